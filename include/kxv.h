@@ -1,0 +1,227 @@
+/* KXVLiBr C API: properties of aqueous lithium bromide solutions for C, C++
+ * and every language that calls C (Fortran, Julia, R, MATLAB, Python).
+ *
+ * The same checks, flags and results, to the last bit, as the module's
+ * exports, without the host protocol: plain doubles in, results through
+ * pointers, a status word out. Each property has a scalar function and an
+ * array form over n states that may run on several threads.
+ *
+ * Units: Tc in degC, X the LiBr mass fraction (kg/kg), P in kPa; enthalpy
+ * and chemical potentials in J/g, entropy and heat capacity in J/g-K, volume
+ * in m^3/kg. Concentration derivatives are per mass percent.
+ *
+ * Status: each bit below that is set tells one thing about a state. The
+ * range bits are the module's range checks (every one that fired, in any
+ * order); kxv_message() gives the module's text for them. The flag bits say
+ * the result is a flag value, not a property: the value itself is the
+ * module's flag (9999.0, -9999.0 or 999.0), to the bit. A single-result
+ * function whose state the module refuses (X below 0 or above 0.8) gives
+ * NaN with KXV_REFUSED; a procedure computes all the same, as the module's
+ * procedures do. The call bits (KXV_BAD_*) report a call that was not
+ * carried out: nothing is written then. */
+#ifndef KXV_H
+#define KXV_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#if defined(KXV_API_BUILD)
+#define KXV_CAPI __declspec(dllexport)
+#else
+#define KXV_CAPI __declspec(dllimport)
+#endif
+#elif defined(KXV_API_BUILD)
+#define KXV_CAPI __attribute__((visibility("default")))
+#else
+#define KXV_CAPI
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef uint32_t kxv_status;
+
+#define KXV_OK 0x0000u /* a clean state */
+
+/* Range checks, as the module's exports make them (bounds included pass;
+ * NaN passes every check). */
+#define KXV_X_LOW 0x0001u    /* X below 0: "Error: ...: 0 <= X" */
+#define KXV_X_HIGH 0x0002u   /* X above 0.8: "Warning: ...: X <= 80 % LiBr" */
+#define KXV_TC_RANGE 0x0004u /* Tc outside 0..300 degC */
+#define KXV_P_RANGE 0x0008u  /* P outside 0..500 kPa */
+#define KXV_X_SPAN 0x0010u   /* X outside 0..0.8 (conductivity, viscosity) */
+#define KXV_X_CRYST 0x0020u  /* X outside the crystallisation line's range */
+#define KXV_RANGE_BITS 0x003Fu
+
+/* The state was refused: a single-result function whose X check ends the
+ * call. The result is NaN (the module returns 0.0 and its message). */
+#define KXV_REFUSED 0x0100u
+
+/* Flags: the result is the module's flag value, not a property. */
+#define KXV_NOT_SETTLED 0x0200u  /* 9999.0: an equilibrium solve or the flash did
+                                    not settle, or no root below X = 1; 999.0: the
+                                    activity coefficient's density iteration */
+#define KXV_NO_LINE 0x0400u      /* -9999.0: no crystallisation line at this X */
+#define KXV_FLAG_BITS 0x0600u
+
+/* Calls that were not carried out; nothing is written. */
+#define KXV_BAD_POINTER 0x10000u /* a null pointer where an array or result is needed */
+#define KXV_BAD_OVERLAP 0x20000u /* an output array overlaps an input or another output */
+#define KXV_BAD_THREADS 0x40000u /* a thread count below 1 */
+#define KXV_BAD_FUNCTION 0x80000u /* kxv_message: no such function */
+#define KXV_CALL_BITS 0xF0000u
+
+/* The functions, for kxv_message(). */
+typedef enum kxv_function {
+    KXV_MU_WATER = 0,
+    KXV_MU_SALT,
+    KXV_PART_G,
+    KXV_ENTHALPY,
+    KXV_PART_H,
+    KXV_ENTROPY,
+    KXV_PART_S,
+    KXV_CP,
+    KXV_VOLUME,
+    KXV_PART_V,
+    KXV_P_SAT,
+    KXV_T_SAT,
+    KXV_X_SAT,
+    KXV_FLASH,
+    KXV_CONDUCTIVITY,
+    KXV_VISCOSITY,
+    KXV_REFRACTIVE_INDEX,
+    KXV_T_CRYST,
+    KXV_ACTIVITY_COEFFICIENT,
+    KXV_FUNCTION_COUNT
+} kxv_function;
+
+/* The module's text for one range bit of a state of function f, as the
+ * module's export would copy it into the host's buffer ("Warning: LiBrKXVh:
+ * Input out of bounds: 0 < Tc < 300\xB0C", Windows-1252). With several range
+ * bits set, the texts of each, in the order the export checks them, one per
+ * line. Writes at most size bytes, always zero-terminated when size > 0, and
+ * returns the length of the whole text (without the terminator), or 0 when
+ * no range bit is set or f is no function. */
+KXV_CAPI size_t kxv_message(kxv_function f, kxv_status status, char* text, size_t size);
+
+/* The export of the module that function f stands for ("LiBrKXVh"); NULL for no function. */
+KXV_CAPI const char* kxv_export_name(kxv_function f);
+
+/* ---- Scalar calls -------------------------------------------------------------
+ * Each returns the state's status; a null result pointer gives
+ * KXV_BAD_POINTER. */
+
+/* Chemical potentials, J/g. */
+KXV_CAPI kxv_status kxv_mu_water(double Tc, double X, double P, double* mu_w);
+KXV_CAPI kxv_status kxv_mu_salt(double Tc, double X, double P, double* mu_s);
+/* Gibbs free energy, its derivative per mass percent and the chemical potentials. */
+KXV_CAPI kxv_status kxv_part_g(double Tc, double X, double P, double* g, double* dgdx,
+                               double* mu_w, double* mu_s);
+/* Enthalpy J/g, entropy and isobaric heat capacity J/g-K at P ... */
+KXV_CAPI kxv_status kxv_enthalpy(double Tc, double X, double P, double* h);
+KXV_CAPI kxv_status kxv_entropy(double Tc, double X, double P, double* s);
+KXV_CAPI kxv_status kxv_cp(double Tc, double X, double P, double* cp);
+/* ... and at the solution's equilibrium pressure (9999.0 and KXV_NOT_SETTLED
+ * where that solve does not settle). */
+KXV_CAPI kxv_status kxv_enthalpy_sat(double Tc, double X, double* h);
+KXV_CAPI kxv_status kxv_entropy_sat(double Tc, double X, double* s);
+KXV_CAPI kxv_status kxv_cp_sat(double Tc, double X, double* cp);
+/* The property, its derivative per mass percent and the partial values of
+ * water and LiBr. */
+KXV_CAPI kxv_status kxv_part_h(double Tc, double X, double P, double* h, double* dhdx,
+                               double* h_w, double* h_s);
+KXV_CAPI kxv_status kxv_part_s(double Tc, double X, double P, double* s, double* dsdx,
+                               double* s_w, double* s_s);
+/* Specific volume, m^3/kg. */
+KXV_CAPI kxv_status kxv_volume(double Tc, double X, double* v);
+KXV_CAPI kxv_status kxv_part_v(double Tc, double X, double* v, double* dvdx, double* v_w,
+                               double* v_s);
+/* Equilibrium pressure kPa, temperature degC, mass fraction. */
+KXV_CAPI kxv_status kxv_p_sat(double Tc, double X, double* P);
+KXV_CAPI kxv_status kxv_t_sat(double P, double X, double* Tc);
+KXV_CAPI kxv_status kxv_x_sat(double Tc, double P, double* X);
+/* Adiabatic flash of a feed (h J/g, x_in) at P: quality, temperature degC,
+ * liquid mass fraction, liquid and vapour enthalpy (hv = 9999.0 when no
+ * vapour forms, q = 0; q = 9999.0 and KXV_NOT_SETTLED when the search does
+ * not settle, the others then hold its last state). */
+KXV_CAPI kxv_status kxv_flash(double h, double P, double x_in, double* q, double* T, double* x,
+                              double* hl, double* hv);
+/* Thermal conductivity W/m-K, viscosity cP, refractive index. */
+KXV_CAPI kxv_status kxv_conductivity(double Tc, double X, double* k);
+KXV_CAPI kxv_status kxv_viscosity(double Tc, double X, double* mu);
+KXV_CAPI kxv_status kxv_refractive_index(double Tc, double X, double* n);
+/* Crystallisation temperature, degC. */
+KXV_CAPI kxv_status kxv_t_cryst(double X, double* Tc);
+/* Activity coefficient of LiBr against the 1 mol/l solution. */
+KXV_CAPI kxv_status kxv_activity_coefficient(double Tc, double X, double P, double* gamma);
+
+/* ---- Array calls --------------------------------------------------------------
+ * n states from contiguous input arrays into output arrays of n; status, when
+ * not NULL, receives each state's status. threads >= 1 is the number of
+ * threads to share the states among (1: the caller's thread alone); the
+ * results do not depend on it. Returns the bitwise OR of every state's
+ * status, or a KXV_BAD_* bit when the call was not carried out (a null
+ * array, an output overlapping an input or another output, threads < 1).
+ * n = 0 is an empty call: KXV_OK, nothing touched. */
+KXV_CAPI kxv_status kxv_mu_water_array(size_t n, const double* Tc, const double* X,
+                                       const double* P, double* mu_w, kxv_status* status,
+                                       int threads);
+KXV_CAPI kxv_status kxv_mu_salt_array(size_t n, const double* Tc, const double* X,
+                                      const double* P, double* mu_s, kxv_status* status,
+                                      int threads);
+KXV_CAPI kxv_status kxv_part_g_array(size_t n, const double* Tc, const double* X,
+                                     const double* P, double* g, double* dgdx, double* mu_w,
+                                     double* mu_s, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_enthalpy_array(size_t n, const double* Tc, const double* X,
+                                       const double* P, double* h, kxv_status* status,
+                                       int threads);
+KXV_CAPI kxv_status kxv_entropy_array(size_t n, const double* Tc, const double* X,
+                                      const double* P, double* s, kxv_status* status,
+                                      int threads);
+KXV_CAPI kxv_status kxv_cp_array(size_t n, const double* Tc, const double* X, const double* P,
+                                 double* cp, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_enthalpy_sat_array(size_t n, const double* Tc, const double* X,
+                                           double* h, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_entropy_sat_array(size_t n, const double* Tc, const double* X,
+                                          double* s, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_cp_sat_array(size_t n, const double* Tc, const double* X, double* cp,
+                                     kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_part_h_array(size_t n, const double* Tc, const double* X,
+                                     const double* P, double* h, double* dhdx, double* h_w,
+                                     double* h_s, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_part_s_array(size_t n, const double* Tc, const double* X,
+                                     const double* P, double* s, double* dsdx, double* s_w,
+                                     double* s_s, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_volume_array(size_t n, const double* Tc, const double* X, double* v,
+                                     kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_part_v_array(size_t n, const double* Tc, const double* X, double* v,
+                                     double* dvdx, double* v_w, double* v_s, kxv_status* status,
+                                     int threads);
+KXV_CAPI kxv_status kxv_p_sat_array(size_t n, const double* Tc, const double* X, double* P,
+                                    kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_t_sat_array(size_t n, const double* P, const double* X, double* Tc,
+                                    kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_x_sat_array(size_t n, const double* Tc, const double* P, double* X,
+                                    kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_flash_array(size_t n, const double* h, const double* P,
+                                    const double* x_in, double* q, double* T, double* x,
+                                    double* hl, double* hv, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_conductivity_array(size_t n, const double* Tc, const double* X,
+                                           double* k, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_viscosity_array(size_t n, const double* Tc, const double* X, double* mu,
+                                        kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_refractive_index_array(size_t n, const double* Tc, const double* X,
+                                               double* n_D, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_t_cryst_array(size_t n, const double* X, double* Tc, kxv_status* status,
+                                      int threads);
+KXV_CAPI kxv_status kxv_activity_coefficient_array(size_t n, const double* Tc, const double* X,
+                                                   const double* P, double* gamma,
+                                                   kxv_status* status, int threads);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KXV_H */
