@@ -60,16 +60,17 @@ typedef uint32_t kxv_status;
 #define KXV_REFUSED 0x0100u
 
 /* Flags: the result is the module's flag value, not a property. */
-#define KXV_NOT_SETTLED 0x0200u  /* 9999.0: an equilibrium solve or the flash did
-                                    not settle, or no root below X = 1; 999.0: the
-                                    activity coefficient's density iteration */
-#define KXV_NO_LINE 0x0400u      /* -9999.0: no crystallisation line at this X */
+#define KXV_NOT_SETTLED                                                       \
+    0x0200u                 /* 9999.0: an equilibrium solve or the flash did  \
+                               not settle, or no root below X = 1; 999.0: the \
+                               activity coefficient's density iteration */
+#define KXV_NO_LINE 0x0400u /* -9999.0: no crystallisation line at this X */
 #define KXV_FLAG_BITS 0x0600u
 
 /* Calls that were not carried out; nothing is written. */
-#define KXV_BAD_POINTER 0x10000u /* a null pointer where an array or result is needed */
-#define KXV_BAD_OVERLAP 0x20000u /* an output array overlaps an input or another output */
-#define KXV_BAD_THREADS 0x40000u /* a thread count below 1 */
+#define KXV_BAD_POINTER 0x10000u  /* a null pointer where an array or result is needed */
+#define KXV_BAD_OVERLAP 0x20000u  /* an output array overlaps an input or another output */
+#define KXV_BAD_THREADS 0x40000u  /* a thread count below 1 */
 #define KXV_BAD_FUNCTION 0x80000u /* kxv_message: no such function */
 #define KXV_CALL_BITS 0xF0000u
 
@@ -117,8 +118,8 @@ KXV_CAPI const char* kxv_export_name(kxv_function f);
 KXV_CAPI kxv_status kxv_mu_water(double Tc, double X, double P, double* mu_w);
 KXV_CAPI kxv_status kxv_mu_salt(double Tc, double X, double P, double* mu_s);
 /* Gibbs free energy, its derivative per mass percent and the chemical potentials. */
-KXV_CAPI kxv_status kxv_part_g(double Tc, double X, double P, double* g, double* dgdx,
-                               double* mu_w, double* mu_s);
+KXV_CAPI kxv_status kxv_part_g(double Tc, double X, double P, double* g, double* dgdx, double* mu_w,
+                               double* mu_s);
 /* Enthalpy J/g, entropy and isobaric heat capacity J/g-K at P ... */
 KXV_CAPI kxv_status kxv_enthalpy(double Tc, double X, double P, double* h);
 KXV_CAPI kxv_status kxv_entropy(double Tc, double X, double P, double* s);
@@ -130,10 +131,10 @@ KXV_CAPI kxv_status kxv_entropy_sat(double Tc, double X, double* s);
 KXV_CAPI kxv_status kxv_cp_sat(double Tc, double X, double* cp);
 /* The property, its derivative per mass percent and the partial values of
  * water and LiBr. */
-KXV_CAPI kxv_status kxv_part_h(double Tc, double X, double P, double* h, double* dhdx,
-                               double* h_w, double* h_s);
-KXV_CAPI kxv_status kxv_part_s(double Tc, double X, double P, double* s, double* dsdx,
-                               double* s_w, double* s_s);
+KXV_CAPI kxv_status kxv_part_h(double Tc, double X, double P, double* h, double* dhdx, double* h_w,
+                               double* h_s);
+KXV_CAPI kxv_status kxv_part_s(double Tc, double X, double P, double* s, double* dsdx, double* s_w,
+                               double* s_s);
 /* Specific volume, m^3/kg. */
 KXV_CAPI kxv_status kxv_volume(double Tc, double X, double* v);
 KXV_CAPI kxv_status kxv_part_v(double Tc, double X, double* v, double* dvdx, double* v_w,
@@ -165,35 +166,31 @@ KXV_CAPI kxv_status kxv_activity_coefficient(double Tc, double X, double P, doub
  * status, or a KXV_BAD_* bit when the call was not carried out (a null
  * array, an output overlapping an input or another output, threads < 1).
  * n = 0 is an empty call: KXV_OK, nothing touched. */
-KXV_CAPI kxv_status kxv_mu_water_array(size_t n, const double* Tc, const double* X,
-                                       const double* P, double* mu_w, kxv_status* status,
-                                       int threads);
-KXV_CAPI kxv_status kxv_mu_salt_array(size_t n, const double* Tc, const double* X,
-                                      const double* P, double* mu_s, kxv_status* status,
-                                      int threads);
-KXV_CAPI kxv_status kxv_part_g_array(size_t n, const double* Tc, const double* X,
-                                     const double* P, double* g, double* dgdx, double* mu_w,
-                                     double* mu_s, kxv_status* status, int threads);
-KXV_CAPI kxv_status kxv_enthalpy_array(size_t n, const double* Tc, const double* X,
-                                       const double* P, double* h, kxv_status* status,
-                                       int threads);
-KXV_CAPI kxv_status kxv_entropy_array(size_t n, const double* Tc, const double* X,
-                                      const double* P, double* s, kxv_status* status,
-                                      int threads);
+KXV_CAPI kxv_status kxv_mu_water_array(size_t n, const double* Tc, const double* X, const double* P,
+                                       double* mu_w, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_mu_salt_array(size_t n, const double* Tc, const double* X, const double* P,
+                                      double* mu_s, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_part_g_array(size_t n, const double* Tc, const double* X, const double* P,
+                                     double* g, double* dgdx, double* mu_w, double* mu_s,
+                                     kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_enthalpy_array(size_t n, const double* Tc, const double* X, const double* P,
+                                       double* h, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_entropy_array(size_t n, const double* Tc, const double* X, const double* P,
+                                      double* s, kxv_status* status, int threads);
 KXV_CAPI kxv_status kxv_cp_array(size_t n, const double* Tc, const double* X, const double* P,
                                  double* cp, kxv_status* status, int threads);
-KXV_CAPI kxv_status kxv_enthalpy_sat_array(size_t n, const double* Tc, const double* X,
-                                           double* h, kxv_status* status, int threads);
-KXV_CAPI kxv_status kxv_entropy_sat_array(size_t n, const double* Tc, const double* X,
-                                          double* s, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_enthalpy_sat_array(size_t n, const double* Tc, const double* X, double* h,
+                                           kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_entropy_sat_array(size_t n, const double* Tc, const double* X, double* s,
+                                          kxv_status* status, int threads);
 KXV_CAPI kxv_status kxv_cp_sat_array(size_t n, const double* Tc, const double* X, double* cp,
                                      kxv_status* status, int threads);
-KXV_CAPI kxv_status kxv_part_h_array(size_t n, const double* Tc, const double* X,
-                                     const double* P, double* h, double* dhdx, double* h_w,
-                                     double* h_s, kxv_status* status, int threads);
-KXV_CAPI kxv_status kxv_part_s_array(size_t n, const double* Tc, const double* X,
-                                     const double* P, double* s, double* dsdx, double* s_w,
-                                     double* s_s, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_part_h_array(size_t n, const double* Tc, const double* X, const double* P,
+                                     double* h, double* dhdx, double* h_w, double* h_s,
+                                     kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_part_s_array(size_t n, const double* Tc, const double* X, const double* P,
+                                     double* s, double* dsdx, double* s_w, double* s_s,
+                                     kxv_status* status, int threads);
 KXV_CAPI kxv_status kxv_volume_array(size_t n, const double* Tc, const double* X, double* v,
                                      kxv_status* status, int threads);
 KXV_CAPI kxv_status kxv_part_v_array(size_t n, const double* Tc, const double* X, double* v,
@@ -205,11 +202,11 @@ KXV_CAPI kxv_status kxv_t_sat_array(size_t n, const double* P, const double* X, 
                                     kxv_status* status, int threads);
 KXV_CAPI kxv_status kxv_x_sat_array(size_t n, const double* Tc, const double* P, double* X,
                                     kxv_status* status, int threads);
-KXV_CAPI kxv_status kxv_flash_array(size_t n, const double* h, const double* P,
-                                    const double* x_in, double* q, double* T, double* x,
-                                    double* hl, double* hv, kxv_status* status, int threads);
-KXV_CAPI kxv_status kxv_conductivity_array(size_t n, const double* Tc, const double* X,
-                                           double* k, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_flash_array(size_t n, const double* h, const double* P, const double* x_in,
+                                    double* q, double* T, double* x, double* hl, double* hv,
+                                    kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_conductivity_array(size_t n, const double* Tc, const double* X, double* k,
+                                           kxv_status* status, int threads);
 KXV_CAPI kxv_status kxv_viscosity_array(size_t n, const double* Tc, const double* X, double* mu,
                                         kxv_status* status, int threads);
 KXV_CAPI kxv_status kxv_refractive_index_array(size_t n, const double* Tc, const double* X,
