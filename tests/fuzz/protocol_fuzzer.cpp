@@ -12,6 +12,7 @@
 #include <string>
 
 #include "catalogue.hpp"
+#include "frame.hpp"
 #include "kxv_host.hpp"
 
 namespace {
