@@ -167,6 +167,11 @@ struct Export {
     }
 };
 
+// The computing call of a single-result function (given the number of inputs
+// passed) and of a procedure (writing its outputs).
+using FunctionBody = double (*)(const double* in, int count);
+using ProcedureBody = void (*)(const double* in, double* out);
+
 // ---- One state through a record ----------------------------------------------
 
 // Runs the record's checks in their order on the inputs in[0..count) and

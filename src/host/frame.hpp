@@ -35,9 +35,6 @@ constexpr int kProcedureDone = 0;
 // host's buffer that the interface documents.
 constexpr int kLongestText = 138;
 
-using FunctionBody = double (*)(const double* in, int count);
-using ProcedureBody = void (*)(const double* in, double* out);
-
 // Lists are counted up to this many nodes: a longer list, or one whose last
 // node links back into it, counts as kMaxListNodes + 1 and so as too long for
 // every export, instead of holding the caller in an endless walk.
