@@ -1,17 +1,22 @@
 """kxvlibr: properties of aqueous lithium bromide solutions from Python.
 
-Pure Python over ctypes: the package loads the KXVLiBr module and calls its
-exports the way an equation-solving host does, with a text buffer, a mode
-word and linked lists of values.
+The functions compute through the compiled extension kxvlibr._core, which
+holds the library's core: a number in, one native call; an array in, one
+native call over all its states. Without the extension (a package copied
+from the sources) they call the KXVLiBr module's exports over ctypes, the
+way an equation-solving host does, with a text buffer, a mode word and
+linked lists of values; both give the same values, bit for bit.
 
     import kxvlibr
     kxvlibr.enthalpy(50, 0.5)            # J/g, at the equilibrium pressure
     kxvlibr.p_sat([30, 40, 50], 0.55)    # kPa, one per temperature
     kxvlibr.flash(200, 5, 0.5).q         # vapour quality of a flash
 
-The module-level functions use the module found by kxvlibr.load(): the path
-in KXVLIBR_MODULE, else the copy installed beside this package. Another
-module: m = kxvlibr.load("path/to/KXVLiBr.so"), then m.enthalpy(...).
+A module file, called over the protocol: m = kxvlibr.load("path/to/KXVLiBr.so"),
+then m.enthalpy(...), m.call_raw(...), m.invoke(...). kxvlibr.load() without
+a path gives the compiled functions; its call_raw and invoke use the module
+file in KXVLIBR_MODULE, else the copy installed beside this package (which
+also serves the functions when the extension is missing).
 
 Units: Tc in degrees Celsius, X the LiBr mass fraction, P in kPa; enthalpy
 and chemical potentials in J/g, entropy and heat capacity in J/g-K, volume
@@ -44,10 +49,24 @@ __version__ = "1.0.0"
 _FUNCTIONS = tuple(s.name for s in RECORDS) + tuple(n for n, _, _ in NAME_LISTS)
 _default = None
 
+try:
+    from . import _core
+except ImportError:  # no extension beside the package: the protocol serves
+    _core = None
+    Compiled = None
+else:
+    from ._compiled import FUNCTIONS as _COMPILED_FUNCTIONS
+    from ._compiled import Compiled
+
+    globals().update(_COMPILED_FUNCTIONS)
+    _default = Compiled()
+
 
 def load(path=None):
-    """Loads a module: from path, else KXVLIBR_MODULE, else the copy beside
-    this package. The first module loaded without a path also serves the
+    """Loads a module from path and calls its exports over the protocol.
+    Without a path: the compiled functions (with call_raw and invoke over the
+    module in KXVLIBR_MODULE, else the copy beside this package); without the
+    extension, the first module loaded that way, which also serves the
     module-level functions."""
     global _default
     if path is None:
@@ -68,6 +87,6 @@ def __dir__():
 
 
 __all__ = [
-    "Answer", "ConvergenceError", "Flash", "Module", "PartG", "PartH", "PartS", "PartV",
+    "Answer", "Compiled", "ConvergenceError", "Flash", "Module", "PartG", "PartH", "PartS", "PartV",
     "RangeWarning", "ValueNode", "find_module", "load", *_FUNCTIONS,
 ]

@@ -132,6 +132,43 @@ def _label(name, unit):
     return f"{name} [{unit}]"
 
 
+def docstring(record, queries):
+    """A function's docstring: its summary, the export's query answers
+    (calling sequence, input units, output units) and what it returns."""
+    call_text, in_units, out_units = queries
+    names = [p.rstrip("?") for p in record.params]
+    units_in = in_units.split(",")
+    inputs = ", ".join(_label(n, u) for n, u in zip(names, units_in))
+    if record.result is not None:
+        results = ", ".join(
+            _label(n, u) for n, u in zip(record.result._fields, out_units.split(",")))
+    else:
+        results = out_units
+    lines = [
+        textwrap.fill(record.summary, 76),
+        "",
+        f"Export {record.export}, as the module describes it:",
+        f"    calling sequence: {call_text}",
+        f"    input units:      {in_units}",
+        f"    output units:     {out_units}",
+        "",
+        f"Inputs:  {inputs} (C is degrees Celsius, - a mass fraction or ratio)",
+        f"Returns: {results}"
+        + (" as a named tuple" if record.result is not None else ""),
+        "",
+        "Inputs may be numbers or numpy arrays (broadcast; the result has their",
+        "shape). An 'Error:' text raises ValueError; a 'Warning:' text issues",
+        "kxvlibr.RangeWarning and the value is returned (NaN when the module",
+        "refused to compute).",
+    ]
+    if record.flag is not None:
+        lines += [
+            f"The flag {record.flag:g} ({FLAG_MEANINGS[record.flag]}) raises",
+            "kxvlibr.ConvergenceError, or gives NaN with strict=False.",
+        ]
+    return "\n".join(lines)
+
+
 class Module:
     """One loaded module, with every export as a method-like function."""
 
@@ -262,38 +299,7 @@ class Module:
         return bound
 
     def _docstring(self, record):
-        call_text, in_units, out_units = self.query(record)
-        names = [p.rstrip("?") for p in record.params]
-        units_in = in_units.split(",")
-        inputs = ", ".join(_label(n, u) for n, u in zip(names, units_in))
-        if record.result is not None:
-            results = ", ".join(
-                _label(n, u) for n, u in zip(record.result._fields, out_units.split(",")))
-        else:
-            results = out_units
-        lines = [
-            textwrap.fill(record.summary, 76),
-            "",
-            f"Export {record.export}, as the module describes it:",
-            f"    calling sequence: {call_text}",
-            f"    input units:      {in_units}",
-            f"    output units:     {out_units}",
-            "",
-            f"Inputs:  {inputs} (C is degrees Celsius, - a mass fraction or ratio)",
-            f"Returns: {results}"
-            + (" as a named tuple" if record.result is not None else ""),
-            "",
-            "Inputs may be numbers or numpy arrays (broadcast; the result has their",
-            "shape). An 'Error:' text raises ValueError; a 'Warning:' text issues",
-            "kxvlibr.RangeWarning and the value is returned (NaN when the module",
-            "refused to compute).",
-        ]
-        if record.flag is not None:
-            lines += [
-                f"The flag {record.flag:g} ({FLAG_MEANINGS[record.flag]}) raises",
-                "kxvlibr.ConvergenceError, or gives NaN with strict=False.",
-            ]
-        return "\n".join(lines)
+        return docstring(record, self.query(record))
 
     def _make_name_list(self, name, export, doc):
         library = self.library

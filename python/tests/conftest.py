@@ -1,14 +1,20 @@
 """The tests load the module by path: KXVLIBR_MODULE names the built module,
-KXVLIBR_STAGE an installed prefix (both set by the test runner)."""
+KXVLIBR_STAGE an installed prefix (both set by the test runner). The package
+comes from KXVLIBR_PACKAGE (the build tree's staged package, with the
+compiled extension), else from the sources; KXVLIBR_COMPILED=1 says the
+extension was built and must be the one computing."""
 
 import os
 import sys
 
 import pytest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), os.pardir))
+sys.path.insert(0, os.environ.get("KXVLIBR_PACKAGE")
+                or os.path.join(os.path.dirname(__file__), os.pardir))
 
 import kxvlibr  # noqa: E402
+
+COMPILED_EXPECTED = os.environ.get("KXVLIBR_COMPILED") == "1"
 
 
 def _path(variable):
@@ -29,5 +35,23 @@ def stage():
 
 
 @pytest.fixture(scope="session")
-def lib(module_path):
+def protocol(module_path):
+    """The module file, called over the protocol as a host calls it."""
     return kxvlibr.load(module_path)
+
+
+@pytest.fixture(scope="session")
+def compiled(module_path):
+    """The compiled functions (kxvlibr.load() without a path)."""
+    if kxvlibr.Compiled is None:
+        if COMPILED_EXPECTED:
+            pytest.fail("the extension kxvlibr._core was built but does not import")
+        pytest.skip("no compiled extension beside the package")
+    return kxvlibr.load()
+
+
+@pytest.fixture(scope="session", params=["compiled", "protocol"])
+def lib(request, module_path):
+    """Each face of the package in turn: the compiled functions and the
+    module over the protocol."""
+    return request.getfixturevalue(request.param)
