@@ -3,8 +3,9 @@
     python3 -m kxvlibr.chiller [--evaporator 5] [--absorber 35] [--condenser 40]
                                [--generator 85] [--effectiveness 0.7] [--pump 0.05]
 
-Every state comes from the module's exports (through kxvlibr, that is through
-the host protocol). Water is the solution with X = 0. The states:
+Every state comes from the library's functions (through kxvlibr: compiled,
+or with --module a module file over the host protocol; both give the same
+bits). Water is the solution with X = 0. The states:
 
   1  weak solution leaving the absorber: saturated at the absorber temperature
      and the low pressure; X1 = x_sat(T_abs, P_low), h1 = enthalpy(T_abs, X1, P_low)
