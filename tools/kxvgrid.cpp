@@ -49,10 +49,10 @@ Axes axes(bool outside) {
             steps(0, 1400, 50)};
 }
 
-// Input lists for an export, from the names in its calling sequence.
+// Input lists for an export: the four exports whose inputs are not (Tc, X)
+// or (Tc, X, P) by name, the others by the input counts they accept.
 std::vector<std::vector<double>> states(const kxv::Export& e, const Axes& a) {
     std::vector<std::vector<double>> out;
-    const std::string call = e.call_text;
     const std::string name = e.name;
     if (name == "LiBrKXVTCryst") {
         for (double X : steps(0.47, 0.73, 0.001)) out.push_back({X});

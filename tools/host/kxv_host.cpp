@@ -77,16 +77,6 @@ Module load_module(const std::string& path, std::string* error) {
     return m;
 }
 
-void unload_module(Module& module) {
-    if (!module.handle) return;
-#if defined(_WIN32)
-    FreeLibrary(reinterpret_cast<HMODULE>(module.handle));
-#else
-    dlclose(module.handle);
-#endif
-    module.handle = nullptr;
-}
-
 void* find_export(const Module& module, const char* name) {
     if (!module.handle) return nullptr;
 #if defined(_WIN32)

@@ -22,7 +22,6 @@ struct Module {
 
 // Loads the module; on failure the handle is null and error says why.
 Module load_module(const std::string& path, std::string* error);
-void unload_module(Module& module);
 
 // The export's address, or null when the module has no such name.
 void* find_export(const Module& module, const char* name);
