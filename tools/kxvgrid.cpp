@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "catalogue.hpp"
+#include "correlations.hpp"
+#include "equilibrium.hpp"
 #include "kxv_host.hpp"
 
 namespace {
@@ -122,7 +124,10 @@ struct Stats {
     bool flagged = false;
 };
 
-bool is_flag(double v) { return v == 9999.0 || v == -9999.0 || v == 999.0; }
+bool is_flag(double v) {
+    return v == kxv::kNotSettled || v == kxv::kNoCrystallisationLine ||
+           v == kxv::kActivityNotSettled;
+}
 
 std::vector<std::string> read_lines(const char* path) {
     std::vector<std::string> lines;

@@ -25,9 +25,6 @@ from matplotlib.ticker import FixedLocator, FuncFormatter, NullLocator  # noqa: 
 import kxvlibr  # noqa: E402
 from kxvlibr import chiller  # noqa: E402
 
-# The crystallisation line covers these mass fractions.
-X_CRYST = (0.4846908, 0.7190951)
-
 DUHRING_X = (0.0, 0.1, 0.2, 0.3, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7)
 DUHRING_T = (0.0, 180.0)  # degC
 DUHRING_P = (0.1, 200.0)  # kPa
@@ -41,19 +38,21 @@ HX_LABEL_X = 0.47  # where the equilibrium lines carry their pressure
 
 def _crystallisation(lib, n=80):
     """(X, T) along the crystallisation line, from 0 degC up."""
-    X = np.linspace(X_CRYST[0], X_CRYST[1] - 1e-9, n)
+    low, high = lib.crystallisation_range()
+    X = np.linspace(low, high - 1e-9, n)
     T = lib.t_cryst(X)
     return X[T >= 0.0], T[T >= 0.0]
 
 
 def _above_crystallisation(lib, T, X):
     """True where a solution at T and X is not supersaturated."""
+    low, high = lib.crystallisation_range()
     X = np.broadcast_to(np.asarray(X, dtype=float), np.shape(T))
-    inside = (X >= X_CRYST[0]) & (X <= X_CRYST[1])
+    inside = (X >= low) & (X <= high)
     t_line = np.full(np.shape(T), -np.inf)
     if inside.any():
         t_line[inside] = lib.t_cryst(X[inside])
-    return (T >= t_line) & (X <= X_CRYST[1])
+    return (T >= t_line) & (X <= high)
 
 
 def _chiller_cycle(lib, ax):
