@@ -16,14 +16,12 @@ import os
 import warnings
 
 import matplotlib
+import matplotlib.pyplot as plt
+import numpy as np
+from matplotlib.ticker import FixedLocator, FuncFormatter, NullLocator
 
-matplotlib.use("Agg")
-import matplotlib.pyplot as plt  # noqa: E402
-import numpy as np  # noqa: E402
-from matplotlib.ticker import FixedLocator, FuncFormatter, NullLocator  # noqa: E402
-
-import kxvlibr  # noqa: E402
-from kxvlibr import chiller  # noqa: E402
+import kxvlibr
+from kxvlibr import chiller
 
 DUHRING_X = (0.0, 0.1, 0.2, 0.3, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7)
 DUHRING_T = (0.0, 180.0)  # degC
@@ -176,6 +174,7 @@ def main(argv=None):
     parser.add_argument("--out", default=".", help="directory for the files (default: here)")
     parser.add_argument("--module", help="path of the KXVLiBr module")
     a = parser.parse_args(argv)
+    matplotlib.use("Agg")  # files only, no window
     for path in write(a.out, kxvlibr.load(a.module)):
         print(path)
     return 0
