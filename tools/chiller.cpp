@@ -19,7 +19,7 @@
 
 #include "equilibrium.hpp"
 
-namespace kxvhost {
+namespace kxvcaller {
 namespace {
 
 constexpr double kTTolerance = 1e-9;  // K, on the generator temperature
@@ -186,4 +186,4 @@ bool print_chiller(const Module& module, const ChillerDesign& d, std::string* pr
     return true;
 }
 
-}  // namespace kxvhost
+}  // namespace kxvcaller

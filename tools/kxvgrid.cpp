@@ -17,7 +17,7 @@
 #include "catalogue.hpp"
 #include "correlations.hpp"
 #include "equilibrium.hpp"
-#include "kxv_host.hpp"
+#include "kxv_caller.hpp"
 
 namespace {
 
@@ -91,19 +91,19 @@ double from_bits(std::uint64_t b) {
     return v;
 }
 
-int dump(const kxvhost::Module& m, bool outside) {
+int dump(const kxvcaller::Module& m, bool outside) {
     const Axes a = axes(outside);
     for (const auto& entry : kxv::catalogue::all) {
         if (!entry.record) continue;
-        void* fn = kxvhost::find_export(m, entry.name);
+        void* fn = kxvcaller::find_export(m, entry.name);
         if (!fn) {
             std::fprintf(stderr, "kxvgrid: the module has no export %s\n", entry.name);
             return 2;
         }
         for (const std::vector<double>& in : states(*entry.record, a)) {
-            const kxvhost::Call c =
-                kxvhost::call_export(fn, entry.kind == Kind::Procedure, in,
-                                     static_cast<std::size_t>(entry.record->outputs));
+            const kxvcaller::Call c =
+                kxvcaller::call_export(fn, entry.kind == Kind::Procedure, in,
+                                       static_cast<std::size_t>(entry.record->outputs));
             const std::vector<double> results =
                 entry.kind == Kind::Procedure ? c.outputs : std::vector<double>{c.result};
             std::printf("%s", entry.name);
@@ -216,7 +216,7 @@ int compare(const char* path_a, const char* path_b, double bound, double unsettl
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string module_path = kxvhost::default_module_path(argv[0]);
+    std::string module_path = kxvcaller::default_module_path(argv[0]);
     bool outside = false;
     double bound = 0, unsettled_bound = 0;
     const char* cmp[2] = {nullptr, nullptr};
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
     }
     if (cmp[0]) return compare(cmp[0], cmp[1], bound, unsettled_bound);
     std::string error;
-    const kxvhost::Module m = kxvhost::load_module(module_path, &error);
+    const kxvcaller::Module m = kxvcaller::load_module(module_path, &error);
     if (!m.handle) {
         std::fprintf(stderr, "kxvgrid: %s\n", error.c_str());
         return 2;

@@ -8,7 +8,7 @@
 
 #include "catalogue.hpp"
 #include "chiller.hpp"
-#include "kxv_host.hpp"
+#include "kxv_caller.hpp"
 
 namespace {
 
@@ -62,7 +62,7 @@ std::vector<std::string> split(const std::string& s, const std::string& sep) {
 }
 
 std::string query(void* fn, Kind kind, int mode) {
-    return kxvhost::call_export(fn, kind == Kind::Procedure, {}, 0, mode).text;
+    return kxvcaller::call_export(fn, kind == Kind::Procedure, {}, 0, mode).text;
 }
 
 // Names of the results, read from the calling-sequence text.
@@ -94,8 +94,8 @@ int call_and_print(void* fn, const kxv::catalogue::Entry& entry, const std::vect
     const std::string call_text = query(fn, kind, -1);
     const std::vector<std::string> units = split(query(fn, kind, -3), ",");
     const std::vector<std::string> names = result_names(call_text, kind, in.size());
-    const kxvhost::Call c = kxvhost::call_export(fn, kind == Kind::Procedure, in,
-                                                 static_cast<std::size_t>(outputs), mode);
+    const kxvcaller::Call c = kxvcaller::call_export(fn, kind == Kind::Procedure, in,
+                                                     static_cast<std::size_t>(outputs), mode);
 
     std::printf("%s(", entry.name);
     for (std::size_t i = 0; i < in.size(); ++i) std::printf("%s%.10g", i ? ", " : "", in[i]);
@@ -112,7 +112,7 @@ int call_and_print(void* fn, const kxv::catalogue::Entry& entry, const std::vect
         }
     }
     std::printf("  mode word  = %d\n  text       = \"%s\"\n", c.mode,
-                kxvhost::cp1252_to_utf8(c.text).c_str());
+                kxvcaller::cp1252_to_utf8(c.text).c_str());
     if (!c.guard_intact || !c.terminated) {
         std::printf("  the module wrote past the host's text buffer\n");
         return 1;
@@ -123,13 +123,13 @@ int call_and_print(void* fn, const kxv::catalogue::Entry& entry, const std::vect
     return problem ? 1 : 0;
 }
 
-void print_name_lists(const kxvhost::Module& m) {
+void print_name_lists(const kxvcaller::Module& m) {
     for (const char* name : {"DLFNames", "DLPNames", "FDLNames"}) {
-        void* fn = kxvhost::find_export(m, name);
+        void* fn = kxvcaller::find_export(m, name);
         if (!fn) continue;
         std::printf(
             "%s: \"%s\"\n", name,
-            kxvhost::call_name_list(reinterpret_cast<kxvhost::NameListFn>(fn)).text.c_str());
+            kxvcaller::call_name_list(reinterpret_cast<kxvcaller::NameListFn>(fn)).text.c_str());
     }
 }
 
@@ -147,7 +147,7 @@ bool parse_int(const char* s, int* v) {
 }
 
 // The chiller's design options, after the word "chiller".
-int parse_chiller(int argc, char** argv, int first, kxvhost::ChillerDesign* d) {
+int parse_chiller(int argc, char** argv, int first, kxvcaller::ChillerDesign* d) {
     struct Option {
         const char* name;
         double* value;
@@ -173,13 +173,13 @@ int parse_chiller(int argc, char** argv, int first, kxvhost::ChillerDesign* d) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string module_path = kxvhost::default_module_path(argv[0]);
+    std::string module_path = kxvcaller::default_module_path(argv[0]);
     int mode = 0, outputs = -1;
     bool names = false;
     const char* query_name = nullptr;
     std::vector<const char*> args;
     bool chiller = false;
-    kxvhost::ChillerDesign design;
+    kxvcaller::ChillerDesign design;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "chiller" && args.empty() && !names && !query_name) {
@@ -210,12 +210,12 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    kxvhost::Module m = kxvhost::load_module(module_path, &error);
+    kxvcaller::Module m = kxvcaller::load_module(module_path, &error);
     if (!m.handle) return usage_error(error);
 
     if (chiller) {
         std::string problem;
-        if (kxvhost::print_chiller(m, design, &problem)) return 0;
+        if (kxvcaller::print_chiller(m, design, &problem)) return 0;
         std::fprintf(stderr, "kxvhost chiller: %s\n", problem.c_str());
         return 1;
     }
@@ -225,11 +225,12 @@ int main(int argc, char** argv) {
     }
     if (query_name) {
         const kxv::catalogue::Entry* e = kxv::catalogue::find(query_name);
-        void* fn = kxvhost::find_export(m, query_name);
+        void* fn = kxvcaller::find_export(m, query_name);
         if (!e || !fn || e->kind == Kind::NameList)
             return usage_error("unknown export: '" + std::string(query_name) + "'");
         for (int q = -1; q >= -3; --q)
-            std::printf("%d: \"%s\"\n", q, kxvhost::cp1252_to_utf8(query(fn, e->kind, q)).c_str());
+            std::printf("%d: \"%s\"\n", q,
+                        kxvcaller::cp1252_to_utf8(query(fn, e->kind, q)).c_str());
         return 0;
     }
     if (args.empty()) {
@@ -238,7 +239,7 @@ int main(int argc, char** argv) {
         int status = 0;
         for (const Example& ex : kExamples) {
             const kxv::catalogue::Entry* e = kxv::catalogue::find(ex.name);
-            void* fn = kxvhost::find_export(m, ex.name);
+            void* fn = kxvcaller::find_export(m, ex.name);
             if (!e || !fn) continue;
             const int outs = e->record->outputs;
             if (call_and_print(fn, *e, ex.inputs, 0, outs) != 0) status = 1;
@@ -248,14 +249,14 @@ int main(int argc, char** argv) {
 
     const kxv::catalogue::Entry* e = kxv::catalogue::find(args[0]);
     if (e && e->kind == Kind::NameList) {
-        void* fn = kxvhost::find_export(m, args[0]);
+        void* fn = kxvcaller::find_export(m, args[0]);
         if (!fn) return usage_error("unknown export: '" + std::string(args[0]) + "'");
         std::printf(
             "%s: \"%s\"\n", args[0],
-            kxvhost::call_name_list(reinterpret_cast<kxvhost::NameListFn>(fn)).text.c_str());
+            kxvcaller::call_name_list(reinterpret_cast<kxvcaller::NameListFn>(fn)).text.c_str());
         return 0;
     }
-    void* fn = e ? kxvhost::find_export(m, args[0]) : nullptr;
+    void* fn = e ? kxvcaller::find_export(m, args[0]) : nullptr;
     if (!fn) return usage_error("unknown export: '" + std::string(args[0]) + "'");
     std::vector<double> in;
     for (std::size_t i = 1; i < args.size(); ++i) {

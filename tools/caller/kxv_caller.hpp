@@ -1,6 +1,7 @@
-// The least host that stands in for the equation solver: loads a module by
-// path, finds its exports by name and calls them the way the solver does,
-// with a value list, a mode word and a text buffer that it owns and guards.
+// The calling side of the protocol, the least host that stands in for the
+// equation solver: loads a module by path, finds its exports by name and
+// calls them the way the solver does, with a value list, a mode word and a
+// text buffer that it owns and guards.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 
 #include "KXVLiBr.h"
 
-namespace kxvhost {
+namespace kxvcaller {
 
 using NameListFn = void (*)(char*);
 using FunctionFn = double (*)(char*, int*, ValueNode*);
@@ -61,4 +62,4 @@ Call call_export(void* fn, bool procedure, const std::vector<double>& inputs, st
 // Windows-1252 text, as the module writes it, converted for a UTF-8 terminal.
 std::string cp1252_to_utf8(const std::string& text);
 
-}  // namespace kxvhost
+}  // namespace kxvcaller

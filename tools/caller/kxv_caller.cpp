@@ -1,4 +1,4 @@
-#include "kxv_host.hpp"
+#include "kxv_caller.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace kxvhost {
+namespace kxvcaller {
 namespace {
 
 constexpr unsigned char kGuardByte = 0xA5;
@@ -167,4 +167,4 @@ std::string cp1252_to_utf8(const std::string& text) {
     return out;
 }
 
-}  // namespace kxvhost
+}  // namespace kxvcaller
