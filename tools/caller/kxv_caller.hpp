@@ -62,4 +62,41 @@ Call call_export(void* fn, bool procedure, const std::vector<double>& inputs, st
 // Windows-1252 text, as the module writes it, converted for a UTF-8 terminal.
 std::string cp1252_to_utf8(const std::string& text);
 
+// ---- What a module offers -----------------------------------------------------
+// A host learns the exports from the module itself: their names from the
+// name lists, and all else from each export's answers to the three queries.
+
+// The name-list exports: DLFNames lists the single-result functions and
+// DLPNames the procedures, comma-separated; FDLNames is the third list.
+inline constexpr const char* kNameLists[] = {"DLFNames", "DLPNames", "FDLNames"};
+// A single-result function reachable by name though no list names it.
+inline constexpr const char* kUnlistedFunction = "LiBrKXVActCoef";
+
+enum class Kind { Function, Procedure };
+
+struct Export {
+    std::string name;
+    Kind kind = Kind::Function;
+    void* fn = nullptr;                     // null when a list names an export the module lacks
+    std::string call_text;                  // the answer to mode -1: the calling sequence
+    std::string input_units;                // -2
+    std::string output_units;               // -3, comma-separated
+    std::vector<std::size_t> input_counts;  // those the calling sequence shows
+    std::size_t outputs = 0;                // a procedure's: one per output unit
+};
+
+// Every export the module offers, in the byte order of the names.
+std::vector<Export> offered_exports(const Module& module);
+
+// The export of that name among those offered; null when there is none.
+const Export* find_offered(const std::vector<Export>& offered, const std::string& name);
+
+// The parts of s between the separators (one part when there is none).
+std::vector<std::string> split(const std::string& s, const std::string& sep);
+
+// The input counts a calling sequence shows, in increasing order: one per
+// form of a function ("h = F(Tc,X,P) or h_sat = F(Tc,X)"), the inputs before
+// the colon of a procedure ("CALL F(Tc, X, P : g, dgdx)").
+std::vector<std::size_t> input_counts(const std::string& call_text, Kind kind);
+
 }  // namespace kxvcaller
