@@ -96,8 +96,10 @@ TEST(BitIdentity, ClosedFormsOverTemperatureConcentrationAndPressure) {
         {"dsdx_TXP", kxv::dsdx_TXP, kxv::plain::dsdx_TXP},
         {"cp_TXP", kxv::cp_TXP, kxv::plain::cp_TXP},
     };
-    const std::vector<double> P = {-1,  0,   0.01, 1,    5,     50,  101.33,
-                                   500, 600, kNaN, kInf, -kInf, -0.0};
+    // Far above the range the pressure terms weigh enough for their last bits
+    // to show.
+    const std::vector<double> P = {-1,  0,   0.01, 1,   5,    50,   101.33, 500,
+                                   600, 1e4, 1e6,  1e9, kNaN, kInf, -kInf,  -0.0};
     for (const auto& r : rows) {
         int states = 0;
         for (double Tc : kTc)
@@ -202,7 +204,7 @@ TEST(BitIdentity, ActivityCoefficientAndItsDensityIteration) {
     }
     EXPECT_GT(at_limit, 20);
 
-    const std::vector<double> P = {-1, 0, 1, 10, 100, 500, 600, kNaN, kInf, -0.0};
+    const std::vector<double> P = {-1, 0, 1, 10, 100, 500, 600, 1e6, kNaN, kInf, -0.0};
     int states = 0;
     for (double t : Tc)
         for (double X : kX)
@@ -234,7 +236,8 @@ TEST(BitIdentity, PropertyProceduresThroughTheModule) {
     };
     std::vector<double> Tc = grid(-60, 340, 41, {-53.15, -273.15, 600});
     Tc.insert(Tc.end(), kOdd.begin(), kOdd.end());
-    const std::vector<double> P = {-1, 0, 0.01, 1, 5, 50, 101.33, 500, 600, kNaN, kInf, -0.0};
+    const std::vector<double> P = {-1,  0,   0.01, 1,   5,    50,   101.33,
+                                   500, 600, 1e4,  1e6, kNaN, kInf, -0.0};
     const std::vector<double> no_P = {kNaN};
     for (const auto& r : rows) {
         int states = 0;
@@ -393,7 +396,7 @@ TEST(BitIdentity, SingleResultExportsThroughTheModule) {
     const std::vector<double> Tc = grid(-20, 320, 35, {kNaN, -0.0});
     const std::vector<double> X = grid(0, 0.8, 17, {kNaN, -0.0});
     const std::vector<double> any_X = grid(-0.1, 1.0, 23, {kNaN, -0.0});
-    const std::vector<double> P = log_grid(0.001, 600, 11, {-1, 0, kNaN});
+    const std::vector<double> P = log_grid(0.001, 600, 11, {-1, 0, 1e6, kNaN});
     const std::vector<double> none = {kNaN};  // the unused third input
     const struct {
         const char* name;
