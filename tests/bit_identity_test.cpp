@@ -246,7 +246,7 @@ TEST(BitIdentity, PropertyProceduresThroughTheModule) {
                 for (double p : r.takes_P ? P : no_P) {
                     SCOPED_TRACE(::testing::Message()
                                  << r.name << "(" << t << ", " << X << ", " << p << ")");
-                    const kxvhost::Call c = r.takes_P ? kxvtest::proc(r.name, {t, X, p}, 4)
+                    const kxvcaller::Call c = r.takes_P ? kxvtest::proc(r.name, {t, X, p}, 4)
                                                       : kxvtest::proc(r.name, {t, X}, 4);
                     const kxv::plain::Partials e = r.plain(t, X, p);
                     ASSERT_EQ(c.outputs.size(), 4u);
@@ -370,7 +370,7 @@ TEST(BitIdentity, ExportsThroughTheModule) {
         for (double a : r.a)
             for (double b : r.b) {
                 SCOPED_TRACE(::testing::Message() << r.name << "(" << a << ", " << b << ")");
-                const kxvhost::Call c = kxvtest::fn(r.name, {a, b});
+                const kxvcaller::Call c = kxvtest::fn(r.name, {a, b});
                 EXPECT_SAME_BITS(c.result, r.plain(a, b));
             }
     for (double h : grid(0, 2200, 23))
@@ -378,7 +378,7 @@ TEST(BitIdentity, ExportsThroughTheModule) {
             for (double x : X) {
                 SCOPED_TRACE(::testing::Message()
                              << "LiBrKXVflash(" << h << ", " << p << ", " << x << ")");
-                const kxvhost::Call c = kxvtest::proc("LiBrKXVflash", {h, p, x}, 5);
+                const kxvcaller::Call c = kxvtest::proc("LiBrKXVflash", {h, p, x}, 5);
                 const kxv::plain::Flash g = kxv::plain::flash_hPX(h, p, x);
                 ASSERT_EQ(c.outputs.size(), 5u);
                 EXPECT_SAME_BITS(c.outputs[0], g.q);
@@ -427,12 +427,12 @@ TEST(BitIdentity, SingleResultExportsThroughTheModule) {
                     const bool two = &r.P == &none;
                     SCOPED_TRACE(::testing::Message()
                                  << r.name << "(" << t << ", " << x << ", " << p << ")");
-                    const kxvhost::Call c =
+                    const kxvcaller::Call c =
                         two ? kxvtest::fn(r.name, {t, x}) : kxvtest::fn(r.name, {t, x, p});
                     EXPECT_SAME_BITS(c.result, r.plain(t, x, p));
                 }
     for (double x : grid(0.4, 0.8, 401, {kNaN, -0.0})) {
-        const kxvhost::Call c = kxvtest::fn("LiBrKXVTCryst", {x});
+        const kxvcaller::Call c = kxvtest::fn("LiBrKXVTCryst", {x});
         EXPECT_SAME_BITS(c.result, kxv::plain::tcryst_X(x)) << "LiBrKXVTCryst(" << x << ")";
     }
 }

@@ -10,9 +10,6 @@
 
 #include "kxv_caller.hpp"
 
-// Earlier name of the caller's namespace, still written in some suites.
-namespace kxvhost = kxvcaller;
-
 namespace kxvtest {
 
 // Passes when actual rounds to the quoted digits: the difference is at most
