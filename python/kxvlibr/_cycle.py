@@ -191,6 +191,18 @@ def state_line(number, name, width, T, P, X, h, q, m):
             f"{h:>10.3f}{q:>10.6f}{m:>10.6f}")
 
 
+def balance_row(states, k, name, into, out, heat_in=0.0):
+    """Mass, LiBr and energy in minus out of one component of design k: the
+    streams of the state numbers into and out, and the heat it takes in."""
+    sums = []
+    for numbers in (into, out):
+        m = [states[n][5][k] for n in numbers]
+        sums.append((sum(m), sum(mi * states[n][2][k] for mi, n in zip(m, numbers)),
+                     sum(mi * states[n][3][k] for mi, n in zip(m, numbers))))
+    (m_in, x_in, h_in), (m_out, x_out, h_out) = sums
+    return (name, float(m_in - m_out), float(x_in - x_out), float(h_in + heat_in - h_out))
+
+
 def balance_lines(rows):
     """rows: (component, mass, LiBr, energy) residuals."""
     lines = ["balances of each component (each should be zero):",

@@ -70,6 +70,7 @@ from ._cycle import (
     InfeasibleDesign,
     Reasons,
     balance_lines,
+    balance_row,
     check_crystallisation,
     check_settled,
     crystallisation_margin,
@@ -309,27 +310,22 @@ def _evaluate(lib, T_evap, T_abs, T_cond, T_gen, eff_low, eff_high, m_pump, appr
 
 def balances(e, k):
     """Mass, LiBr and energy residuals of each component of design k."""
-    T, P, X, h, q, m = (np.array([e.states[n][j][k] for n in range(1, 18)]) for j in range(6))
-    m, X, h = (np.concatenate(([np.nan], a)) for a in (m, X, h))  # numbered from 1
+    s = e.states
 
-    def side(*numbers):
-        return (sum(m[n] for n in numbers), sum(m[n] * X[n] for n in numbers),
-                sum(m[n] * h[n] for n in numbers))
+    def stream(n):
+        return tuple(s[n][j][k] for j in (5, 2))
 
-    def row(name, into, out, heat_in=0.0):
-        a, b = side(*into), side(*out)
-        return (name, a[0] - b[0], a[1] - b[1], a[2] + heat_in - b[2])
-
+    (m1, X1), (m8, X8), (m15, _) = stream(1), stream(8), stream(15)
     return [
-        row("high-pressure generator", (4,), (5, 11), e.Q_gen[k]),
-        row("low-pressure generator", (7, 11), (8, 14, 12)),
-        row("condenser", (13, 14), (15,), -e.Q_cond[k]),
-        row("evaporator", (16,), (17,), e.Q_evap[k]),
-        row("absorber", (10, 17), (1,), -e.Q_abs[k]),
-        row("low-temperature heat exchanger", (2, 8), (3, 9)),
-        row("high-temperature heat exchanger", (3, 5), (4, 6)),
-        ("whole machine", m[1] - m[8] - m[15], m[1] * X[1] - m[8] * X[8],
-         e.Q_gen[k] + e.Q_evap[k] + e.W_pump[k] - e.Q_abs[k] - e.Q_cond[k]),
+        balance_row(s, k, "high-pressure generator", (4,), (5, 11), e.Q_gen[k]),
+        balance_row(s, k, "low-pressure generator", (7, 11), (8, 14, 12)),
+        balance_row(s, k, "condenser", (13, 14), (15,), -e.Q_cond[k]),
+        balance_row(s, k, "evaporator", (16,), (17,), e.Q_evap[k]),
+        balance_row(s, k, "absorber", (10, 17), (1,), -e.Q_abs[k]),
+        balance_row(s, k, "low-temperature heat exchanger", (2, 8), (3, 9)),
+        balance_row(s, k, "high-temperature heat exchanger", (3, 5), (4, 6)),
+        ("whole machine", float(m1 - m8 - m15), float(m1 * X1 - m8 * X8),
+         float(e.Q_gen[k] + e.Q_evap[k] + e.W_pump[k] - e.Q_abs[k] - e.Q_cond[k])),
     ]
 
 
@@ -346,7 +342,7 @@ def solve(lib=None, **design):
         Q_abs=float(e.Q_abs[0]), Q_ltx=float(e.Q_ltx[0]), Q_htx=float(e.Q_htx[0]),
         W_pump=float(e.W_pump[0]), COP=float(e.COP[0]),
         crystallisation_margin=float(e.margin[0]), margin_state=int(e.margin_state[0]),
-        balances=[(name, *map(float, r)) for name, *r in balances(e, 0)])
+        balances=balances(e, 0))
 
 
 def report(cycle, T_evap, T_abs, T_cond, T_gen, eff_low, eff_high, m_pump, approach):
