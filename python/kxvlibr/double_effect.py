@@ -353,8 +353,8 @@ def report(cycle, T_evap, T_abs, T_cond, T_gen, eff_low, eff_high, m_pump, appro
         f"evaporator {T_evap:g} °C, absorber {T_abs:g} °C, condenser {T_cond:g} °C, "
         f"high-pressure generator {T_gen:g} °C,",
         f"heat-exchanger effectivenesses {eff_low:g} (low temperature) and {eff_high:g} "
-        f"(high temperature), pump {m_pump:g} kg/s, low generator {approach:g} K below the "
-        f"condensing vapour",
+        f"(high temperature), pump {m_pump:g} kg/s,",
+        f"low-pressure generator's solution leaving {approach:g} K below the condensing vapour",
         "",
         f"{'state':<{NAME_WIDTH + 7}}{STATE_HEADER}",
     ]
