@@ -21,8 +21,6 @@ import kxvlibr
 T_TOLERANCE = 1e-9  # K, a flash's temperature against the one it must end at
 MAX_STEPS = 50
 HALVINGS = 30
-# A search whose last value misses its target by more than this has not settled.
-T_SETTLED = 1e-6  # K
 
 # The mass fractions the crystallisation line covers.
 X_CRYST = (0.4846908, 0.7190951)

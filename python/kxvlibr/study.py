@@ -40,7 +40,6 @@ from ._cycle import (
     quiet_above_80_percent,
     secant,
 )
-from .chiller import DESIGN as SINGLE_DESIGN
 from .chiller import MAX_STEPS, T_TOLERANCE
 
 
@@ -48,7 +47,8 @@ class Study(NamedTuple):
     """Arrays of the designs' shape."""
 
     COP: np.ndarray  # NaN where the design cannot run
-    capacity: np.ndarray  # kW: cooling (Q_evap) of a chiller, delivered heat (Q_abs) of a transformer
+    capacity: np.ndarray  # kW: cooling (Q_evap) of a chiller, heat delivered (Q_abs) by a
+    # heat transformer
     margin: np.ndarray  # K, the lowest solution state above its crystallisation line (negative
     # where a design crosses it, NaN where it cannot be computed)
     margin_state: np.ndarray  # the number of that state
