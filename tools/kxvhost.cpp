@@ -8,6 +8,7 @@
 
 #include "chiller.hpp"
 #include "kxv_caller.hpp"
+#include "machines.hpp"
 
 namespace {
 
@@ -19,8 +20,17 @@ const char* const kUsage =
     "       kxvhost [--module PATH] --names | --query NAME\n"
     "       kxvhost [--module PATH] chiller [--evaporator C] [--absorber C] [--condenser C]\n"
     "                                       [--generator C] [--effectiveness E] [--pump KG/S]\n"
+    "       kxvhost [--module PATH] double-effect [--evaporator C] [--absorber C]\n"
+    "               [--condenser C] [--generator C] [--low-effectiveness E]\n"
+    "               [--high-effectiveness E] [--pump KG/S] [--approach K]\n"
+    "       kxvhost [--module PATH] heat-transformer [--evaporator C] [--generator C]\n"
+    "               [--condenser C] [--absorber C] [--effectiveness E] [--pump KG/S]\n"
     "With no arguments: the name lists and a table of typical states.\n"
-    "chiller: a single-effect absorption chiller (defaults 5, 35, 40, 85 C, 0.7, 0.05 kg/s).\n";
+    "chiller: a single-effect absorption chiller (defaults 5, 35, 40, 85 C, 0.7, 0.05 kg/s).\n"
+    "double-effect: a series-flow double-effect chiller (defaults 5, 35, 40, 150 C, 0.7, 0.7,\n"
+    "  0.05 kg/s, 5 K).\n"
+    "heat-transformer: a single-effect heat transformer (defaults 80, 80, 30, 120 C, 0.7,\n"
+    "  0.05 kg/s).\n";
 
 // A few typical states of an absorption chiller, one call each.
 struct Example {
@@ -133,28 +143,61 @@ bool parse_int(const char* s, int* v) {
     return end != s && *end == '\0';
 }
 
-// The chiller's design options, after the word "chiller".
-int parse_chiller(int argc, char** argv, int first, kxvcaller::ChillerDesign* d) {
-    struct Option {
-        const char* name;
-        double* value;
-    };
-    const Option options[] = {{"--evaporator", &d->T_evap},
-                              {"--absorber", &d->T_abs},
-                              {"--condenser", &d->T_cond},
-                              {"--generator", &d->T_gen},
-                              {"--effectiveness", &d->effectiveness},
-                              {"--pump", &d->m_pump}};
+struct Option {
+    const char* name;
+    double* value;
+};
+
+// A machine's design options, after the machine's word.
+int parse_design(int argc, char** argv, int first, const std::vector<Option>& options,
+                 const std::string& machine) {
     for (int i = first; i < argc; ++i) {
         const Option* found = nullptr;
         for (const Option& o : options)
             if (std::strcmp(argv[i], o.name) == 0) found = &o;
-        if (!found) return usage_error("unknown chiller option: '" + std::string(argv[i]) + "'");
+        if (!found)
+            return usage_error("unknown " + machine + " option: '" + std::string(argv[i]) + "'");
         if (i + 1 >= argc) return usage_error(std::string(argv[i]) + " needs a value");
         if (!parse_number(argv[++i], found->value))
             return usage_error("not a number: '" + std::string(argv[i]) + "'");
     }
     return 0;
+}
+
+// The chiller's design options, after the word "chiller".
+int parse_chiller(int argc, char** argv, int first, kxvcaller::ChillerDesign* d) {
+    return parse_design(argc, argv, first,
+                        {{"--evaporator", &d->T_evap},
+                         {"--absorber", &d->T_abs},
+                         {"--condenser", &d->T_cond},
+                         {"--generator", &d->T_gen},
+                         {"--effectiveness", &d->effectiveness},
+                         {"--pump", &d->m_pump}},
+                        "chiller");
+}
+
+int parse_double_effect(int argc, char** argv, int first, kxvcaller::DoubleEffectDesign* d) {
+    return parse_design(argc, argv, first,
+                        {{"--evaporator", &d->T_evap},
+                         {"--absorber", &d->T_abs},
+                         {"--condenser", &d->T_cond},
+                         {"--generator", &d->T_gen},
+                         {"--low-effectiveness", &d->eff_low},
+                         {"--high-effectiveness", &d->eff_high},
+                         {"--pump", &d->m_pump},
+                         {"--approach", &d->approach}},
+                        "double-effect");
+}
+
+int parse_heat_transformer(int argc, char** argv, int first, kxvcaller::HeatTransformerDesign* d) {
+    return parse_design(argc, argv, first,
+                        {{"--evaporator", &d->T_evap},
+                         {"--generator", &d->T_gen},
+                         {"--condenser", &d->T_cond},
+                         {"--absorber", &d->T_abs},
+                         {"--effectiveness", &d->effectiveness},
+                         {"--pump", &d->m_pump}},
+                        "heat-transformer");
 }
 
 }  // namespace
@@ -165,13 +208,20 @@ int main(int argc, char** argv) {
     bool names = false;
     const char* query_name = nullptr;
     std::vector<const char*> args;
-    bool chiller = false;
+    std::string machine;
     kxvcaller::ChillerDesign design;
+    kxvcaller::DoubleEffectDesign double_effect;
+    kxvcaller::HeatTransformerDesign heat_transformer;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "chiller" && args.empty() && !names && !query_name) {
-            chiller = true;
-            if (const int status = parse_chiller(argc, argv, i + 1, &design)) return status;
+        const bool first_word = args.empty() && !names && !query_name;
+        if (first_word && (a == "chiller" || a == "double-effect" || a == "heat-transformer")) {
+            machine = a;
+            const int status = a == "chiller" ? parse_chiller(argc, argv, i + 1, &design)
+                               : a == "double-effect"
+                                   ? parse_double_effect(argc, argv, i + 1, &double_effect)
+                                   : parse_heat_transformer(argc, argv, i + 1, &heat_transformer);
+            if (status) return status;
             break;
         }
         const bool has_value = i + 1 < argc;
@@ -200,10 +250,14 @@ int main(int argc, char** argv) {
     kxvcaller::Module m = kxvcaller::load_module(module_path, &error);
     if (!m.handle) return usage_error(error);
 
-    if (chiller) {
+    if (!machine.empty()) {
         std::string problem;
-        if (kxvcaller::print_chiller(m, design, &problem)) return 0;
-        std::fprintf(stderr, "kxvhost chiller: %s\n", problem.c_str());
+        const bool done = machine == "chiller" ? kxvcaller::print_chiller(m, design, &problem)
+                          : machine == "double-effect"
+                              ? kxvcaller::print_double_effect(m, double_effect, &problem)
+                              : kxvcaller::print_heat_transformer(m, heat_transformer, &problem);
+        if (done) return 0;
+        std::fprintf(stderr, "kxvhost %s: %s\n", machine.c_str(), problem.c_str());
         return 1;
     }
     if (names) {
