@@ -23,6 +23,7 @@ from ._module import (
     PartS,
     PartV,
     RangeWarning,
+    crystallisation_bounds,
     docstring,
     find_module,
 )
@@ -113,6 +114,12 @@ class Compiled:
         """Calls an export of the module file by its own name (see
         Module.invoke)."""
         return self.protocol.invoke
+
+    def crystallisation_range(self):
+        """The mass fractions (low, high) the crystallisation line covers,
+        both included, as the library states them in the warning of
+        LiBrKXVTCryst outside the range."""
+        return crystallisation_bounds(_core.message("t_cryst", _core.X_CRYST))
 
     def query(self, record):
         """The export's three query answers: calling sequence, input units,

@@ -606,6 +606,22 @@ PYBIND11_MODULE(_core, m) {
         "The text of a name-list export.");
 
     m.def(
+        "message",
+        [](const std::string& name, kxv_status status) {
+            for (const Family& fam : families) {
+                if (name != fam.name) continue;
+                char buffer[1024];
+                size_t length = kxv_message(fam.function, status, buffer, sizeof buffer);
+                buffer[length < sizeof buffer ? length : sizeof buffer - 1] = '\0';
+                return decode(buffer);
+            }
+            throw py::key_error("no function '" + name + "'");
+        },
+        "The module's texts for the range bits of a status, one per line, in the order its "
+        "export checks them.");
+    m.attr("X_CRYST") = KXV_X_CRYST;
+
+    m.def(
         "export_name",
         [](int i) { return std::string(kxv_export_name(static_cast<kxv_function>(i))); },
         "The export a function stands for, by its index.");
