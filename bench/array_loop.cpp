@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "kxv.h"
@@ -72,16 +73,17 @@ int main(int argc, char** argv) {
     const double* in[3];
     for (int k = 0; k < c->inputs; ++k) in[k] = data.data() + static_cast<size_t>(k) * n;
 
+    // Results fresh for every call, not yet touched, as numpy allocates them
+    // for a Python call; the statuses in one buffer kept from call to call.
+    std::vector<kxv_status> status(n);
     double best = 1e300, sum = 0.0;
     for (int r = 0; r < repeats; ++r) {
-        // Fresh results each time, as a Python call allocates them.
-        std::vector<std::vector<double>> results(static_cast<size_t>(c->outputs));
+        std::unique_ptr<double[]> results[5];
         double* out[5];
         for (int k = 0; k < c->outputs; ++k) {
-            results[static_cast<size_t>(k)].resize(n);
-            out[k] = results[static_cast<size_t>(k)].data();
+            results[k].reset(new double[n]);
+            out[k] = results[k].get();
         }
-        std::vector<kxv_status> status(n);
         const auto start = std::chrono::steady_clock::now();
         c->call(n, in, out, status.data());
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

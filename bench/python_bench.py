@@ -52,7 +52,9 @@ def time_python(fn, inputs):
 
 
 def time_cpp(program, name, path):
-    run = subprocess.run([program, name, path, "1"], capture_output=True, text=True, check=True)
+    # Two calls, the faster kept: the second, like every Python call after
+    # the first, gets its result arrays from memory the allocator has had.
+    run = subprocess.run([program, name, path, "2"], capture_output=True, text=True, check=True)
     return float(run.stdout.split()[0])
 
 

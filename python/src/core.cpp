@@ -13,7 +13,6 @@
 
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -441,6 +440,14 @@ PyObject* evaluate_scalar(const Family& fam, const Form& form, const double* in,
     return values_to_python(fam, v);
 }
 
+// Whether any of n values is the flag; a plain reduction, without a branch
+// per value, since flags are rare.
+bool contains(const double* values, size_t n, double flag) {
+    bool found = false;
+    for (size_t i = 0; i < n; ++i) found |= values[i] == flag;
+    return found;
+}
+
 PyObject* evaluate_arrays(const Family& fam, const Form& form, PyObject* const* args, bool strict) {
     py::tuple prepared = py::reinterpret_steal<py::tuple>(
         PyObject_Vectorcall(bound.prepare, args, static_cast<size_t>(form.inputs), nullptr));
@@ -463,15 +470,24 @@ PyObject* evaluate_arrays(const Family& fam, const Form& form, PyObject* const* 
         outs.emplace_back(shape);
         out[k] = outs.back().mutable_data();
     }
-    std::unique_ptr<kxv_status[]> status(new kxv_status[n > 0 ? n : 1]);
+    // The statuses are scratch: each thread keeps its buffer from call to call.
+    thread_local std::vector<kxv_status> scratch;
+    if (scratch.size() < n) scratch.resize(n);
+    kxv_status* status = scratch.data();
     kxv_status any;
     {
         py::gil_scoped_release released;
-        any = form.array(n, in, out, status.get(), 1);
+        any = form.array(n, in, out, n > 0 ? status : nullptr, 1);
     }
     if (any & KXV_CALL_BITS) throw std::runtime_error("kxvlibr: the array call was refused");
 
-    if ((any & (KXV_RANGE_BITS | KXV_REFUSED)) || fam.flagged) {
+    bool scan = (any & (KXV_RANGE_BITS | KXV_REFUSED)) != 0;
+    if (!scan && fam.flagged) {
+        scan = contains(out[0], n, fam.flag);
+        if (fam.outputs == 5)
+            scan = scan || contains(out[1], n, fam.flag) || contains(out[4], n, fam.flag);
+    }
+    if (scan) {
         Warnings warnings;
         double v[kMaxOut], x[kMaxIn];
         for (size_t i = 0; i < n; ++i) {
