@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 #include "terms.hpp"
 
@@ -33,6 +34,8 @@ inline double muv_at(const SaturatedVapour& s, double T) {
 // Equilibrium pressure at the solution's fixed temperature and
 // concentration w; T is that temperature in K.
 double psat_solve(const WaterAtTX& w, double T, int* passes);
+// The same for n states side by side, each with the bits of the call above.
+void psat_solve(std::size_t n, const WaterAtTX* w, const double* T, double* P);
 
 // Equilibrium temperature (degC) of the solution of brackets b under the
 // vapour v saturated at P.
