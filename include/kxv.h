@@ -59,12 +59,13 @@ typedef uint32_t kxv_status;
  * call. The result is NaN (the module returns 0.0 and its message). */
 #define KXV_REFUSED 0x0100u
 
-/* Flags: the result is the module's flag value, not a property. */
-#define KXV_NOT_SETTLED                                                       \
-    0x0200u                 /* 9999.0: an equilibrium solve or the flash did  \
-                               not settle, or no root below X = 1; 999.0: the \
-                               activity coefficient's density iteration */
-#define KXV_NO_LINE 0x0400u /* -9999.0: no crystallisation line at this X */
+/* Flags: the result is the module's flag value, not a property.
+ * KXV_NOT_SETTLED: 9999.0, an equilibrium solve or the flash did not settle
+ * (or no root below X = 1); 999.0, the activity coefficient's density
+ * iteration did not settle. KXV_NO_LINE: -9999.0, no crystallisation line
+ * at this X. */
+#define KXV_NOT_SETTLED 0x0200u
+#define KXV_NO_LINE 0x0400u
 #define KXV_FLAG_BITS 0x0600u
 
 /* Calls that were not carried out; nothing is written. */

@@ -4,9 +4,9 @@
 set -euo pipefail
 build=$1 source=$2
 stage=$build/stage
-rm -rf "$stage" "$build/consumer"
+rm -rf "$stage" "$build/consumer" "$build/consumer_c"
 cmake --install "$build" --prefix "$stage" >/dev/null
-for f in lib/KXVLiBr.so include/KXVLiBr.h include/KXVLiBr/model.hpp lib/libkxvlibr_core.a \
+for f in lib/KXVLiBr.so include/KXVLiBr.h include/KXVLiBr/model.hpp lib/libkxvlibr_core.a include/kxv.h lib/libkxvlibr.so \
          lib/cmake/KXVLiBr/KXVLiBrConfig.cmake lib/cmake/KXVLiBr/KXVLiBrConfigVersion.cmake \
          lib/python3/dist-packages/kxvlibr/__init__.py lib/python3/dist-packages/kxvlibr/KXVLiBr.so; do
   [ -e "$stage/$f" ] || { echo "not installed: $f"; exit 1; }
@@ -14,3 +14,7 @@ done
 cmake -S "$source/tests/consumer" -B "$build/consumer" -DCMAKE_PREFIX_PATH="$stage" >/dev/null
 cmake --build "$build/consumer" >/dev/null
 "$build/consumer/kxvlibr_consumer"
+# The C API from a C program.
+cmake -S "$source/tests/consumer_c" -B "$build/consumer_c" -DCMAKE_PREFIX_PATH="$stage" >/dev/null
+cmake --build "$build/consumer_c" >/dev/null
+"$build/consumer_c/kxvlibr_c_example"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogue.hpp"
+#include "frame.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "catalogue.hpp"
+#include "frame.hpp"
 
 namespace cat = kxv::catalogue;
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalogue.hpp"
+#include "frame.hpp"
 #include "kxv_host.hpp"
 
 namespace {

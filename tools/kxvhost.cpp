@@ -8,6 +8,7 @@
 
 #include "catalogue.hpp"
 #include "chiller.hpp"
+#include "frame.hpp"
 #include "kxv_host.hpp"
 
 namespace {

@@ -1,6 +1,8 @@
-// Exports of the stand-alone correlations.
+// Exports of the stand-alone correlations: each is its catalogue record plus
+// one computing call.
+#include "calls.hpp"
 #include "catalogue.hpp"
-#include "correlations.hpp"
+#include "frame.hpp"
 
 using namespace kxv;
 namespace cat = kxv::catalogue;
@@ -8,27 +10,22 @@ namespace cat = kxv::catalogue;
 extern "C" {
 
 KXV_API double LiBrKXVCond(char* text, int* mode, ValueNode* inputs) {
-    return call_function(cat::Cond, text, mode, inputs,
-                         [](const double* v, int) { return k_TX(v[0], v[1]); });
+    return call_function<cat::Cond, calls::Cond>(text, mode, inputs);
 }
 
 KXV_API double LiBrKXVVisc(char* text, int* mode, ValueNode* inputs) {
-    return call_function(cat::Visc, text, mode, inputs,
-                         [](const double* v, int) { return visc_TX(v[0], v[1]); });
+    return call_function<cat::Visc, calls::Visc>(text, mode, inputs);
 }
 
 KXV_API double LiBrKXVRefIndex(char* text, int* mode, ValueNode* inputs) {
-    return call_function(cat::RefIndex, text, mode, inputs,
-                         [](const double* v, int) { return refindex_TX(v[0], v[1]); });
+    return call_function<cat::RefIndex, calls::RefIndex>(text, mode, inputs);
 }
 
 KXV_API double LiBrKXVTCryst(char* text, int* mode, ValueNode* inputs) {
-    return call_function(cat::TCryst, text, mode, inputs,
-                         [](const double* v, int) { return tcryst_X(v[0]); });
+    return call_function<cat::TCryst, calls::TCryst>(text, mode, inputs);
 }
 
 KXV_API double LiBrKXVActCoef(char* text, int* mode, ValueNode* inputs) {
-    return call_function(cat::ActCoef, text, mode, inputs,
-                         [](const double* v, int) { return gamma_TXP(v[0], v[1], v[2]); });
+    return call_function<cat::ActCoef, calls::ActCoef>(text, mode, inputs);
 }
 }

@@ -1,10 +1,13 @@
 // The calling frame every export shares: query answers, counting, reading
-// inputs, range checks with their messages, and writing outputs.
+// inputs, the range checks with their messages, and writing outputs. It is
+// a template over the export's record and its computing call, so that each
+// export is compiled with its own counts and checks unrolled.
 #pragma once
 
 #include <cstddef>
 
 #include "KXVLiBr.h"
+#include "checks.hpp"
 
 // The host shares this layout: the double first, the link right after it.
 static_assert(offsetof(ValueNode, value) == 0, "value leads the node");
@@ -28,53 +31,20 @@ constexpr int kWrongInputCount = 1;
 constexpr int kWrongOutputCount = 2;
 constexpr int kProcedureDone = 0;
 
-// The range checks an export may apply to one of its inputs.
-enum class Check {
-    XLow,    // X < 0: an error; ends a single-result call
-    XHigh,   // X > 0.8; ends a single-result call
-    Tc,      // Tc outside 0..300 degC; the call goes on
-    P,       // P outside 0..500 kPa; the call goes on
-    XSpan,   // X outside 0..0.8, one text for both sides; goes on
-    XCryst,  // 100*X outside the crystallisation line's range; goes on
-};
-
-// One check and the position of the input it looks at. A check on an input
-// the caller did not pass (an optional pressure) is skipped.
-struct InputCheck {
-    Check check;
-    int input;
-};
-
-constexpr int kMaxInputs = 3;
-constexpr int kMaxOutputs = 5;
-constexpr int kMaxChecks = 4;
-
-// Everything an export says and accepts, apart from what it computes.
-struct Export {
-    const char* name;       // the name in the module's export table
-    const char* msg_name;   // the name its messages use
-    const char* call_text;  // answer to mode -1
-    const char* in_units;   // answer to mode -2
-    const char* out_units;  // answer to mode -3
-    int min_inputs;
-    int max_inputs;
-    const char* count_message;
-    int outputs;  // 0 for a single-result function
-    const char* output_count_message;
-    InputCheck checks[kMaxChecks];
-    int check_count;
-    int longest_text;  // bytes with the terminator, over every path
-};
-
-using FunctionBody = double (*)(const double* in, int count);
-using ProcedureBody = void (*)(const double* in, double* out);
+// The longest text any export writes, with its terminator: the size of the
+// host's buffer that the interface documents.
+constexpr int kLongestText = 138;
 
 // Lists are counted up to this many nodes: a longer list, or one whose last
 // node links back into it, counts as kMaxListNodes + 1 and so as too long for
 // every export, instead of holding the caller in an endless walk.
 constexpr int kMaxListNodes = 1024;
 
-int count_nodes(const ValueNode* head);
+inline int count_nodes(const ValueNode* head) {
+    int n = 0;
+    for (; head != nullptr && n <= kMaxListNodes; head = head->next) ++n;
+    return n;
+}
 
 // Copies a zero-terminated text into the host's buffer.
 void copy_text(char* text, const char* s);
@@ -82,16 +52,56 @@ void copy_text(char* text, const char* s);
 // Writes the range message of a check for the export into the buffer.
 void copy_range_message(char* text, const Export& e, Check c);
 
-// True when the check rejects the value.
-bool check_fails(Check c, double v);
+// Answers mode -1, -2 and -3; true when the call was a query.
+bool answer_query(const Export& e, char* text, int mode);
 
-// True when a failing check ends a single-result call.
-bool check_ends_function(Check c);
+inline bool is_query(int mode) { return mode <= kQueryCall && mode >= kQueryOutputUnits; }
 
-double call_function(const Export& e, char* text, int* mode, const ValueNode* inputs,
-                     FunctionBody body);
+template <const Export& E, FunctionBody Body>
+double call_function(char* text, int* mode, const ValueNode* inputs) {
+    static_assert(E.outputs == 0 && E.longest_text <= kLongestText);
+    if (is_query(*mode)) return answer_query(E, text, *mode), 0.0;
+    const int count = count_nodes(inputs);
+    if (count < E.min_inputs || count > E.max_inputs) {
+        copy_text(text, E.count_message);
+        return 0.0;
+    }
+    double in[kMaxInputs];
+    for (int i = 0; i < count; ++i, inputs = inputs->next) in[i] = inputs->value;
+    const bool refused = run_checks<E, true>(in, count, [&](Check c) {
+        *mode = kRangeFailed;
+        copy_range_message(text, E, c);
+    });
+    return refused ? 0.0 : Body(in, count);
+}
 
-void call_procedure(const Export& e, char* text, int* mode, const ValueNode* inputs,
-                    ValueNode* outputs, ProcedureBody body);
+template <const Export& E, ProcedureBody Body>
+void call_procedure(char* text, int* mode, const ValueNode* inputs, ValueNode* outputs) {
+    static_assert(E.outputs > 0 && E.outputs <= kMaxOutputs && E.longest_text <= kLongestText);
+    static_assert(E.min_inputs == E.max_inputs, "a procedure takes a fixed number of inputs");
+    if (is_query(*mode)) {
+        answer_query(E, text, *mode);
+        return;
+    }
+    const int count = count_nodes(inputs);
+    if (count != E.max_inputs) {
+        copy_text(text, E.count_message);
+        *mode = kWrongInputCount;
+        return;
+    }
+    if (count_nodes(outputs) != E.outputs) {
+        copy_text(text, E.output_count_message);
+        *mode = kWrongOutputCount;
+        return;
+    }
+    text[0] = '\0';
+    double in[kMaxInputs];
+    for (int i = 0; i < count; ++i, inputs = inputs->next) in[i] = inputs->value;
+    run_checks<E, false>(in, count, [&](Check c) { copy_range_message(text, E, c); });
+    double out[kMaxOutputs];
+    Body(in, out);
+    for (int i = 0; i < E.outputs; ++i, outputs = outputs->next) outputs->value = out[i];
+    *mode = kProcedureDone;
+}
 
 }  // namespace kxv

@@ -1,6 +1,7 @@
 // The name-list exports: the host reads them first to learn which functions
 // and procedures the module offers.
 #include "catalogue.hpp"
+#include "frame.hpp"
 
 extern "C" {
 

@@ -2,6 +2,10 @@
 // export, any mode word, no list or lists of up to eight nodes (sometimes
 // linked back into themselves), any doubles. After every call it checks what
 // the host can see: the text written, the mode word, the lists.
+// Inputs whose first byte is 0xC0 or above call the C API's array calls
+// instead: up to 16 states of any doubles in arrays of their exact size,
+// with or without statuses, on any thread count, sometimes a null or an
+// overlapping array; every state must match the scalar call bit for bit.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -11,7 +15,9 @@
 #include <limits>
 #include <string>
 
+#include "capi_faces.hpp"
 #include "catalogue.hpp"
+#include "frame.hpp"
 #include "kxv_host.hpp"
 
 namespace {
@@ -222,6 +228,83 @@ void check_call(const cat::Entry& entry, void* fn, Reader& r) {
     }
 }
 
+// An array of exactly n doubles (one byte for n = 0), each filled with fill.
+double* make_array(std::size_t n, double fill) {
+    double* p = static_cast<double*>(std::malloc(n ? n * sizeof(double) : 1));
+    for (std::size_t i = 0; i < n; ++i) p[i] = fill;
+    return p;
+}
+
+void check_array_call(Reader& r) {
+    const kxvtest::Face& f = kxvtest::kFaces[r.byte() % std::size(kxvtest::kFaces)];
+    const std::size_t n = r.byte() % 17;
+    const int threads = static_cast<int>(r.byte() % 6) - 1;
+    const std::uint8_t shape = r.byte();
+    const bool with_status = (shape & 3) != 0;
+    const bool null_input = (shape & 0x3C) == 0x04;
+    const bool overlapping = (shape & 0x3C) == 0x08 && n > 0;
+    const int outs = f.outputs == 0 ? 1 : f.outputs;
+    constexpr double kBefore = -8.25;
+    constexpr kxv_status kStatusBefore = 0xDEADBEEF;
+
+    double* in[3] = {};
+    for (int k = 0; k < f.inputs; ++k) {
+        in[k] = make_array(n, 0.0);
+        for (std::size_t i = 0; i < n; ++i) in[k][i] = pick_value(r);
+    }
+    double* out[5] = {};
+    for (int k = 0; k < outs; ++k) out[k] = make_array(n, kBefore);
+    kxv_status* status = nullptr;
+    if (with_status) {
+        status = static_cast<kxv_status*>(std::malloc(n ? n * sizeof(kxv_status) : 1));
+        for (std::size_t i = 0; i < n; ++i) status[i] = kStatusBefore;
+    }
+    const double* in_args[3] = {in[0], in[1], in[2]};
+    double* out_args[5] = {out[0], out[1], out[2], out[3], out[4]};
+    if (null_input) in_args[f.inputs - 1] = nullptr;
+    if (overlapping) out_args[outs - 1] = in[0];
+    // The inputs as they were, to compute the expected states after the call.
+    double copy[3][16];
+    for (int k = 0; k < f.inputs; ++k)
+        for (std::size_t i = 0; i < n; ++i) copy[k][i] = in[k][i];
+
+    const kxv_status got = f.array(n, in_args, out_args, status, threads);
+    const kxv_status refused = null_input    ? KXV_BAD_POINTER
+                               : threads < 1 ? KXV_BAD_THREADS
+                               : n == 0      ? KXV_OK
+                               : overlapping ? KXV_BAD_OVERLAP
+                                             : 0xFFFFFFFF;
+    for (int k = 0; k < f.inputs; ++k)
+        for (std::size_t i = 0; i < n; ++i)
+            if (!same_bits(in[k][i], copy[k][i]) && !(overlapping && k == 0))
+                fail(f.name, "an array call changed its inputs");
+    if (refused != 0xFFFFFFFF) {
+        if (got != refused) fail(f.name, "a refused array call gave another status");
+        for (int k = 0; k < outs; ++k)
+            for (std::size_t i = 0; i < n; ++i)
+                if (!same_bits(out[k][i], kBefore) && !(overlapping && k == outs - 1))
+                    fail(f.name, "a refused array call wrote a result");
+        for (std::size_t i = 0; status && i < n; ++i)
+            if (status[i] != kStatusBefore) fail(f.name, "a refused array call wrote a status");
+    } else {
+        kxv_status all = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            double one_in[3], one_out[5];
+            for (int k = 0; k < f.inputs; ++k) one_in[k] = copy[k][i];
+            const kxv_status s = f.scalar(one_in, one_out);
+            all |= s;
+            if (status && status[i] != s) fail(f.name, "a state's status differs from the scalar");
+            for (int k = 0; k < outs; ++k)
+                if (!same_bits(out[k][i], one_out[k]))
+                    fail(f.name, "a state's result differs from the scalar call");
+        }
+        if (got != all) fail(f.name, "the array's status is not the OR of its states'");
+    }
+    for (double* p : in) std::free(p);
+    for (double* p : out) std::free(p);
+    std::free(status);
+}
+
 void* exports[sizeof cat::all / sizeof cat::all[0]];
 
 }  // namespace
@@ -247,7 +330,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Reader r{data, size};
     const std::size_t n = sizeof cat::all / sizeof cat::all[0];
-    const std::size_t k = r.byte() % n;
+    const std::uint8_t first = r.byte();
+    if (first >= 0xC0) {
+        check_array_call(r);
+        return 0;
+    }
+    const std::size_t k = first % n;
     if (cat::all[k].kind == cat::Kind::NameList)
         check_name_list(cat::all[k], exports[k]);
     else
