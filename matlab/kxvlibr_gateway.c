@@ -63,323 +63,99 @@ typedef struct Entry {
 
 static const char kNotSettled[] = "the equilibrium solve did not settle";
 
+/* The functions, by their names in the package. */
+#define TC_X_P \
+    { "Tc", "X", "P" }
+#define TC_X \
+    { "Tc", "X", NULL }
+// clang-format off
 static const Entry kEntries[] = {
-    {"mu_water",
-     KXV_MU_WATER,
-     3,
-     3,
-     1,
-     {"Tc", "X", "P"},
-     "mu_w = kxvlibr.mu_water(Tc, X, P)",
-     0,
-     0.0,
-     NULL,
-     NULL,
-     NULL,
-     kxv_mu_water_array,
-     NULL,
-     NULL,
-     NULL},
-    {"mu_salt",
-     KXV_MU_SALT,
-     3,
-     3,
-     1,
-     {"Tc", "X", "P"},
-     "mu_s = kxvlibr.mu_salt(Tc, X, P)",
-     0,
-     0.0,
-     NULL,
-     NULL,
-     NULL,
-     kxv_mu_salt_array,
-     NULL,
-     NULL,
-     NULL},
-    {"part_g",
-     KXV_PART_G,
-     3,
-     3,
-     4,
-     {"Tc", "X", "P"},
-     "[g, dgdx, mu_w, mu_s] = kxvlibr.part_g(Tc, X, P)",
-     0,
-     0.0,
-     NULL,
-     NULL,
-     NULL,
-     NULL,
-     NULL,
-     kxv_part_g_array,
-     NULL},
-    {"enthalpy",
-     KXV_ENTHALPY,
-     2,
-     3,
-     1,
-     {"Tc", "X", "P"},
-     "h = kxvlibr.enthalpy(Tc, X, P) or h_sat = kxvlibr.enthalpy(Tc, X)",
-     1,
-     9999.0,
-     kNotSettled,
-     NULL,
-     kxv_enthalpy_sat_array,
-     kxv_enthalpy_array,
-     NULL,
-     NULL,
-     NULL},
-    {"part_h",
-     KXV_PART_H,
-     3,
-     3,
-     4,
-     {"Tc", "X", "P"},
-     "[h, dhdx, h_w, h_s] = kxvlibr.part_h(Tc, X, P)",
-     0,
-     0.0,
-     NULL,
-     NULL,
-     NULL,
-     NULL,
-     NULL,
-     kxv_part_h_array,
-     NULL},
-    {"entropy",
-     KXV_ENTROPY,
-     2,
-     3,
-     1,
-     {"Tc", "X", "P"},
-     "s = kxvlibr.entropy(Tc, X, P) or s_sat = kxvlibr.entropy(Tc, X)",
-     1,
-     9999.0,
-     kNotSettled,
-     NULL,
-     kxv_entropy_sat_array,
-     kxv_entropy_array,
-     NULL,
-     NULL,
-     NULL},
-    {"part_s",
-     KXV_PART_S,
-     3,
-     3,
-     4,
-     {"Tc", "X", "P"},
-     "[s, dsdx, s_w, s_s] = kxvlibr.part_s(Tc, X, P)",
-     0,
-     0.0,
-     NULL,
-     NULL,
-     NULL,
-     NULL,
-     NULL,
-     kxv_part_s_array,
-     NULL},
-    {"cp",
-     KXV_CP,
-     2,
-     3,
-     1,
-     {"Tc", "X", "P"},
-     "cp = kxvlibr.cp(Tc, X, P) or cp_sat = kxvlibr.cp(Tc, X)",
-     1,
-     9999.0,
-     kNotSettled,
-     NULL,
-     kxv_cp_sat_array,
-     kxv_cp_array,
-     NULL,
-     NULL,
-     NULL},
-    {"volume",
-     KXV_VOLUME,
-     2,
-     2,
-     1,
-     {"Tc", "X", NULL},
-     "v = kxvlibr.volume(Tc, X)",
-     0,
-     0.0,
-     NULL,
-     NULL,
-     kxv_volume_array,
-     NULL,
-     NULL,
-     NULL,
-     NULL},
-    {"part_v",
-     KXV_PART_V,
-     2,
-     2,
-     4,
-     {"Tc", "X", NULL},
-     "[v, dvdx, v_w, v_s] = kxvlibr.part_v(Tc, X)",
-     0,
-     0.0,
-     NULL,
-     NULL,
-     NULL,
-     NULL,
-     kxv_part_v_array,
-     NULL,
-     NULL},
-    {"p_sat",
-     KXV_P_SAT,
-     2,
-     2,
-     1,
-     {"Tc", "X", NULL},
-     "P_sat = kxvlibr.p_sat(Tc, X)",
-     1,
-     9999.0,
-     kNotSettled,
-     NULL,
-     kxv_p_sat_array,
-     NULL,
-     NULL,
-     NULL,
-     NULL},
-    {"t_sat",
-     KXV_T_SAT,
-     2,
-     2,
-     1,
-     {"P", "X", NULL},
-     "T_sat = kxvlibr.t_sat(P, X)",
-     1,
-     9999.0,
-     kNotSettled,
-     NULL,
-     kxv_t_sat_array,
-     NULL,
-     NULL,
-     NULL,
-     NULL},
-    {"x_sat",
-     KXV_X_SAT,
-     2,
-     2,
-     1,
-     {"Tc", "P", NULL},
-     "X_sat = kxvlibr.x_sat(Tc, P)",
-     1,
-     9999.0,
-     kNotSettled,
-     NULL,
-     kxv_x_sat_array,
-     NULL,
-     NULL,
-     NULL,
-     NULL},
-    {"flash",
-     KXV_FLASH,
-     3,
-     3,
-     5,
-     {"h", "P", "x_in"},
-     "[q, T, x, hl, hv] = kxvlibr.flash(h, P, x_in)",
-     1,
-     9999.0,
-     kNotSettled,
-     NULL,
-     NULL,
-     NULL,
-     NULL,
-     NULL,
-     kxv_flash_array},
-    {"conductivity",
-     KXV_CONDUCTIVITY,
-     2,
-     2,
-     1,
-     {"Tc", "X", NULL},
-     "k = kxvlibr.conductivity(Tc, X)",
-     0,
-     0.0,
-     NULL,
-     NULL,
-     kxv_conductivity_array,
-     NULL,
-     NULL,
-     NULL,
-     NULL},
-    {"viscosity",
-     KXV_VISCOSITY,
-     2,
-     2,
-     1,
-     {"Tc", "X", NULL},
-     "mu = kxvlibr.viscosity(Tc, X)",
-     0,
-     0.0,
-     NULL,
-     NULL,
-     kxv_viscosity_array,
-     NULL,
-     NULL,
-     NULL,
-     NULL},
-    {"refractive_index",
-     KXV_REFRACTIVE_INDEX,
-     2,
-     2,
-     1,
-     {"Tc", "X", NULL},
-     "n = kxvlibr.refractive_index(Tc, X)",
-     0,
-     0.0,
-     NULL,
-     NULL,
-     kxv_refractive_index_array,
-     NULL,
-     NULL,
-     NULL,
-     NULL},
-    {"t_cryst",
-     KXV_T_CRYST,
-     1,
-     1,
-     1,
-     {"X", NULL, NULL},
-     "T_cryst = kxvlibr.t_cryst(X)",
-     1,
-     -9999.0,
-     "no crystallisation line at this mass fraction",
-     kxv_t_cryst_array,
-     NULL,
-     NULL,
-     NULL,
-     NULL,
-     NULL},
-    {"activity_coefficient",
-     KXV_ACTIVITY_COEFFICIENT,
-     3,
-     3,
-     1,
-     {"Tc", "X", "P"},
-     "gamma = kxvlibr.activity_coefficient(Tc, X, P)",
-     1,
-     999.0,
-     "the reference-density iteration did not settle",
-     NULL,
-     NULL,
-     kxv_activity_coefficient_array,
-     NULL,
-     NULL,
-     NULL},
+    {.name = "mu_water", .function = KXV_MU_WATER, .min_inputs = 3, .max_inputs = 3, .outputs = 1,
+     .inputs = TC_X_P, .call = "mu_w = kxvlibr.mu_water(Tc, X, P)", .a31 = kxv_mu_water_array},
+    {.name = "mu_salt", .function = KXV_MU_SALT, .min_inputs = 3, .max_inputs = 3, .outputs = 1,
+     .inputs = TC_X_P, .call = "mu_s = kxvlibr.mu_salt(Tc, X, P)", .a31 = kxv_mu_salt_array},
+    {.name = "part_g", .function = KXV_PART_G, .min_inputs = 3, .max_inputs = 3, .outputs = 4,
+     .inputs = TC_X_P, .call = "[g, dgdx, mu_w, mu_s] = kxvlibr.part_g(Tc, X, P)",
+     .a34 = kxv_part_g_array},
+    {.name = "enthalpy", .function = KXV_ENTHALPY, .min_inputs = 2, .max_inputs = 3, .outputs = 1,
+     .inputs = TC_X_P, .call = "h = kxvlibr.enthalpy(Tc, X, P) or h_sat = kxvlibr.enthalpy(Tc, X)",
+     .has_flag = 1, .flag = 9999.0, .meaning = kNotSettled,
+     .a21 = kxv_enthalpy_sat_array, .a31 = kxv_enthalpy_array},
+    {.name = "part_h", .function = KXV_PART_H, .min_inputs = 3, .max_inputs = 3, .outputs = 4,
+     .inputs = TC_X_P, .call = "[h, dhdx, h_w, h_s] = kxvlibr.part_h(Tc, X, P)",
+     .a34 = kxv_part_h_array},
+    {.name = "entropy", .function = KXV_ENTROPY, .min_inputs = 2, .max_inputs = 3, .outputs = 1,
+     .inputs = TC_X_P, .call = "s = kxvlibr.entropy(Tc, X, P) or s_sat = kxvlibr.entropy(Tc, X)",
+     .has_flag = 1, .flag = 9999.0, .meaning = kNotSettled,
+     .a21 = kxv_entropy_sat_array, .a31 = kxv_entropy_array},
+    {.name = "part_s", .function = KXV_PART_S, .min_inputs = 3, .max_inputs = 3, .outputs = 4,
+     .inputs = TC_X_P, .call = "[s, dsdx, s_w, s_s] = kxvlibr.part_s(Tc, X, P)",
+     .a34 = kxv_part_s_array},
+    {.name = "cp", .function = KXV_CP, .min_inputs = 2, .max_inputs = 3, .outputs = 1,
+     .inputs = TC_X_P, .call = "cp = kxvlibr.cp(Tc, X, P) or cp_sat = kxvlibr.cp(Tc, X)",
+     .has_flag = 1, .flag = 9999.0, .meaning = kNotSettled,
+     .a21 = kxv_cp_sat_array, .a31 = kxv_cp_array},
+    {.name = "volume", .function = KXV_VOLUME, .min_inputs = 2, .max_inputs = 2, .outputs = 1,
+     .inputs = TC_X, .call = "v = kxvlibr.volume(Tc, X)", .a21 = kxv_volume_array},
+    {.name = "part_v", .function = KXV_PART_V, .min_inputs = 2, .max_inputs = 2, .outputs = 4,
+     .inputs = TC_X, .call = "[v, dvdx, v_w, v_s] = kxvlibr.part_v(Tc, X)",
+     .a24 = kxv_part_v_array},
+    {.name = "p_sat", .function = KXV_P_SAT, .min_inputs = 2, .max_inputs = 2, .outputs = 1,
+     .inputs = TC_X, .call = "P_sat = kxvlibr.p_sat(Tc, X)",
+     .has_flag = 1, .flag = 9999.0, .meaning = kNotSettled, .a21 = kxv_p_sat_array},
+    {.name = "t_sat", .function = KXV_T_SAT, .min_inputs = 2, .max_inputs = 2, .outputs = 1,
+     .inputs = {"P", "X", NULL}, .call = "T_sat = kxvlibr.t_sat(P, X)",
+     .has_flag = 1, .flag = 9999.0, .meaning = kNotSettled, .a21 = kxv_t_sat_array},
+    {.name = "x_sat", .function = KXV_X_SAT, .min_inputs = 2, .max_inputs = 2, .outputs = 1,
+     .inputs = {"Tc", "P", NULL}, .call = "X_sat = kxvlibr.x_sat(Tc, P)",
+     .has_flag = 1, .flag = 9999.0, .meaning = kNotSettled, .a21 = kxv_x_sat_array},
+    {.name = "flash", .function = KXV_FLASH, .min_inputs = 3, .max_inputs = 3, .outputs = 5,
+     .inputs = {"h", "P", "x_in"}, .call = "[q, T, x, hl, hv] = kxvlibr.flash(h, P, x_in)",
+     .has_flag = 1, .flag = 9999.0, .meaning = kNotSettled, .a35 = kxv_flash_array},
+    {.name = "conductivity", .function = KXV_CONDUCTIVITY, .min_inputs = 2, .max_inputs = 2,
+     .outputs = 1, .inputs = TC_X, .call = "k = kxvlibr.conductivity(Tc, X)",
+     .a21 = kxv_conductivity_array},
+    {.name = "viscosity", .function = KXV_VISCOSITY, .min_inputs = 2, .max_inputs = 2,
+     .outputs = 1, .inputs = TC_X, .call = "mu = kxvlibr.viscosity(Tc, X)",
+     .a21 = kxv_viscosity_array},
+    {.name = "refractive_index", .function = KXV_REFRACTIVE_INDEX, .min_inputs = 2,
+     .max_inputs = 2, .outputs = 1, .inputs = TC_X, .call = "n = kxvlibr.refractive_index(Tc, X)",
+     .a21 = kxv_refractive_index_array},
+    {.name = "t_cryst", .function = KXV_T_CRYST, .min_inputs = 1, .max_inputs = 1, .outputs = 1,
+     .inputs = {"X", NULL, NULL}, .call = "T_cryst = kxvlibr.t_cryst(X)",
+     .has_flag = 1, .flag = -9999.0, .meaning = "no crystallisation line at this mass fraction",
+     .a11 = kxv_t_cryst_array},
+    {.name = "activity_coefficient", .function = KXV_ACTIVITY_COEFFICIENT, .min_inputs = 3,
+     .max_inputs = 3, .outputs = 1, .inputs = TC_X_P,
+     .call = "gamma = kxvlibr.activity_coefficient(Tc, X, P)",
+     .has_flag = 1, .flag = 999.0, .meaning = "the reference-density iteration did not settle",
+     .a31 = kxv_activity_coefficient_array},
 };
+// clang-format on
 
-/* ---- Argument errors ------------------------------------------------------- */
+/* ---- Errors and warnings --------------------------------------------------- */
+
+/* error(id, '%s', text) and warning(id, '%s', text) as the interpreter's own
+ * functions raise them: mexErrMsgIdAndTxt and mexWarnMsgIdAndTxt would put
+ * the gateway's name before the text in Octave. */
+static void raise_with(const char* function, const char* id, const char* text) {
+    mxArray* args[3] = {mxCreateString(id), mxCreateString("%s"), mxCreateString(text)};
+    mexCallMATLAB(0, NULL, 3, args, function);
+    for (int i = 0; i < 3; ++i) mxDestroyArray(args[i]);
+}
+
+static void raise_error(const char* id, const char* text) {
+    raise_with("error", id, text);
+    mexErrMsgIdAndTxt(id, "%s", text); /* not reached: error() does not return */
+}
 
 static void argument_error(const Entry* e, const char* problem) {
-    if (e->min_inputs < e->max_inputs || e->has_flag) {
-        mexErrMsgIdAndTxt("kxvlibr:arguments",
-                          "kxvlibr.%s: %s.\nCall it as %s, optionally followed by 'strict', false",
-                          e->name, problem, e->call);
-    }
-    mexErrMsgIdAndTxt("kxvlibr:arguments", "kxvlibr.%s: %s.\nCall it as %s", e->name, problem,
-                      e->call);
+    char text[768];
+    snprintf(text, sizeof text, "kxvlibr.%s: %s.\nCall it as %s%s", e->name, problem, e->call,
+             e->min_inputs < e->max_inputs || e->has_flag
+                 ? ", optionally followed by 'strict', false"
+                 : "");
+    raise_error("kxvlibr:arguments", text);
 }
 
 static const char* count_words(int n) {
@@ -448,7 +224,7 @@ static void add_warning(Warnings* w, const char* text) {
 }
 
 static void issue_warnings(const Warnings* w) {
-    for (int i = 0; i < w->count; ++i) mexWarnMsgIdAndTxt("kxvlibr:range", "%s", w->text[i]);
+    for (int i = 0; i < w->count; ++i) raise_with("warning", "kxvlibr:range", w->text[i]);
 }
 
 static int starts_with(const char* s, const char* prefix) {
@@ -534,8 +310,10 @@ static void flag_error(const Entry* e, const double* const* in, int n_in, size_t
     for (int j = 0; j < n_in && k < sizeof args; ++j) {
         k += (size_t)snprintf(args + k, sizeof args - k, j ? ", %g" : "%g", in[j][i]);
     }
-    mexErrMsgIdAndTxt("kxvlibr:convergence", "%s(%s) returned the flag %g: %s",
-                      kxv_export_name(e->function), args, e->flag, e->meaning);
+    char text[512];
+    snprintf(text, sizeof text, "%s(%s) returned the flag %g: %s", kxv_export_name(e->function),
+             args, e->flag, e->meaning);
+    raise_error("kxvlibr:convergence", text);
 }
 
 static kxv_status call_arrays(const Entry* e, int n_in, size_t n, const double* const* in,
@@ -586,9 +364,9 @@ static int strict_option(const Entry* e, const mxArray* const* args, int* n_args
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     const Entry* e = nrhs > 0 ? find_entry(prhs[0]) : NULL;
     if (e == NULL) {
-        mexErrMsgIdAndTxt("kxvlibr:arguments",
-                          "kxvlibr.gateway serves the package's functions: call kxvlibr.enthalpy "
-                          "and the others, not the gateway");
+        raise_error("kxvlibr:arguments",
+                    "kxvlibr.gateway serves the package's functions: call kxvlibr.enthalpy "
+                    "and the others, not the gateway");
     }
     const mxArray* const* args = prhs + 1;
     int n_in = nrhs - 1;
@@ -669,8 +447,10 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     if (n > 0) {
         const kxv_status all = call_arrays(e, n_in, n, in, out, status);
         if (all & KXV_CALL_BITS) {
-            mexErrMsgIdAndTxt("kxvlibr:internal", "kxvlibr.%s: the C API refused the call (0x%x)",
-                              e->name, (unsigned)all);
+            char refused[128];
+            snprintf(refused, sizeof refused, "kxvlibr.%s: the C API refused the call (0x%x)",
+                     e->name, (unsigned)all);
+            raise_error("kxvlibr:internal", refused);
         }
     }
 
@@ -689,7 +469,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
         }
         if (starts_with(text, "Error: ")) {
             issue_warnings(warnings);
-            mexErrMsgIdAndTxt("kxvlibr:range", "%s", text);
+            raise_error("kxvlibr:range", text);
         }
         if (starts_with(text, "Warning: ")) add_warning(warnings, text);
         if (!procedure && (status[i] & KXV_REFUSED)) continue;

@@ -12,7 +12,10 @@ designs = {
 };
 for i = 1:numel(designs)
     d = designs{i};
-    options = sprintf(' --%s %.17g', d{:});
+    options = '';
+    if ~isempty(d)
+        options = sprintf(' --%s %.17g', d{:});
+    end
     [rc, expected] = system(['"' host '" chiller' options]);
     assert(rc == 0, 'kxvhost chiller%s failed', options);
     [text, cycle] = kxvlibr.chiller(d{:});

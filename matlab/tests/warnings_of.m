@@ -1,7 +1,10 @@
 function [texts, result] = warnings_of(call)
 %WARNINGS_OF  The warning texts call() issues, in order, and its result.
 result = [];
+backtrace = warning('query', 'backtrace');
+warning('off', 'backtrace');
 output = evalc('result = call();');
+warning(backtrace.state, 'backtrace');
 lines = strsplit(output, sprintf('\n'));
 texts = {};
 for i = 1:numel(lines)
