@@ -337,6 +337,44 @@ static kxv_status call_arrays(const Entry* e, int n_in, size_t n, const double* 
     }
 }
 
+/* ---- The name lists ------------------------------------------------------------ */
+
+/* The module's name list (0 DLFNames, 1 DLPNames, 2 FDLNames), comma-separated. */
+extern const char* kxvlibr_name_list(int which);
+
+static const char* const kNameLists[] = {"function_names", "procedure_names", "fdl_names"};
+
+/* names = kxvlibr.function_names() and the others: the list as a 1-by-n cell
+ * of names. */
+static void name_list(int which, int nlhs, mxArray* plhs[], int n_in) {
+    const char* name = kNameLists[which];
+    char text[256];
+    if (n_in != 0 || nlhs > 1) {
+        snprintf(text, sizeof text,
+                 "kxvlibr.%s: expects no inputs and gives one output.\n"
+                 "Call it as names = kxvlibr.%s()",
+                 name, name);
+        raise_error("kxvlibr:arguments", text);
+    }
+    const char* list = kxvlibr_name_list(which);
+    size_t count = 0;
+    if (*list != '\0') {
+        count = 1;
+        for (const char* c = list; *c; ++c) count += *c == ',';
+    }
+    mxArray* names = mxCreateCellMatrix(1, (mwSize)count);
+    for (size_t i = 0; i < count; ++i) {
+        const char* end = strchr(list, ',');
+        const size_t len = end ? (size_t)(end - list) : strlen(list);
+        if (len >= sizeof text) raise_error("kxvlibr:internal", "a name longer than names are");
+        memcpy(text, list, len);
+        text[len] = '\0';
+        mxSetCell(names, (mwIndex)i, mxCreateString(text));
+        list += len + 1;
+    }
+    plhs[0] = names;
+}
+
 static const Entry* find_entry(const mxArray* a) {
     char name[64];
     if (!mxIsChar(a) || mxGetString(a, name, sizeof name) != 0) return NULL;
@@ -362,6 +400,15 @@ static int strict_option(const Entry* e, const mxArray* const* args, int* n_args
 }
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+    char name[32];
+    if (nrhs > 0 && mxIsChar(prhs[0]) && mxGetString(prhs[0], name, sizeof name) == 0) {
+        for (int i = 0; i < 3; ++i) {
+            if (strcmp(name, kNameLists[i]) == 0) {
+                name_list(i, nlhs, plhs, nrhs - 1);
+                return;
+            }
+        }
+    }
     const Entry* e = nrhs > 0 ? find_entry(prhs[0]) : NULL;
     if (e == NULL) {
         raise_error("kxvlibr:arguments",

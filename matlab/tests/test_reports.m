@@ -109,13 +109,27 @@ assert(issparse(kxvlibr.volume(sparse(25), 0.5)) == false);
 h_only = kxvlibr.part_h(50, 0.5, 10);
 assert(same(h, h_only) && same(h, kxvlibr.enthalpy(50, 0.5, 10)) && isfinite(dhdx));
 
+% The name lists are the module's, as kxvhost prints them.
+[rc, listed] = system(['"' getenv('KXVLIBR_KXVHOST') '" --names']);
+assert(rc == 0, 'kxvhost --names failed');
+for list = {'function_names', 'DLFNames'; 'procedure_names', 'DLPNames'; 'fdl_names', 'FDLNames'}'
+    names = feval(['kxvlibr.' list{1}]);
+    assert(iscellstr(names) && size(names, 1) == 1, 'kxvlibr.%s gives a row of names', list{1});
+    line = sprintf('%s: "%s"\n', list{2}, strjoin(names, ','));
+    assert(~isempty(strfind(listed, line)), 'kxvlibr.%s is not %s', list{1}, list{2});
+end
+assert(numel(kxvlibr.function_names()) == 13 && isempty(kxvlibr.fdl_names()));
+expect_error(@() kxvlibr.function_names(1), 'kxvlibr:arguments', ...
+             ['kxvlibr.function_names: expects no inputs and gives one output.' sprintf('\n') ...
+              'Call it as names = kxvlibr.function_names()']);
+
 % help shows the calling sequence and the units.
 help_text = help('kxvlibr.enthalpy');
 for part = {'h = kxvlibr.enthalpy(Tc, X, P)', 'h_sat = kxvlibr.enthalpy(Tc, X)', ...
             'Tc [C], X [-], P [kPa]', 'h [J/g]', 'kxvlibr:range', 'kxvlibr:convergence'}
     assert(~isempty(strfind(help_text, part{1})), 'help kxvlibr.enthalpy lacks "%s"', part{1});
 end
-for name = [functions_of_package(), {'chiller'}]
+for name = [functions_of_package(), {'chiller', 'function_names', 'procedure_names', 'fdl_names'}]
     help_text = help(['kxvlibr.' name{1}]);
     assert(~isempty(strfind(help_text, ['kxvlibr.' name{1} '('])), 'help kxvlibr.%s', name{1});
 end
