@@ -19,7 +19,7 @@
 
 #include "correlations.hpp"
 #include "equilibrium.hpp"
-#include "kxv_host.hpp"
+#include "kxv_caller.hpp"
 #include "model.hpp"
 #include "plain.hpp"
 
@@ -332,11 +332,11 @@ void flashes() {
 // ---- The exports, through the module ---------------------------------------------
 
 void* module_export(const char* name) {
-    static const kxvhost::Module m = [] {
+    static const kxvcaller::Module m = [] {
         std::string error;
-        return kxvhost::load_module(KXVLIBR_MODULE_PATH, &error);
+        return kxvcaller::load_module(KXVLIBR_MODULE_PATH, &error);
     }();
-    return kxvhost::find_export(m, name);
+    return kxvcaller::find_export(m, name);
 }
 
 // A host's call: its own list of input nodes, output nodes, buffer and mode
@@ -356,7 +356,7 @@ void link(HostCall& c, const std::vector<double>& in, int outputs) {
 
 void add_function(const std::string& key, const char* name, const std::vector<double>& in,
                   const Floor& floor) {
-    auto f = reinterpret_cast<kxvhost::FunctionFn>(module_export(name));
+    auto f = reinterpret_cast<kxvcaller::FunctionFn>(module_export(name));
     add_run(key + "/call", [f, in](benchmark::State& state) {
         if (!f) return state.SkipWithError("module not found");
         HostCall c;
@@ -371,7 +371,7 @@ void add_function(const std::string& key, const char* name, const std::vector<do
 
 void add_procedure(const std::string& key, const char* name, const std::vector<double>& in,
                    int outputs, const Floor& floor) {
-    auto f = reinterpret_cast<kxvhost::ProcedureFn>(module_export(name));
+    auto f = reinterpret_cast<kxvcaller::ProcedureFn>(module_export(name));
     add_run(key + "/call", [f, in, outputs](benchmark::State& state) {
         if (!f) return state.SkipWithError("module not found");
         HostCall c;
@@ -387,7 +387,7 @@ void add_procedure(const std::string& key, const char* name, const std::vector<d
 
 void exports() {
     for (const char* name : {"DLFNames", "DLPNames", "FDLNames"}) {
-        auto f = reinterpret_cast<kxvhost::NameListFn>(module_export(name));
+        auto f = reinterpret_cast<kxvcaller::NameListFn>(module_export(name));
         add_run(std::string(name) + "/call", [f](benchmark::State& state) {
             if (!f) return state.SkipWithError("module not found");
             char text[256];

@@ -16,19 +16,19 @@
 
 #include "equilibrium.hpp"
 #include "kxv.h"
-#include "kxv_host.hpp"
+#include "kxv_caller.hpp"
 #include "model.hpp"
 
 namespace {
 
 // ---- Exports through the frame and written by hand ---------------------------------
 
-const kxvhost::Module& loaded(const char* path) {
-    static std::vector<std::pair<std::string, kxvhost::Module>> modules;
+const kxvcaller::Module& loaded(const char* path) {
+    static std::vector<std::pair<std::string, kxvcaller::Module>> modules;
     for (auto& [p, m] : modules)
         if (p == path) return m;
     std::string error;
-    modules.emplace_back(path, kxvhost::load_module(path, &error));
+    modules.emplace_back(path, kxvcaller::load_module(path, &error));
     if (!modules.back().second.handle) std::fprintf(stderr, "%s\n", error.c_str());
     return modules.back().second;
 }
@@ -42,7 +42,7 @@ struct HostCall {
 void add_export(const std::string& name, const std::vector<double>& in, int outputs) {
     for (const auto& [kind, path] :
          {std::pair{"frame", KXVLIBR_MODULE_PATH}, std::pair{"hand", KXVLIBR_HANDWRITTEN_PATH}}) {
-        void* fn = kxvhost::find_export(loaded(path), name.c_str());
+        void* fn = kxvcaller::find_export(loaded(path), name.c_str());
         benchmark::RegisterBenchmark(
             ("Frame/" + name + "/" + kind).c_str(), [fn, in, outputs](benchmark::State& state) {
                 if (!fn) return state.SkipWithError("no export");
@@ -53,13 +53,13 @@ void add_export(const std::string& name, const std::vector<double>& in, int outp
                     c.out[i] = {0, i + 1 < outputs ? &c.out[i + 1] : nullptr};
                 c.text[0] = '\0';
                 if (outputs == 0) {
-                    auto f = reinterpret_cast<kxvhost::FunctionFn>(fn);
+                    auto f = reinterpret_cast<kxvcaller::FunctionFn>(fn);
                     for (auto _ : state) {
                         int mode = 0;
                         benchmark::DoNotOptimize(f(c.text, &mode, c.in));
                     }
                 } else {
-                    auto f = reinterpret_cast<kxvhost::ProcedureFn>(fn);
+                    auto f = reinterpret_cast<kxvcaller::ProcedureFn>(fn);
                     for (auto _ : state) {
                         int mode = 0;
                         f(c.text, &mode, c.in, c.out);

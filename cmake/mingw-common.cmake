@@ -14,9 +14,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# No fused multiply-add contraction, so results follow the written order.
-set(CMAKE_C_FLAGS_INIT   "-ffp-contract=off ${MINGW_EXTRA_FLAGS}")
-set(CMAKE_CXX_FLAGS_INIT "-ffp-contract=off ${MINGW_EXTRA_FLAGS}")
+# The floating-point flags (no contraction; SSE2 doubles on 32-bit x86) come
+# from the kxvlibr_flags target, which keys the latter on CMAKE_SYSTEM_PROCESSOR.
 
 set(_mingw_static_runtime "-static -static-libgcc -static-libstdc++")
 set(CMAKE_EXE_LINKER_FLAGS_INIT    "${_mingw_static_runtime}")

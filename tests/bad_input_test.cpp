@@ -99,8 +99,8 @@ TEST(BadInput, EachKindGetsWhatTheTableSays) {
     for (const Row& r : kRows) {
         SCOPED_TRACE(::testing::Message() << r.name << " " << ::testing::PrintToString(r.in));
         const bool procedure = r.out.size() > 1;
-        const kxvhost::Call c = procedure ? kxvtest::proc(r.name, r.in, r.out.size(), 0, "kept")
-                                          : kxvtest::fn(r.name, r.in, 0, "kept");
+        const kxvcaller::Call c = procedure ? kxvtest::proc(r.name, r.in, r.out.size(), 0, "kept")
+                                            : kxvtest::fn(r.name, r.in, 0, "kept");
         EXPECT_HOST_SAFE(c);
         const std::vector<double> got = procedure ? c.outputs : std::vector<double>{c.result};
         for (std::size_t i = 0; i < r.out.size(); ++i) EXPECT_TRUE(is_kind(got[i], r.out[i])) << i;

@@ -1,13 +1,17 @@
-// The library's solvers, flash, saturated properties and the closed forms
-// they share terms with, against the plain term-by-term forms: every result
-// must have the same bits and every iteration the same number of passes,
-// over dense grids that take in the range boundaries, states outside the
-// ranges, non-convergent and divergent cases, and NaN and infinite inputs.
+// The library against the plain forms, which write every result out again
+// term by term on their own tables: the closed forms of the model, the
+// procedures' four outputs, the vapour, the solvers, the flash, the
+// saturated properties and the correlations must have the same bits and
+// every iteration the same number of passes, over dense grids that take in
+// the range boundaries, states outside the ranges, non-convergent and
+// divergent cases, and NaN, infinite and negative-zero inputs.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "correlations.hpp"
 #include "equilibrium.hpp"
 #include "model.hpp"
 #include "plain.hpp"
@@ -81,12 +85,21 @@ TEST(BitIdentity, ClosedFormsOverTemperatureConcentrationAndPressure) {
         const char* name;
         Property fast, plain;
     } rows[] = {
+        {"g_TXP", kxv::g_TXP, kxv::plain::g_TXP},
+        {"dgdx_TXP", kxv::dgdx_TXP, kxv::plain::dgdx_TXP},
         {"muw_TXP", kxv::muw_TXP, kxv::plain::muw_TXP},
+        {"mus_TXP", [](double Tc, double X, double P) { return kxv::mus_TXP(Tc, 100 * X, P); },
+         [](double Tc, double X, double P) { return kxv::plain::mus_TXP(Tc, 100 * X, P); }},
         {"h_TXP", kxv::h_TXP, kxv::plain::h_TXP},
+        {"dhdx_TXP", kxv::dhdx_TXP, kxv::plain::dhdx_TXP},
         {"s_TXP", kxv::s_TXP, kxv::plain::s_TXP},
+        {"dsdx_TXP", kxv::dsdx_TXP, kxv::plain::dsdx_TXP},
         {"cp_TXP", kxv::cp_TXP, kxv::plain::cp_TXP},
     };
-    const std::vector<double> P = {-1, 0, 0.01, 1, 5, 50, 101.33, 500, 600, kNaN, kInf};
+    // Far above the range the pressure terms weigh enough for their last bits
+    // to show.
+    const std::vector<double> P = {-1,  0,   0.01, 1,   5,    50,   101.33, 500,
+                                   600, 1e4, 1e6,  1e9, kNaN, kInf, -kInf,  -0.0};
     for (const auto& r : rows) {
         int states = 0;
         for (double Tc : kTc)
@@ -117,6 +130,135 @@ TEST(BitIdentity, VapourOverTemperatureAndPressure) {
                 EXPECT_SAME_BITS(r.fast(Tc + 273.15, P), r.plain(Tc + 273.15, P));
             }
     for (double P : kP) EXPECT_SAME_BITS(kxv::Tsatw_P(P), kxv::plain::Tsatw_P(P)) << P;
+}
+
+// Volume and the correlations of temperature and concentration, on a denser
+// grid: the volume and its derivative take the mass percentage, the
+// correlations the fraction.
+TEST(BitIdentity, ClosedFormsOverTemperatureAndConcentration) {
+    const struct {
+        const char* name;
+        double (*fast)(double, double), (*plain)(double, double);
+    } rows[] = {
+        {"v_TX", [](double Tc, double X) { return kxv::v_TX(Tc, 100 * X); },
+         [](double Tc, double X) { return kxv::plain::v_TX(Tc, 100 * X); }},
+        {"dvdx_TX", [](double Tc, double X) { return kxv::dvdx_TX(Tc, 100 * X); },
+         [](double Tc, double X) { return kxv::plain::dvdx_TX(Tc, 100 * X); }},
+        {"k_TX", kxv::k_TX, kxv::plain::k_TX},
+        {"visc_TX", kxv::visc_TX, kxv::plain::visc_TX},
+        {"refindex_TX", kxv::refindex_TX, kxv::plain::refindex_TX},
+    };
+    std::vector<double> Tc = grid(-60, 340, 401, {-273.15, -53.15, 1e-12, 600, 1400});
+    Tc.insert(Tc.end(), kOdd.begin(), kOdd.end());
+    std::vector<double> X = kX;
+    const std::vector<double> fine = grid(0, 1, 201);
+    X.insert(X.end(), fine.begin(), fine.end());
+    for (const auto& r : rows) {
+        int states = 0;
+        for (double t : Tc)
+            for (double x : X) {
+                SCOPED_TRACE(::testing::Message() << r.name << "(" << t << ", " << x << ")");
+                EXPECT_SAME_BITS(r.fast(t, x), r.plain(t, x));
+                ++states;
+            }
+        EXPECT_GT(states, 90000) << r.name;
+    }
+}
+
+// The crystallisation line over its three ranges, their joints and bounds.
+TEST(BitIdentity, CrystallisationTemperature) {
+    std::vector<double> X = grid(0.48, 0.72, 4801, {0.4846908, 0.5708439, 0.6504612, 0.7190951});
+    X.insert(X.end(), kX.begin(), kX.end());
+    int on_the_line = 0;
+    for (double x : X) {
+        const double expected = kxv::plain::tcryst_X(x);
+        EXPECT_SAME_BITS(kxv::tcryst_X(x), expected) << "tcryst_X(" << x << ")";
+        if (expected != -9999.0) ++on_the_line;
+    }
+    EXPECT_GT(on_the_line, 4500);
+}
+
+// The activity coefficient, and the density iteration of its 1 mol/l
+// solution pass by pass: settled at the usual temperatures, 12 passes just
+// above 300 degC, the pass limit from about 1311 to 1464 degC, NaN and
+// infinite temperatures.
+TEST(BitIdentity, ActivityCoefficientAndItsDensityIteration) {
+    std::vector<double> Tc = kTc;
+    const std::vector<double> far = grid(1250, 1550, 61, {1311, 1400, 1464, 1e6});
+    Tc.insert(Tc.end(), far.begin(), far.end());
+    int at_limit = 0;
+    for (double t : Tc) {
+        SCOPED_TRACE(::testing::Message() << "reference_solution(" << t << ")");
+        // One place more than the iteration may fill, to see that it stops.
+        double trace_fast[102], trace_plain[102];
+        std::fill(trace_fast, trace_fast + 102, -1.0);
+        std::fill(trace_plain, trace_plain + 102, -2.0);
+        const kxv::ReferenceSolution f = kxv::reference_solution(t, trace_fast);
+        const kxv::plain::Reference g = kxv::plain::reference_solution(t, trace_plain);
+        EXPECT_SAME_BITS(f.X, g.X);
+        EXPECT_EQ(f.passes, g.passes);
+        EXPECT_EQ(f.settled, g.settled);
+        for (int i = 0; i < g.passes; ++i) EXPECT_SAME_BITS(trace_fast[i], trace_plain[i]) << i;
+        EXPECT_EQ(trace_fast[g.passes], -1.0);  // nothing past the last pass
+        if (g.passes == 101) ++at_limit;
+    }
+    EXPECT_GT(at_limit, 20);
+
+    const std::vector<double> P = {-1, 0, 1, 10, 100, 500, 600, 1e6, kNaN, kInf, -0.0};
+    int states = 0;
+    for (double t : Tc)
+        for (double X : kX)
+            for (double p : P) {
+                SCOPED_TRACE(::testing::Message()
+                             << "gamma_TXP(" << t << ", " << X << ", " << p << ")");
+                EXPECT_SAME_BITS(kxv::gamma_TXP(t, X, p), kxv::plain::gamma_TXP(t, X, p));
+                ++states;
+            }
+    EXPECT_GT(states, 50000);
+}
+
+// ---- Procedures, as a host calls them ------------------------------------------
+
+// The four outputs of each property procedure: the property, its derivative
+// per mass percent and the partial values of water and LiBr, for every
+// concentration (the procedures compute outside the ranges too).
+TEST(BitIdentity, PropertyProceduresThroughTheModule) {
+    const struct {
+        const char* name;
+        kxv::plain::Partials (*plain)(double, double, double);
+        bool takes_P;
+    } rows[] = {
+        {"LibrKXVpart_g", kxv::plain::part_g, true},
+        {"LibrKXVpart_h", kxv::plain::part_h, true},
+        {"LibrKXVpart_s", kxv::plain::part_s, true},
+        {"LibrKXVpart_v", [](double Tc, double X, double) { return kxv::plain::part_v(Tc, X); },
+         false},
+    };
+    std::vector<double> Tc = grid(-60, 340, 41, {-53.15, -273.15, 600});
+    Tc.insert(Tc.end(), kOdd.begin(), kOdd.end());
+    const std::vector<double> P = {-1,  0,   0.01, 1,   5,    50,   101.33,
+                                   500, 600, 1e4,  1e6, kNaN, kInf, -0.0};
+    const std::vector<double> no_P = {kNaN};
+    for (const auto& r : rows) {
+        int states = 0;
+        for (double t : Tc)
+            for (double X : kX)
+                for (double p : r.takes_P ? P : no_P) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << r.name << "(" << t << ", " << X << ", " << p << ")");
+                    const kxvcaller::Call c = r.takes_P ? kxvtest::proc(r.name, {t, X, p}, 4)
+                                                      : kxvtest::proc(r.name, {t, X}, 4);
+                    const kxv::plain::Partials e = r.plain(t, X, p);
+                    ASSERT_EQ(c.outputs.size(), 4u);
+                    EXPECT_EQ(c.mode, 0);
+                    EXPECT_SAME_BITS(c.outputs[0], e.z);
+                    EXPECT_SAME_BITS(c.outputs[1], e.dzdx);
+                    EXPECT_SAME_BITS(c.outputs[2], e.water);
+                    EXPECT_SAME_BITS(c.outputs[3], e.salt);
+                    ++states;
+                }
+        EXPECT_GT(states, r.takes_P ? 20000 : 2000) << r.name;
+    }
 }
 
 // ---- Solvers ------------------------------------------------------------------
@@ -171,7 +313,7 @@ TEST(BitIdentity, PropertiesAtTheEquilibriumPressure) {
 
 // ---- Flash --------------------------------------------------------------------
 
-void expect_same_flash(const kxv::Flash& f, const kxv::Flash& g) {
+void expect_same_flash(const kxv::Flash& f, const kxv::plain::Flash& g) {
     EXPECT_SAME_BITS(f.q, g.q);
     EXPECT_SAME_BITS(f.T, g.T);
     EXPECT_SAME_BITS(f.x, g.x);
@@ -193,7 +335,7 @@ TEST(BitIdentity, FlashAndItsPassCounts) {
                 SCOPED_TRACE(::testing::Message()
                              << "flash(" << hf << ", " << p << ", " << xf << ")");
                 int n_fast = -1, n_plain = -2;
-                const kxv::Flash g = kxv::plain::flash_hPX(hf, p, xf, &n_plain);
+                const kxv::plain::Flash g = kxv::plain::flash_hPX(hf, p, xf, &n_plain);
                 expect_same_flash(kxv::flash_hPX(hf, p, xf, &n_fast), g);
                 EXPECT_EQ(n_fast, n_plain);
                 ++branches[g.q == 0 && n_plain > 0 ? 0 : n_plain > 0 ? 1 : 2];
@@ -228,7 +370,7 @@ TEST(BitIdentity, ExportsThroughTheModule) {
         for (double a : r.a)
             for (double b : r.b) {
                 SCOPED_TRACE(::testing::Message() << r.name << "(" << a << ", " << b << ")");
-                const kxvhost::Call c = kxvtest::fn(r.name, {a, b});
+                const kxvcaller::Call c = kxvtest::fn(r.name, {a, b});
                 EXPECT_SAME_BITS(c.result, r.plain(a, b));
             }
     for (double h : grid(0, 2200, 23))
@@ -236,8 +378,8 @@ TEST(BitIdentity, ExportsThroughTheModule) {
             for (double x : X) {
                 SCOPED_TRACE(::testing::Message()
                              << "LiBrKXVflash(" << h << ", " << p << ", " << x << ")");
-                const kxvhost::Call c = kxvtest::proc("LiBrKXVflash", {h, p, x}, 5);
-                const kxv::Flash g = kxv::plain::flash_hPX(h, p, x);
+                const kxvcaller::Call c = kxvtest::proc("LiBrKXVflash", {h, p, x}, 5);
+                const kxv::plain::Flash g = kxv::plain::flash_hPX(h, p, x);
                 ASSERT_EQ(c.outputs.size(), 5u);
                 EXPECT_SAME_BITS(c.outputs[0], g.q);
                 EXPECT_SAME_BITS(c.outputs[1], g.T);
@@ -245,6 +387,54 @@ TEST(BitIdentity, ExportsThroughTheModule) {
                 EXPECT_SAME_BITS(c.outputs[3], g.hl);
                 EXPECT_SAME_BITS(c.outputs[4], g.hv);
             }
+}
+
+// The single-result exports of the model and the correlations. Those that
+// refuse a concentration outside 0..0.8 get none; the temperature and
+// pressure only warn, so the grids go beyond them.
+TEST(BitIdentity, SingleResultExportsThroughTheModule) {
+    const std::vector<double> Tc = grid(-20, 320, 35, {kNaN, -0.0});
+    const std::vector<double> X = grid(0, 0.8, 17, {kNaN, -0.0});
+    const std::vector<double> any_X = grid(-0.1, 1.0, 23, {kNaN, -0.0});
+    const std::vector<double> P = log_grid(0.001, 600, 11, {-1, 0, 1e6, kNaN});
+    const std::vector<double> none = {kNaN};  // the unused third input
+    const struct {
+        const char* name;
+        double (*plain)(double, double, double);
+        const std::vector<double>& X;
+        const std::vector<double>& P;  // `none` for an export of two inputs
+    } rows[] = {
+        {"LiBrKXVuw", kxv::plain::muw_TXP, X, P},
+        {"LiBrKXVus",
+         [](double Tc, double X, double P) { return kxv::plain::mus_TXP(Tc, 100 * X, P); }, X, P},
+        {"LiBrKXVh", kxv::plain::h_TXP, X, P},
+        {"LiBrKXVs", kxv::plain::s_TXP, X, P},
+        {"LiBrKXVCp", kxv::plain::cp_TXP, X, P},
+        {"LiBrKXVActCoef", kxv::plain::gamma_TXP, any_X, P},
+        {"LiBrKXVv", [](double Tc, double X, double) { return kxv::plain::v_TX(Tc, 100 * X); }, X,
+         none},
+        {"LiBrKXVRefIndex",
+         [](double Tc, double X, double) { return kxv::plain::refindex_TX(Tc, X); }, X, none},
+        {"LiBrKXVCond", [](double Tc, double X, double) { return kxv::plain::k_TX(Tc, X); }, any_X,
+         none},
+        {"LiBrKXVVisc", [](double Tc, double X, double) { return kxv::plain::visc_TX(Tc, X); },
+         any_X, none},
+    };
+    for (const auto& r : rows)
+        for (double t : Tc)
+            for (double x : r.X)
+                for (double p : r.P) {
+                    const bool two = &r.P == &none;
+                    SCOPED_TRACE(::testing::Message()
+                                 << r.name << "(" << t << ", " << x << ", " << p << ")");
+                    const kxvcaller::Call c =
+                        two ? kxvtest::fn(r.name, {t, x}) : kxvtest::fn(r.name, {t, x, p});
+                    EXPECT_SAME_BITS(c.result, r.plain(t, x, p));
+                }
+    for (double x : grid(0.4, 0.8, 401, {kNaN, -0.0})) {
+        const kxvcaller::Call c = kxvtest::fn("LiBrKXVTCryst", {x});
+        EXPECT_SAME_BITS(c.result, kxv::plain::tcryst_X(x)) << "LiBrKXVTCryst(" << x << ")";
+    }
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ ModuleCall call_module(void* fn, int outputs, const double* in, int n_in) {
     char text[256] = "";
     c.mode = 0;
     if (outputs == 0) {
-        c.out[0] = reinterpret_cast<kxvhost::FunctionFn>(fn)(text, &c.mode, inputs);
+        c.out[0] = reinterpret_cast<kxvcaller::FunctionFn>(fn)(text, &c.mode, inputs);
     } else {
-        reinterpret_cast<kxvhost::ProcedureFn>(fn)(text, &c.mode, inputs, outs);
+        reinterpret_cast<kxvcaller::ProcedureFn>(fn)(text, &c.mode, inputs, outs);
         for (int i = 0; i < outputs; ++i) c.out[i] = outs[i].value;
     }
     c.text = text;
@@ -121,7 +121,7 @@ std::string last_message(kxv_function f, kxv_status s) {
 TEST(CApi, EveryFunctionAgreesWithItsExportStateByState) {
     for (const Face& f : kFaces) {
         SCOPED_TRACE(f.name);
-        void* fn = kxvhost::find_export(kxvtest::module(), f.export_name);
+        void* fn = kxvcaller::find_export(kxvtest::module(), f.export_name);
         ASSERT_NE(fn, nullptr);
         const auto cols = states(f);
         const std::size_t n = cols[0].size();

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# The command-line host: what it prints and the exit status it gives.
+# The command-line host: what it prints and the exit status it gives, for
+# this build's module and for another module, which it must describe by that
+# module's own name lists and query answers.
+#   check_kxvhost.sh KXVHOST OTHER_MODULE
 set -uo pipefail
 host=$1
+other=$2
 fail=0
 expect() {  # expect STATUS PATTERN ARGS...: status and a line of the output
   local status=$1 pattern=$2
@@ -32,5 +36,14 @@ expect 0 'COP = Q_evap / Q_gen = 0.74168' chiller
 expect 0 'COP = Q_evap / Q_gen = 0.75426' --module "$(dirname "$host")/KXVLiBr.so" chiller --generator 90
 expect 2 "unknown chiller option: '--ambient'" chiller --ambient 30
 expect 1 'kxvhost chiller: the weak solution does not boil in the generator' chiller --generator 60
+expect 0 'DLFNames: "OtherSum"' --module "$other" --names
+expect 0 '-3: "lb,lb"' --module "$other" --query OtherSplit
+expect 0 'sum        = 3 furlong' --module "$other" OtherSum 1 2
+expect 0 'total      = 6 furlong' --module "$other" OtherSum 1 2 3
+expect 1 'text       = "OtherSum expects two or three inputs"' --module "$other" OtherSum 1
+expect 0 'hi         = 7 lb' --module "$other" OtherSplit 5 2
+expect 1 'mode word  = 2' --module "$other" --outputs 3 OtherSplit 5 2
+expect 2 "unknown export: 'LiBrKXVuw'" --module "$other" LiBrKXVuw 50 0.5 10
+expect 2 "unknown export: 'LiBrKXVActCoef'" --module "$other" LiBrKXVActCoef 25 0.5 10
 [ $fail = 0 ] && echo "kxvhost behaves"
 exit $fail

@@ -28,7 +28,7 @@ std::vector<Case> all_cases() {
     const double third[] = {0.5, 5, 100, 600};
     std::vector<Case> cases;
     for (const cat::Entry& e : cat::all) {
-        void* fn = kxvhost::find_export(kxvtest::module(), e.name);
+        void* fn = kxvcaller::find_export(kxvtest::module(), e.name);
         if (e.kind == cat::Kind::NameList) {
             cases.push_back({fn, e.kind, {}, 0});
             continue;
@@ -47,13 +47,13 @@ std::vector<Case> all_cases() {
     return cases;
 }
 
-kxvhost::Call run(const Case& c) {
+kxvcaller::Call run(const Case& c) {
     if (c.kind == cat::Kind::NameList)
-        return kxvhost::call_name_list(reinterpret_cast<kxvhost::NameListFn>(c.fn));
-    return kxvhost::call_export(c.fn, c.kind == cat::Kind::Procedure, c.in, c.outputs);
+        return kxvcaller::call_name_list(reinterpret_cast<kxvcaller::NameListFn>(c.fn));
+    return kxvcaller::call_export(c.fn, c.kind == cat::Kind::Procedure, c.in, c.outputs);
 }
 
-bool same_call(const kxvhost::Call& a, const kxvhost::Call& b) {
+bool same_call(const kxvcaller::Call& a, const kxvcaller::Call& b) {
     if (!kxvtest::same_bits(a.result, b.result) || a.mode != b.mode || a.text != b.text)
         return false;
     if (a.outputs.size() != b.outputs.size()) return false;
@@ -67,11 +67,11 @@ bool same_call(const kxvhost::Call& a, const kxvhost::Call& b) {
 TEST(Concurrency, EightThreadsGetTheBitsOfASerialRun) {
     const std::vector<Case> cases = all_cases();
     for (const Case& c : cases) ASSERT_NE(c.fn, nullptr);
-    std::vector<kxvhost::Call> serial;
+    std::vector<kxvcaller::Call> serial;
     for (const Case& c : cases) serial.push_back(run(c));
 
     constexpr int kThreads = 8;
-    std::vector<std::vector<kxvhost::Call>> seen(kThreads);
+    std::vector<std::vector<kxvcaller::Call>> seen(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&cases, &mine = seen[t], t] {

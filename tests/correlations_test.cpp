@@ -95,7 +95,7 @@ const Row kRows[] = {
 TEST(Correlations, ReferenceValuesAndWarnings) {
     for (const Row& r : kRows) {
         SCOPED_TRACE(::testing::Message() << r.name << ::testing::PrintToString(r.in));
-        const kxvhost::Call c = fn(r.name, r.in, 0, "host text");
+        const kxvcaller::Call c = fn(r.name, r.in, 0, "host text");
         if (r.result) {
             EXPECT_QUOTED(c.result, r.result);
         }
@@ -119,7 +119,7 @@ TEST(Correlations, CountMessages) {
     };
     for (const auto& r : rows)
         for (int n : {r.accepted - 1, r.accepted + 1}) {
-            const kxvhost::Call c =
+            const kxvcaller::Call c =
                 fn(r.name, std::vector<double>(static_cast<std::size_t>(n), 0.5), 8);
             EXPECT_EQ(c.text, r.message);
             EXPECT_EQ(c.mode, 8);
@@ -140,7 +140,7 @@ TEST(Crystallisation, NeighbouringBranchesMeetAtTheJoints) {
     // Just outside the covered range there is no line, and NaN has none either.
     EXPECT_EQ(kxv::tcryst_X(0.4846907), -9999.0);
     EXPECT_EQ(kxv::tcryst_X(0.7190952), -9999.0);
-    const kxvhost::Call nan = fn("LiBrKXVTCryst", {std::nan("")}, 0, "host text");
+    const kxvcaller::Call nan = fn("LiBrKXVTCryst", {std::nan("")}, 0, "host text");
     EXPECT_EQ(nan.result, -9999.0);
     EXPECT_EQ(nan.mode, 0);
     EXPECT_EQ(nan.text, "host text");

@@ -136,7 +136,7 @@ TEST(Solvers, PressureStepBelowZeroIsReplaced) {
         EXPECT_EQ(n, r.passes);
         const double residual = kxv::muw_TXP(r.Tc, r.X, P) - kxv::muv_TP(r.Tc + 273.15, P);
         EXPECT_LT(std::fabs(residual), 1e-7);
-        const kxvhost::Call c = fn("LiBrKXVp", {r.Tc, r.X}, 0, "kept");
+        const kxvcaller::Call c = fn("LiBrKXVp", {r.Tc, r.X}, 0, "kept");
         EXPECT_EQ(c.result, P);
         EXPECT_EQ(c.text, r.Tc < 0 ? kxvtest::tc_message("LiBrKXVp") : "kept");
         EXPECT_EQ(c.mode, r.Tc < 0 ? -5 : 0);
@@ -213,7 +213,7 @@ TEST(SaturationExports, RefusalsWarningsAndFlags) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(::testing::Message() << r.name << ::testing::PrintToString(r.in));
-        const kxvhost::Call c = fn(r.name, r.in, 0, "kept");
+        const kxvcaller::Call c = fn(r.name, r.in, 0, "kept");
         if (r.result) {
             EXPECT_QUOTED(c.result, r.result);
         }
@@ -227,14 +227,14 @@ TEST(SaturationExports, RefusalsWarningsAndFlags) {
     }
     EXPECT_EQ(fn("LiBrKXVX", {-5, 0.3}).text, kxvtest::tc_message("LiBrKXVX"));
     // A mass fraction between 0.8 and 1 is handed over as computed, silently.
-    const kxvhost::Call rich = fn("LiBrKXVX", {80, 0.1}, 0, "kept");
+    const kxvcaller::Call rich = fn("LiBrKXVX", {80, 0.1}, 0, "kept");
     EXPECT_GT(rich.result, 0.8);
     EXPECT_LT(rich.result, 1.0);
     EXPECT_EQ(rich.result, kxv::Xsat_TP(80, 0.1));
     EXPECT_EQ(rich.text, "kept");
     EXPECT_EQ(rich.mode, 0);
     // Far above 500 kPa the pressure is returned without a message.
-    const kxvhost::Call hot = fn("LiBrKXVp", {300, 0}, 0, "kept");
+    const kxvcaller::Call hot = fn("LiBrKXVp", {300, 0}, 0, "kept");
     EXPECT_QUOTED(hot.result, "8679.1998");
     EXPECT_EQ(hot.text, "kept");
 }

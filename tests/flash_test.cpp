@@ -68,7 +68,7 @@ const FlashRow kCases[] = {
 TEST(Flash, ReferenceCases) {
     for (const FlashRow& r : kCases) {
         SCOPED_TRACE(::testing::Message() << r.h << ", " << r.P << ", " << r.x_in);
-        const kxvhost::Call c = proc("LiBrKXVflash", {r.h, r.P, r.x_in}, 5, 0, "host text");
+        const kxvcaller::Call c = proc("LiBrKXVflash", {r.h, r.P, r.x_in}, 5, 0, "host text");
         ASSERT_EQ(c.outputs.size(), 5u);
         for (int i = 0; i < 5; ++i) EXPECT_QUOTED(c.outputs[static_cast<std::size_t>(i)], r.out[i]);
         EXPECT_EQ(c.mode, 0);
@@ -86,25 +86,25 @@ TEST(Flash, ReferenceCases) {
 TEST(Flash, SaturatedFeedStaysLiquidAtItsEquilibriumTemperature) {
     const double T_eq = kxv::Tsat_PX(5, 0.5);
     const double h_eq = kxv::h_TXP(T_eq, 0.5, 5);
-    const kxvhost::Call c = proc("LiBrKXVflash", {h_eq, 5, 0.5}, 5);
+    const kxvcaller::Call c = proc("LiBrKXVflash", {h_eq, 5, 0.5}, 5);
     EXPECT_EQ(c.outputs[0], 0.0);
     EXPECT_EQ(c.outputs[1], T_eq);
     EXPECT_EQ(c.outputs[3], h_eq);
     EXPECT_EQ(c.outputs[4], 9999.0);
     // A NaN enthalpy compares neither way: saturated liquid as well.
-    const kxvhost::Call n = proc("LiBrKXVflash", {std::nan(""), 5, 0.5}, 5);
+    const kxvcaller::Call n = proc("LiBrKXVflash", {std::nan(""), 5, 0.5}, 5);
     EXPECT_EQ(n.outputs[0], 0.0);
     EXPECT_EQ(n.outputs[1], T_eq);
 }
 
 TEST(Flash, Counts) {
-    const kxvhost::Call in = proc("LiBrKXVflash", {200, 5}, 5, 0, "x");
+    const kxvcaller::Call in = proc("LiBrKXVflash", {200, 5}, 5, 0, "x");
     EXPECT_EQ(in.mode, 1);
     EXPECT_EQ(in.text, "LiBrKXVflash expects three inputs");
     for (std::size_t outs : {4u, 6u}) {
-        const kxvhost::Call out = proc("LiBrKXVflash", {200, 5, 0.5}, outs, 0, "x");
+        const kxvcaller::Call out = proc("LiBrKXVflash", {200, 5, 0.5}, outs, 0, "x");
         EXPECT_EQ(out.mode, 2);
         EXPECT_EQ(out.text, "LiBrKXVflash requires requires 5 outputs");
-        for (double v : out.outputs) EXPECT_EQ(v, kxvhost::kUnwritten);
+        for (double v : out.outputs) EXPECT_EQ(v, kxvcaller::kUnwritten);
     }
 }

@@ -6,7 +6,7 @@
 
 #include "test_support.hpp"
 
-using kxvhost::kUnwritten;
+using kxvcaller::kUnwritten;
 using kxvtest::fn;
 using kxvtest::proc;
 
@@ -96,9 +96,10 @@ TEST(NameLists, CopyTheirTextsVerbatim) {
     } rows[] = {{"DLFNames", expected_f, 137}, {"DLPNames", expected_p, 68}, {"FDLNames", "", 0}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        void* f = kxvhost::find_export(kxvtest::module(), r.name);
+        void* f = kxvcaller::find_export(kxvtest::module(), r.name);
         ASSERT_NE(f, nullptr);
-        const kxvhost::Call c = kxvhost::call_name_list(reinterpret_cast<kxvhost::NameListFn>(f));
+        const kxvcaller::Call c =
+            kxvcaller::call_name_list(reinterpret_cast<kxvcaller::NameListFn>(f));
         EXPECT_EQ(c.text, r.text);
         EXPECT_EQ(c.text.size(), r.length);
         EXPECT_HOST_SAFE(c);
@@ -106,11 +107,13 @@ TEST(NameLists, CopyTheirTextsVerbatim) {
 }
 
 TEST(NameLists, NameThirteenFunctionsAndFiveProcedures) {
-    void* f = kxvhost::find_export(kxvtest::module(), "DLFNames");
-    void* p = kxvhost::find_export(kxvtest::module(), "DLPNames");
+    void* f = kxvcaller::find_export(kxvtest::module(), "DLFNames");
+    void* p = kxvcaller::find_export(kxvtest::module(), "DLPNames");
     ASSERT_TRUE(f && p);
-    const std::string fs = kxvhost::call_name_list(reinterpret_cast<kxvhost::NameListFn>(f)).text;
-    const std::string ps = kxvhost::call_name_list(reinterpret_cast<kxvhost::NameListFn>(p)).text;
+    const std::string fs =
+        kxvcaller::call_name_list(reinterpret_cast<kxvcaller::NameListFn>(f)).text;
+    const std::string ps =
+        kxvcaller::call_name_list(reinterpret_cast<kxvcaller::NameListFn>(p)).text;
     EXPECT_EQ(std::count(fs.begin(), fs.end(), ','), 12);
     EXPECT_EQ(fs.find("LiBrKXVActCoef"), std::string::npos);
     EXPECT_EQ(std::count(ps.begin(), ps.end(), ','), 4);
@@ -122,8 +125,8 @@ TEST(Queries, EveryExportAnswersItsThreeTexts) {
         const char* expected[] = {r.call, r.in_units, r.out_units};
         for (int q = 1; q <= 3; ++q) {
             SCOPED_TRACE(std::string(r.name) + " mode -" + std::to_string(q));
-            const kxvhost::Call c = r.procedure ? proc(r.name, {25, 0.5, 10}, 4, -q, "old")
-                                                : fn(r.name, {25, 0.5, 10}, -q, "old");
+            const kxvcaller::Call c = r.procedure ? proc(r.name, {25, 0.5, 10}, 4, -q, "old")
+                                                  : fn(r.name, {25, 0.5, 10}, -q, "old");
             EXPECT_EQ(c.text, expected[q - 1]);
             EXPECT_EQ(c.mode, -q);
             EXPECT_HOST_SAFE(c);
@@ -141,7 +144,7 @@ TEST(Counts, WrongInputCountGivesTheCountMessage) {
             if (n >= r.accepted_min && n <= r.accepted_max) continue;
             SCOPED_TRACE(std::string(r.name) + " with " + std::to_string(n) + " inputs");
             if (r.outputs == 0) {
-                const kxvhost::Call c = fn(r.name, inputs(n), 7, "old");
+                const kxvcaller::Call c = fn(r.name, inputs(n), 7, "old");
                 EXPECT_EQ(c.text, r.count_message);
                 EXPECT_EQ(c.mode, 7);
                 EXPECT_EQ(c.result, 0.0);
@@ -149,7 +152,7 @@ TEST(Counts, WrongInputCountGivesTheCountMessage) {
             } else {
                 // The input count is tested first, so a wrong output list too still gives 1.
                 for (std::size_t outs : {std::size_t(r.outputs), std::size_t(r.outputs + 1)}) {
-                    const kxvhost::Call c = proc(r.name, inputs(n), outs, 7, "old");
+                    const kxvcaller::Call c = proc(r.name, inputs(n), outs, 7, "old");
                     EXPECT_EQ(c.text, r.count_message);
                     EXPECT_EQ(c.mode, 1);
                     for (double v : c.outputs) EXPECT_EQ(v, kUnwritten);
@@ -165,7 +168,7 @@ TEST(Counts, WrongOutputCountGivesTheOutputMessage) {
         if (r.outputs == 0) continue;
         for (int outs : {0, r.outputs - 1, r.outputs + 1}) {
             SCOPED_TRACE(std::string(r.name) + " with " + std::to_string(outs) + " outputs");
-            const kxvhost::Call c =
+            const kxvcaller::Call c =
                 proc(r.name, inputs(r.accepted_min), static_cast<std::size_t>(outs), 0, "old");
             EXPECT_EQ(c.text, r.output_message);
             EXPECT_EQ(c.mode, 2);
@@ -190,12 +193,12 @@ TEST(Counts, CyclicListsCountAsTooLong) {
             return true;
         }
     };
-    const auto function =
-        reinterpret_cast<kxvhost::FunctionFn>(kxvhost::find_export(kxvtest::module(), "LiBrKXVp"));
-    const auto procedure = reinterpret_cast<kxvhost::ProcedureFn>(
-        kxvhost::find_export(kxvtest::module(), "LibrKXVpart_h"));
+    const auto function = reinterpret_cast<kxvcaller::FunctionFn>(
+        kxvcaller::find_export(kxvtest::module(), "LiBrKXVp"));
+    const auto procedure = reinterpret_cast<kxvcaller::ProcedureFn>(
+        kxvcaller::find_export(kxvtest::module(), "LibrKXVpart_h"));
     ASSERT_TRUE(function && procedure);
-    char text[kxvhost::kBufferSize] = "old";
+    char text[kxvcaller::kBufferSize] = "old";
     {
         Ring in(2);
         int mode = 7;
@@ -227,11 +230,11 @@ TEST(Counts, CyclicListsCountAsTooLong) {
 TEST(ModeWord, AnyOtherValueComputesAndComesBackUnchanged) {
     for (int mode : {0, 5, -4, -5, 1, 2}) {
         SCOPED_TRACE(mode);
-        const kxvhost::Call c = fn("LiBrKXVuw", {50, 0.5, 10}, mode, "left by the host");
+        const kxvcaller::Call c = fn("LiBrKXVuw", {50, 0.5, 10}, mode, "left by the host");
         EXPECT_QUOTED(c.result, "-207.64283");
         EXPECT_EQ(c.mode, mode);
         EXPECT_EQ(c.text, "left by the host");
-        const kxvhost::Call p = proc("LibrKXVpart_g", {50, 0.5, 10}, 4, mode, "left by the host");
+        const kxvcaller::Call p = proc("LibrKXVpart_g", {50, 0.5, 10}, 4, mode, "left by the host");
         EXPECT_EQ(p.mode, 0);
         EXPECT_EQ(p.text, "");
         EXPECT_QUOTED(p.outputs[0], "-9.17486693");
@@ -252,11 +255,11 @@ TEST(RangeChecks, ConcentrationEndsAFunctionButNotAProcedure) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.X);
         // Tc and P out of range as well: the concentration check ends the call first.
-        const kxvhost::Call f = fn("LiBrKXVuw", {301, r.X, 600});
+        const kxvcaller::Call f = fn("LiBrKXVuw", {301, r.X, 600});
         EXPECT_EQ(f.result, 0.0);
         EXPECT_EQ(f.mode, -5);
         EXPECT_EQ(f.text, r.f_text);
-        const kxvhost::Call p = proc("LibrKXVpart_g", {50, r.X, 10}, 4, 3);
+        const kxvcaller::Call p = proc("LibrKXVpart_g", {50, r.X, 10}, 4, 3);
         EXPECT_EQ(p.mode, 0);
         EXPECT_EQ(p.text, r.p_text);
         for (double v : p.outputs) EXPECT_NE(v, kUnwritten);
@@ -267,23 +270,23 @@ TEST(RangeChecks, ConcentrationEndsAFunctionButNotAProcedure) {
 }
 
 TEST(RangeChecks, TemperatureAndPressureWarnAndTheLaterMessageStays) {
-    const kxvhost::Call f = fn("LiBrKXVuw", {301, 0.5, 600});
+    const kxvcaller::Call f = fn("LiBrKXVuw", {301, 0.5, 600});
     EXPECT_EQ(f.mode, -5);
     EXPECT_EQ(f.text, "Warning: LiBrKXVuw: Input out of bounds: 0 < P < 500 kPa");
     EXPECT_TRUE(std::isfinite(f.result));
     EXPECT_NE(f.result, 0.0);
 
-    const kxvhost::Call t = fn("LiBrKXVuw", {-1, 0.5, 10});
+    const kxvcaller::Call t = fn("LiBrKXVuw", {-1, 0.5, 10});
     EXPECT_EQ(t.mode, -5);
     EXPECT_EQ(t.text, kxvtest::tc_message("LiBrKXVuw"));
     EXPECT_EQ(t.text.find("300\xB0"
                           "C"),
               t.text.size() - 5);  // one byte for the degree sign
 
-    const kxvhost::Call p = proc("LibrKXVpart_g", {301, 0.5, 600}, 4);
+    const kxvcaller::Call p = proc("LibrKXVpart_g", {301, 0.5, 600}, 4);
     EXPECT_EQ(p.mode, 0);
     EXPECT_EQ(p.text, "Warning: LiBrKXVpart_g: Input out of bounds: 0 < P < 500 kPa");
-    const kxvhost::Call pt = proc("LibrKXVpart_g", {301, 0.5, 10}, 4);
+    const kxvcaller::Call pt = proc("LibrKXVpart_g", {301, 0.5, 10}, 4);
     EXPECT_EQ(pt.text, kxvtest::tc_message("LiBrKXVpart_g"));
 }
 
@@ -292,10 +295,10 @@ TEST(RangeChecks, TheBoundsThemselvesPass) {
                                                      {50, 0.8, 10}, {50, 0.5, 0},   {50, 0.5, 500}};
     for (const auto& s : states) {
         SCOPED_TRACE(::testing::PrintToString(s));
-        const kxvhost::Call f = fn("LiBrKXVuw", s, 0, "kept");
+        const kxvcaller::Call f = fn("LiBrKXVuw", s, 0, "kept");
         EXPECT_EQ(f.mode, 0);
         EXPECT_EQ(f.text, "kept");
-        const kxvhost::Call p = proc("LibrKXVpart_g", s, 4, 9, "kept");
+        const kxvcaller::Call p = proc("LibrKXVpart_g", s, 4, 9, "kept");
         EXPECT_EQ(p.mode, 0);
         EXPECT_EQ(p.text, "");
     }
@@ -307,11 +310,11 @@ TEST(RangeChecks, NotANumberPassesEveryCheck) {
         std::vector<double> in = {50, 0.5, 10};
         in[static_cast<std::size_t>(i)] = nan;
         SCOPED_TRACE(i);
-        const kxvhost::Call f = fn("LiBrKXVuw", in, 0, "kept");
+        const kxvcaller::Call f = fn("LiBrKXVuw", in, 0, "kept");
         EXPECT_TRUE(std::isnan(f.result));
         EXPECT_EQ(f.mode, 0);
         EXPECT_EQ(f.text, "kept");
-        const kxvhost::Call p = proc("LibrKXVpart_g", in, 4);
+        const kxvcaller::Call p = proc("LibrKXVpart_g", in, 4);
         EXPECT_EQ(p.text, "");
         EXPECT_TRUE(std::isnan(p.outputs[0]));
     }

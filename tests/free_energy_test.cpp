@@ -40,7 +40,7 @@ const MuRow kPotentials[] = {
 TEST(FreeEnergyProcedure, ReferenceValues) {
     for (const GRow& r : kFreeEnergy) {
         SCOPED_TRACE(::testing::Message() << r.Tc << ", " << r.X << ", " << r.P);
-        const kxvhost::Call c = proc("LibrKXVpart_g", {r.Tc, r.X, r.P}, 4, 0, "old");
+        const kxvcaller::Call c = proc("LibrKXVpart_g", {r.Tc, r.X, r.P}, 4, 0, "old");
         ASSERT_EQ(c.outputs.size(), 4u);
         EXPECT_QUOTED(c.outputs[0], r.g);
         EXPECT_QUOTED(c.outputs[1], r.dgdx);
@@ -53,7 +53,7 @@ TEST(FreeEnergyProcedure, ReferenceValues) {
 }
 
 TEST(FreeEnergyProcedure, AboveEightyPercentComputesWithAWarning) {
-    const kxvhost::Call c = proc("LibrKXVpart_g", {50, 0.9, 10}, 4);
+    const kxvcaller::Call c = proc("LibrKXVpart_g", {50, 0.9, 10}, 4);
     EXPECT_QUOTED(c.outputs[0], "407.378771");
     EXPECT_QUOTED(c.outputs[1], "18.5339705");
     EXPECT_QUOTED(c.outputs[2], "-1260.67858");
@@ -63,7 +63,7 @@ TEST(FreeEnergyProcedure, AboveEightyPercentComputesWithAWarning) {
 }
 
 TEST(FreeEnergyProcedure, PureWaterHasEqualGAndWaterPotential) {
-    const kxvhost::Call c = proc("LibrKXVpart_g", {0, 0, 0}, 4);
+    const kxvcaller::Call c = proc("LibrKXVpart_g", {0, 0, 0}, 4);
     EXPECT_EQ(c.outputs[0], c.outputs[2]);
     EXPECT_TRUE(std::isfinite(c.outputs[3]));
 }
@@ -71,11 +71,11 @@ TEST(FreeEnergyProcedure, PureWaterHasEqualGAndWaterPotential) {
 TEST(ChemicalPotentials, ReferenceValuesThroughTheExports) {
     for (const MuRow& r : kPotentials) {
         SCOPED_TRACE(::testing::Message() << r.Tc << ", " << r.X << ", " << r.P);
-        const kxvhost::Call w = fn("LiBrKXVuw", {r.Tc, r.X, r.P}, 0, "old");
-        const kxvhost::Call s = fn("LiBrKXVus", {r.Tc, r.X, r.P}, 0, "old");
+        const kxvcaller::Call w = fn("LiBrKXVuw", {r.Tc, r.X, r.P}, 0, "old");
+        const kxvcaller::Call s = fn("LiBrKXVus", {r.Tc, r.X, r.P}, 0, "old");
         EXPECT_QUOTED(w.result, r.mu_w);
         EXPECT_QUOTED(s.result, r.mu_s);
-        for (const kxvhost::Call* c : {&w, &s}) {
+        for (const kxvcaller::Call* c : {&w, &s}) {
             EXPECT_EQ(c->mode, 0);
             EXPECT_EQ(c->text, "old");
             EXPECT_HOST_SAFE(*c);
@@ -90,7 +90,7 @@ TEST(ChemicalPotentials, SaltPotentialTakesAPercentage) {
 }
 
 TEST(ChemicalPotentials, TemperatureAndPressureOutOfRangeStillCompute) {
-    const kxvhost::Call c = fn("LiBrKXVus", {301, 0.5, 600});
+    const kxvcaller::Call c = fn("LiBrKXVus", {301, 0.5, 600});
     EXPECT_EQ(c.mode, -5);
     EXPECT_EQ(c.text, "Warning: LiBrKXVus: Input out of bounds: 0 < P < 500 kPa");
     EXPECT_DOUBLE_EQ(c.result, kxv::mus_TXP(301, 50, 600));
@@ -102,7 +102,7 @@ TEST(FreeEnergyIdentities, PotentialsAgreeWithGAndItsDerivative) {
         for (double X = 0; X <= 0.8001; X += 0.1)
             for (double P : {0.0, 1.0, 50.0, 500.0}) {
                 SCOPED_TRACE(::testing::Message() << Tc << ", " << X << ", " << P);
-                const kxvhost::Call c = proc("LibrKXVpart_g", {Tc, X, P}, 4);
+                const kxvcaller::Call c = proc("LibrKXVpart_g", {Tc, X, P}, 4);
                 const double g = c.outputs[0], dgdx = c.outputs[1], mw = c.outputs[2],
                              ms = c.outputs[3];
                 const double scale = std::fabs(mw) + std::fabs(ms) + std::fabs(g);

@@ -104,7 +104,7 @@ std::string message(const char* severity, const std::string& msg_name, const cha
 TEST(Properties, ReferenceValuesOfTheFunctions) {
     for (const FnRow& r : kValues) {
         SCOPED_TRACE(::testing::Message() << r.name << ::testing::PrintToString(r.in));
-        const kxvhost::Call c = fn(r.name, r.in, 0, "host text");
+        const kxvcaller::Call c = fn(r.name, r.in, 0, "host text");
         if (r.expected) {
             EXPECT_QUOTED(c.result, r.expected);
         }
@@ -117,7 +117,7 @@ TEST(Properties, ReferenceValuesOfTheFunctions) {
 TEST(Properties, ReferenceValuesOfTheProcedures) {
     for (const ProcRow& r : kProcedures) {
         SCOPED_TRACE(::testing::Message() << r.name << ::testing::PrintToString(r.in));
-        const kxvhost::Call c = proc(r.name, r.in, 4, 0, "host text");
+        const kxvcaller::Call c = proc(r.name, r.in, 4, 0, "host text");
         ASSERT_EQ(c.outputs.size(), 4u);
         for (int i = 0; i < 4; ++i) EXPECT_QUOTED(c.outputs[static_cast<std::size_t>(i)], r.out[i]);
         EXPECT_EQ(c.mode, 0);
@@ -150,26 +150,26 @@ TEST(Properties, RefusalsAndWarnings) {
         SCOPED_TRACE(name);
         for (std::vector<double> in :
              {std::vector<double>{50, 0.80001, 10}, {301, 0.9}, {50, 0.9, 600}}) {
-            const kxvhost::Call c = fn(name, in, 0, "x");
+            const kxvcaller::Call c = fn(name, in, 0, "x");
             EXPECT_EQ(c.result, 0.0);
             EXPECT_EQ(c.mode, -5);
             EXPECT_EQ(c.text, message("Warning: ", name, "X <= 80 % LiBr"));
         }
-        const kxvhost::Call neg = fn(name, {50, -0.1, 10});
+        const kxvcaller::Call neg = fn(name, {50, -0.1, 10});
         EXPECT_EQ(neg.result, 0.0);
         EXPECT_EQ(neg.mode, -5);
         EXPECT_EQ(neg.text, message("Error: ", name, "0 <= X"));
         // The later pressure message replaces the temperature message.
-        const kxvhost::Call both = fn(name, {-1, 0.5, 600});
+        const kxvcaller::Call both = fn(name, {-1, 0.5, 600});
         EXPECT_EQ(both.mode, -5);
         EXPECT_EQ(both.text, message("Warning: ", name, "0 < P < 500 kPa"));
         // With two inputs the temperature warns and the equilibrium pressure is never checked.
-        const kxvhost::Call hot = fn(name, {350, 0.5}, 0, "x");
+        const kxvcaller::Call hot = fn(name, {350, 0.5}, 0, "x");
         EXPECT_EQ(hot.mode, -5);
         EXPECT_EQ(hot.text, kxvtest::tc_message(name));
         EXPECT_TRUE(std::isfinite(hot.result));
         for (int n : {0, 1, 4}) {
-            const kxvhost::Call c =
+            const kxvcaller::Call c =
                 fn(name, std::vector<double>(static_cast<std::size_t>(n), 0.5), 3);
             EXPECT_EQ(c.text, std::string(name) + " expects two or three inputs");
             EXPECT_EQ(c.mode, 3);
@@ -180,31 +180,31 @@ TEST(Properties, RefusalsAndWarnings) {
     EXPECT_QUOTED(fn("LiBrKXVs", {-1, 0.5, 600}).result, "-0.00771712320");
     EXPECT_QUOTED(fn("LiBrKXVCp", {-1, 0.5, 600}).result, "2.07148270");
 
-    const kxvhost::Call cold = fn("LiBrKXVv", {-10, 0.5});
+    const kxvcaller::Call cold = fn("LiBrKXVv", {-10, 0.5});
     EXPECT_QUOTED(cold.result, "0.00064548228");
     EXPECT_EQ(cold.mode, -5);
     EXPECT_EQ(cold.text, kxvtest::tc_message("LiBrKXVv"));
     for (double Tc : {25.0, 301.0}) {
-        const kxvhost::Call c = fn("LiBrKXVv", {Tc, 0.9});
+        const kxvcaller::Call c = fn("LiBrKXVv", {Tc, 0.9});
         EXPECT_EQ(c.result, 0.0);
         EXPECT_EQ(c.text, "Warning: LiBrKXVv: Input out of bounds: X <= 80 % LiBr");
     }
     EXPECT_EQ(fn("LiBrKXVv", {25, -0.1}).text, "Error: LiBrKXVv: Input out of bounds: 0 <= X");
-    const kxvhost::Call three = fn("LiBrKXVv", {25, 0.5, 10}, 4);
+    const kxvcaller::Call three = fn("LiBrKXVv", {25, 0.5, 10}, 4);
     EXPECT_EQ(three.text, "LiBrKXVv expects two inputs");
     EXPECT_EQ(three.mode, 4);
 }
 
 TEST(Properties, ProceduresComputeWhateverTheChecksSay) {
-    const kxvhost::Call h = proc("LibrKXVpart_h", {50, 0.9, 600}, 4);
+    const kxvcaller::Call h = proc("LibrKXVpart_h", {50, 0.9, 600}, 4);
     EXPECT_QUOTED(h.outputs[0], "551.486611");
     EXPECT_EQ(h.text, "Warning: LiBrKXVpart_h: Input out of bounds: 0 < P < 500 kPa");
     EXPECT_EQ(h.mode, 0);
     EXPECT_QUOTED(proc("LibrKXVpart_h", {-1, 0.5, 600}, 4).outputs[0], "-1.71586241");
-    const kxvhost::Call s = proc("LibrKXVpart_s", {50, 0.9, 600}, 4);
+    const kxvcaller::Call s = proc("LibrKXVpart_s", {50, 0.9, 600}, 4);
     EXPECT_QUOTED(s.outputs[0], "0.445251641");
     EXPECT_EQ(s.text, "Warning: LiBrKXVpart_s: Input out of bounds: 0 < P < 500 kPa");
-    const kxvhost::Call hot = proc("LibrKXVpart_s", {350, 0.5, 10}, 4);
+    const kxvcaller::Call hot = proc("LibrKXVpart_s", {350, 0.5, 10}, 4);
     EXPECT_QUOTED(hot.outputs[0], "1.86052411");
     EXPECT_EQ(hot.text, kxvtest::tc_message("LiBrKXVpart_s"));
     EXPECT_EQ(hot.mode, 0);
@@ -222,13 +222,13 @@ TEST(Properties, ProceduresComputeWhateverTheChecksSay) {
          kxvtest::tc_message("LiBrKXVpart_v")},
     };
     for (const auto& r : volume) {
-        const kxvhost::Call c = proc("LibrKXVpart_v", r.in, 4, 6);
+        const kxvcaller::Call c = proc("LibrKXVpart_v", r.in, 4, 6);
         for (int i = 0; i < 4; ++i) EXPECT_QUOTED(c.outputs[static_cast<std::size_t>(i)], r.out[i]);
         EXPECT_EQ(c.text, r.text);
         EXPECT_EQ(c.mode, 0);
     }
     for (const char* name : {"LibrKXVpart_h", "LibrKXVpart_s"}) {
-        const kxvhost::Call c = proc(name, {50, -0.1, 10}, 4);
+        const kxvcaller::Call c = proc(name, {50, -0.1, 10}, 4);
         for (double v : c.outputs) EXPECT_TRUE(std::isnan(v)) << name;
         EXPECT_EQ(c.mode, 0);
     }
@@ -239,15 +239,15 @@ TEST(Properties, CountsOfTheProcedures) {
         SCOPED_TRACE(name);
         const std::string msg = std::string("LiBrKXVpart_") + name[12];
         const std::size_t ins = name[12] == 'v' ? 2 : 3;
-        const kxvhost::Call wrong_in = proc(name, std::vector<double>(ins + 1, 1.0), 3);
+        const kxvcaller::Call wrong_in = proc(name, std::vector<double>(ins + 1, 1.0), 3);
         EXPECT_EQ(wrong_in.mode, 1);
         EXPECT_EQ(wrong_in.text,
                   msg + (ins == 2 ? " expects two inputs" : " expects three inputs"));
         for (std::size_t outs : {3u, 5u}) {
-            const kxvhost::Call wrong_out = proc(name, std::vector<double>(ins, 1.0), outs);
+            const kxvcaller::Call wrong_out = proc(name, std::vector<double>(ins, 1.0), outs);
             EXPECT_EQ(wrong_out.mode, 2);
             EXPECT_EQ(wrong_out.text, msg + " requires 4 outputs");
-            for (double v : wrong_out.outputs) EXPECT_EQ(v, kxvhost::kUnwritten);
+            for (double v : wrong_out.outputs) EXPECT_EQ(v, kxvcaller::kUnwritten);
         }
     }
 }

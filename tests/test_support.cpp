@@ -33,37 +33,37 @@ namespace kxvtest {
     return ::testing::AssertionFailure() << buf;
 }
 
-const kxvhost::Module& module() {
-    static const kxvhost::Module m = [] {
+const kxvcaller::Module& module() {
+    static const kxvcaller::Module m = [] {
         const char* env = std::getenv("KXVLIBR_MODULE");
         const std::string path = env ? env : KXVLIBR_MODULE_PATH;
         std::string error;
-        kxvhost::Module loaded = kxvhost::load_module(path, &error);
+        kxvcaller::Module loaded = kxvcaller::load_module(path, &error);
         if (!loaded.handle) ADD_FAILURE() << "cannot load the module: " << error;
         return loaded;
     }();
     return m;
 }
 
-kxvhost::Call fn(const char* name, const std::vector<double>& in, int mode,
-                 const std::string& before) {
-    void* f = kxvhost::find_export(module(), name);
+kxvcaller::Call fn(const char* name, const std::vector<double>& in, int mode,
+                   const std::string& before) {
+    void* f = kxvcaller::find_export(module(), name);
     if (!f) {
         ADD_FAILURE() << "the module has no export " << name;
         return {};
     }
-    return kxvhost::call_function(reinterpret_cast<kxvhost::FunctionFn>(f), in, mode, before);
+    return kxvcaller::call_function(reinterpret_cast<kxvcaller::FunctionFn>(f), in, mode, before);
 }
 
-kxvhost::Call proc(const char* name, const std::vector<double>& in, std::size_t outputs, int mode,
-                   const std::string& before) {
-    void* f = kxvhost::find_export(module(), name);
+kxvcaller::Call proc(const char* name, const std::vector<double>& in, std::size_t outputs, int mode,
+                     const std::string& before) {
+    void* f = kxvcaller::find_export(module(), name);
     if (!f) {
         ADD_FAILURE() << "the module has no export " << name;
         return {};
     }
-    return kxvhost::call_procedure(reinterpret_cast<kxvhost::ProcedureFn>(f), in, outputs, mode,
-                                   before);
+    return kxvcaller::call_procedure(reinterpret_cast<kxvcaller::ProcedureFn>(f), in, outputs, mode,
+                                     before);
 }
 
 std::string tc_message(const std::string& msg_name) {

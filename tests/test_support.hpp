@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kxv_host.hpp"
+#include "kxv_caller.hpp"
 
 namespace kxvtest {
 
@@ -17,13 +17,13 @@ namespace kxvtest {
 ::testing::AssertionResult matches_quoted(double actual, const char* quoted);
 
 // The module under test, loaded once from KXVLIBR_MODULE or the build tree.
-const kxvhost::Module& module();
+const kxvcaller::Module& module();
 
 // Calls a single-result function or a procedure of the module by name.
-kxvhost::Call fn(const char* name, const std::vector<double>& in, int mode = 0,
-                 const std::string& before = "");
-kxvhost::Call proc(const char* name, const std::vector<double>& in, std::size_t outputs,
-                   int mode = 0, const std::string& before = "");
+kxvcaller::Call fn(const char* name, const std::vector<double>& in, int mode = 0,
+                   const std::string& before = "");
+kxvcaller::Call proc(const char* name, const std::vector<double>& in, std::size_t outputs,
+                     int mode = 0, const std::string& before = "");
 
 // The Tc message of an export, with its Windows-1252 degree sign.
 std::string tc_message(const std::string& msg_name);

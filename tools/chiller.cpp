@@ -17,12 +17,13 @@
 #include <cstdio>
 #include <vector>
 
-namespace kxvhost {
+#include "equilibrium.hpp"
+
+namespace kxvcaller {
 namespace {
 
 constexpr double kTTolerance = 1e-9;  // K, on the generator temperature
 constexpr int kMaxSteps = 50;
-constexpr double kFlag = 9999.0;
 
 struct FlashState {
     double q, T, x, hl, hv;
@@ -38,7 +39,8 @@ class Exports {
         if (!fn) return fail(std::string("no export ") + name);
         const Call c = call_export(fn, false, in, 0, 0);
         if (!c.text.empty() || c.mode != 0) return fail(cp1252_to_utf8(c.text));
-        if (c.result == kFlag) return fail(std::string(name) + " returned the flag 9999");
+        if (c.result == kxv::kNotSettled)
+            return fail(std::string(name) + " returned the flag 9999");
         return c.result;
     }
 
@@ -49,7 +51,8 @@ class Exports {
         if (!c.text.empty() || c.mode != 0) fail(cp1252_to_utf8(c.text));
         const std::vector<double>& o = c.outputs;
         if (o.size() != 5) return {fail("LiBrKXVflash wrote no outputs"), 0, 0, 0, 0};
-        if (o[0] == kFlag || o[1] == kFlag) fail("LiBrKXVflash returned the flag 9999");
+        if (o[0] == kxv::kNotSettled || o[1] == kxv::kNotSettled)
+            fail("LiBrKXVflash returned the flag 9999");
         return {o[0], o[1], o[2], o[3], o[4]};
     }
 
@@ -183,4 +186,4 @@ bool print_chiller(const Module& module, const ChillerDesign& d, std::string* pr
     return true;
 }
 
-}  // namespace kxvhost
+}  // namespace kxvcaller

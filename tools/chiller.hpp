@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "kxv_host.hpp"
+#include "kxv_caller.hpp"
 
-namespace kxvhost {
+namespace kxvcaller {
 
 struct ChillerDesign {
     double T_evap = 5.0;         // evaporator, degC
@@ -21,4 +21,4 @@ struct ChillerDesign {
 // message in *problem) when a call reported a problem or a flag.
 bool print_chiller(const Module& module, const ChillerDesign& design, std::string* problem);
 
-}  // namespace kxvhost
+}  // namespace kxvcaller

@@ -5,6 +5,7 @@
 //
 //   kxvgrid [--module PATH] [--outside] > results.txt
 //   kxvgrid --compare A.txt B.txt [--bound REL] [--unsettled-bound REL]
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -14,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.hpp"
-#include "frame.hpp"
-#include "kxv_host.hpp"
+#include "correlations.hpp"
+#include "equilibrium.hpp"
+#include "kxv_caller.hpp"
 
 namespace {
 
-using kxv::catalogue::Kind;
+using kxvcaller::Kind;
 
 std::vector<double> steps(double from, double to, double step) {
     std::vector<double> v;
@@ -50,11 +51,15 @@ Axes axes(bool outside) {
             steps(0, 1400, 50)};
 }
 
-// Input lists for an export, from the names in its calling sequence.
-std::vector<std::vector<double>> states(const kxv::Export& e, const Axes& a) {
+// Input lists for an export: the four exports whose inputs are not (Tc, X)
+// or (Tc, X, P) by name, the others by the input counts their calling
+// sequence shows.
+std::vector<std::vector<double>> states(const kxvcaller::Export& e, const Axes& a) {
     std::vector<std::vector<double>> out;
-    const std::string call = e.call_text;
-    const std::string name = e.name;
+    const std::string& name = e.name;
+    const auto takes = [&e](std::size_t n) {
+        return std::find(e.input_counts.begin(), e.input_counts.end(), n) != e.input_counts.end();
+    };
     if (name == "LiBrKXVTCryst") {
         for (double X : steps(0.47, 0.73, 0.001)) out.push_back({X});
     } else if (name == "LiBrKXVflash") {
@@ -70,8 +75,8 @@ std::vector<std::vector<double>> states(const kxv::Export& e, const Axes& a) {
     } else {
         for (double Tc : a.Tc)
             for (double X : a.X) {
-                if (e.min_inputs == 2) out.push_back({Tc, X});
-                if (e.max_inputs == 3)
+                if (takes(2)) out.push_back({Tc, X});
+                if (takes(3))
                     for (double P : a.P) out.push_back({Tc, X, P});
             }
     }
@@ -90,22 +95,21 @@ double from_bits(std::uint64_t b) {
     return v;
 }
 
-int dump(const kxvhost::Module& m, bool outside) {
+// The exports are those the module offers, each described by its own
+// answers, in the byte order of their names.
+int dump(const kxvcaller::Module& m, bool outside) {
     const Axes a = axes(outside);
-    for (const auto& entry : kxv::catalogue::all) {
-        if (!entry.record) continue;
-        void* fn = kxvhost::find_export(m, entry.name);
-        if (!fn) {
-            std::fprintf(stderr, "kxvgrid: the module has no export %s\n", entry.name);
+    for (const kxvcaller::Export& e : kxvcaller::offered_exports(m)) {
+        if (!e.fn) {
+            std::fprintf(stderr, "kxvgrid: the module has no export %s\n", e.name.c_str());
             return 2;
         }
-        for (const std::vector<double>& in : states(*entry.record, a)) {
-            const kxvhost::Call c =
-                kxvhost::call_export(fn, entry.kind == Kind::Procedure, in,
-                                     static_cast<std::size_t>(entry.record->outputs));
+        for (const std::vector<double>& in : states(e, a)) {
+            const kxvcaller::Call c =
+                kxvcaller::call_export(e.fn, e.kind == Kind::Procedure, in, e.outputs);
             const std::vector<double> results =
-                entry.kind == Kind::Procedure ? c.outputs : std::vector<double>{c.result};
-            std::printf("%s", entry.name);
+                e.kind == Kind::Procedure ? c.outputs : std::vector<double>{c.result};
+            std::printf("%s", e.name.c_str());
             for (double v : in) std::printf(" %016" PRIx64, bits(v));
             std::printf(" :");
             for (double v : results) std::printf(" %016" PRIx64, bits(v));
@@ -123,7 +127,10 @@ struct Stats {
     bool flagged = false;
 };
 
-bool is_flag(double v) { return v == 9999.0 || v == -9999.0 || v == 999.0; }
+bool is_flag(double v) {
+    return v == kxv::kNotSettled || v == kxv::kNoCrystallisationLine ||
+           v == kxv::kActivityNotSettled;
+}
 
 std::vector<std::string> read_lines(const char* path) {
     std::vector<std::string> lines;
@@ -212,7 +219,7 @@ int compare(const char* path_a, const char* path_b, double bound, double unsettl
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string module_path = kxvhost::default_module_path(argv[0]);
+    std::string module_path = kxvcaller::default_module_path(argv[0]);
     bool outside = false;
     double bound = 0, unsettled_bound = 0;
     const char* cmp[2] = {nullptr, nullptr};
@@ -238,7 +245,7 @@ int main(int argc, char** argv) {
     }
     if (cmp[0]) return compare(cmp[0], cmp[1], bound, unsettled_bound);
     std::string error;
-    const kxvhost::Module m = kxvhost::load_module(module_path, &error);
+    const kxvcaller::Module m = kxvcaller::load_module(module_path, &error);
     if (!m.handle) {
         std::fprintf(stderr, "kxvgrid: %s\n", error.c_str());
         return 2;

@@ -6,22 +6,31 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.hpp"
 #include "chiller.hpp"
-#include "frame.hpp"
-#include "kxv_host.hpp"
+#include "kxv_caller.hpp"
+#include "machines.hpp"
 
 namespace {
 
-using kxv::catalogue::Kind;
+using kxvcaller::Kind;
+using kxvcaller::split;
 
 const char* const kUsage =
     "usage: kxvhost [--module PATH] [--mode M] [--outputs N] NAME [V1 V2 ...]\n"
     "       kxvhost [--module PATH] --names | --query NAME\n"
     "       kxvhost [--module PATH] chiller [--evaporator C] [--absorber C] [--condenser C]\n"
     "                                       [--generator C] [--effectiveness E] [--pump KG/S]\n"
+    "       kxvhost [--module PATH] double-effect [--evaporator C] [--absorber C]\n"
+    "               [--condenser C] [--generator C] [--low-effectiveness E]\n"
+    "               [--high-effectiveness E] [--pump KG/S] [--approach K]\n"
+    "       kxvhost [--module PATH] heat-transformer [--evaporator C] [--generator C]\n"
+    "               [--condenser C] [--absorber C] [--effectiveness E] [--pump KG/S]\n"
     "With no arguments: the name lists and a table of typical states.\n"
-    "chiller: a single-effect absorption chiller (defaults 5, 35, 40, 85 C, 0.7, 0.05 kg/s).\n";
+    "chiller: a single-effect absorption chiller (defaults 5, 35, 40, 85 C, 0.7, 0.05 kg/s).\n"
+    "double-effect: a series-flow double-effect chiller (defaults 5, 35, 40, 150 C, 0.7, 0.7,\n"
+    "  0.05 kg/s, 5 K).\n"
+    "heat-transformer: a single-effect heat transformer (defaults 80, 80, 30, 120 C, 0.7,\n"
+    "  0.05 kg/s).\n";
 
 // A few typical states of an absorption chiller, one call each.
 struct Example {
@@ -53,19 +62,6 @@ int usage_error(const std::string& message) {
     return 2;
 }
 
-std::vector<std::string> split(const std::string& s, const std::string& sep) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t at; (at = s.find(sep, start)) != std::string::npos; start = at + sep.size())
-        parts.push_back(s.substr(start, at - start));
-    parts.push_back(s.substr(start));
-    return parts;
-}
-
-std::string query(void* fn, Kind kind, int mode) {
-    return kxvhost::call_export(fn, kind == Kind::Procedure, {}, 0, mode).text;
-}
-
 // Names of the results, read from the calling-sequence text.
 std::vector<std::string> result_names(const std::string& call, Kind kind, std::size_t inputs) {
     if (kind == Kind::Procedure) {
@@ -88,17 +84,17 @@ void print_value(const std::string& name, double v, const std::string& unit) {
     std::printf("  %-10s = %.10g %s\n", name.c_str(), v, unit == "-" ? "" : unit.c_str());
 }
 
-// Calls one export, prints the outcome and returns the exit status.
-int call_and_print(void* fn, const kxv::catalogue::Entry& entry, const std::vector<double>& in,
-                   int mode, int outputs) {
-    const Kind kind = entry.kind;
-    const std::string call_text = query(fn, kind, -1);
-    const std::vector<std::string> units = split(query(fn, kind, -3), ",");
-    const std::vector<std::string> names = result_names(call_text, kind, in.size());
-    const kxvhost::Call c = kxvhost::call_export(fn, kind == Kind::Procedure, in,
-                                                 static_cast<std::size_t>(outputs), mode);
+// Calls one export, prints the outcome, named and with units as the export
+// describes them, and returns the exit status.
+int call_and_print(const kxvcaller::Export& e, const std::vector<double>& in, int mode,
+                   std::size_t outputs) {
+    const Kind kind = e.kind;
+    const std::vector<std::string> units = split(e.output_units, ",");
+    const std::vector<std::string> names = result_names(e.call_text, kind, in.size());
+    const kxvcaller::Call c =
+        kxvcaller::call_export(e.fn, kind == Kind::Procedure, in, outputs, mode);
 
-    std::printf("%s(", entry.name);
+    std::printf("%s(", e.name.c_str());
     for (std::size_t i = 0; i < in.size(); ++i) std::printf("%s%.10g", i ? ", " : "", in[i]);
     std::printf(")\n");
     const bool query_call = mode == -1 || mode == -2 || mode == -3;
@@ -113,7 +109,7 @@ int call_and_print(void* fn, const kxv::catalogue::Entry& entry, const std::vect
         }
     }
     std::printf("  mode word  = %d\n  text       = \"%s\"\n", c.mode,
-                kxvhost::cp1252_to_utf8(c.text).c_str());
+                kxvcaller::cp1252_to_utf8(c.text).c_str());
     if (!c.guard_intact || !c.terminated) {
         std::printf("  the module wrote past the host's text buffer\n");
         return 1;
@@ -124,13 +120,13 @@ int call_and_print(void* fn, const kxv::catalogue::Entry& entry, const std::vect
     return problem ? 1 : 0;
 }
 
-void print_name_lists(const kxvhost::Module& m) {
-    for (const char* name : {"DLFNames", "DLPNames", "FDLNames"}) {
-        void* fn = kxvhost::find_export(m, name);
+void print_name_lists(const kxvcaller::Module& m) {
+    for (const char* name : kxvcaller::kNameLists) {
+        void* fn = kxvcaller::find_export(m, name);
         if (!fn) continue;
         std::printf(
             "%s: \"%s\"\n", name,
-            kxvhost::call_name_list(reinterpret_cast<kxvhost::NameListFn>(fn)).text.c_str());
+            kxvcaller::call_name_list(reinterpret_cast<kxvcaller::NameListFn>(fn)).text.c_str());
     }
 }
 
@@ -147,23 +143,20 @@ bool parse_int(const char* s, int* v) {
     return end != s && *end == '\0';
 }
 
-// The chiller's design options, after the word "chiller".
-int parse_chiller(int argc, char** argv, int first, kxvhost::ChillerDesign* d) {
-    struct Option {
-        const char* name;
-        double* value;
-    };
-    const Option options[] = {{"--evaporator", &d->T_evap},
-                              {"--absorber", &d->T_abs},
-                              {"--condenser", &d->T_cond},
-                              {"--generator", &d->T_gen},
-                              {"--effectiveness", &d->effectiveness},
-                              {"--pump", &d->m_pump}};
+struct Option {
+    const char* name;
+    double* value;
+};
+
+// A machine's design options, after the machine's word.
+int parse_design(int argc, char** argv, int first, const std::vector<Option>& options,
+                 const std::string& machine) {
     for (int i = first; i < argc; ++i) {
         const Option* found = nullptr;
         for (const Option& o : options)
             if (std::strcmp(argv[i], o.name) == 0) found = &o;
-        if (!found) return usage_error("unknown chiller option: '" + std::string(argv[i]) + "'");
+        if (!found)
+            return usage_error("unknown " + machine + " option: '" + std::string(argv[i]) + "'");
         if (i + 1 >= argc) return usage_error(std::string(argv[i]) + " needs a value");
         if (!parse_number(argv[++i], found->value))
             return usage_error("not a number: '" + std::string(argv[i]) + "'");
@@ -171,21 +164,64 @@ int parse_chiller(int argc, char** argv, int first, kxvhost::ChillerDesign* d) {
     return 0;
 }
 
+// The chiller's design options, after the word "chiller".
+int parse_chiller(int argc, char** argv, int first, kxvcaller::ChillerDesign* d) {
+    return parse_design(argc, argv, first,
+                        {{"--evaporator", &d->T_evap},
+                         {"--absorber", &d->T_abs},
+                         {"--condenser", &d->T_cond},
+                         {"--generator", &d->T_gen},
+                         {"--effectiveness", &d->effectiveness},
+                         {"--pump", &d->m_pump}},
+                        "chiller");
+}
+
+int parse_double_effect(int argc, char** argv, int first, kxvcaller::DoubleEffectDesign* d) {
+    return parse_design(argc, argv, first,
+                        {{"--evaporator", &d->T_evap},
+                         {"--absorber", &d->T_abs},
+                         {"--condenser", &d->T_cond},
+                         {"--generator", &d->T_gen},
+                         {"--low-effectiveness", &d->eff_low},
+                         {"--high-effectiveness", &d->eff_high},
+                         {"--pump", &d->m_pump},
+                         {"--approach", &d->approach}},
+                        "double-effect");
+}
+
+int parse_heat_transformer(int argc, char** argv, int first, kxvcaller::HeatTransformerDesign* d) {
+    return parse_design(argc, argv, first,
+                        {{"--evaporator", &d->T_evap},
+                         {"--generator", &d->T_gen},
+                         {"--condenser", &d->T_cond},
+                         {"--absorber", &d->T_abs},
+                         {"--effectiveness", &d->effectiveness},
+                         {"--pump", &d->m_pump}},
+                        "heat-transformer");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string module_path = kxvhost::default_module_path(argv[0]);
+    std::string module_path = kxvcaller::default_module_path(argv[0]);
     int mode = 0, outputs = -1;
     bool names = false;
     const char* query_name = nullptr;
     std::vector<const char*> args;
-    bool chiller = false;
-    kxvhost::ChillerDesign design;
+    std::string machine;
+    kxvcaller::ChillerDesign design;
+    kxvcaller::DoubleEffectDesign double_effect;
+    kxvcaller::HeatTransformerDesign heat_transformer;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "chiller" && args.empty() && !names && !query_name) {
-            chiller = true;
-            if (const int status = parse_chiller(argc, argv, i + 1, &design)) return status;
+        const bool first_word = args.empty() && !names && !query_name;
+        if (first_word && (a == "chiller" || a == "double-effect" || a == "heat-transformer")) {
+            machine = a;
+            const int status = a == "chiller" ? parse_chiller(argc, argv, i + 1, &design)
+                               : a == "double-effect"
+                                   ? parse_double_effect(argc, argv, i + 1, &double_effect)
+                                   : parse_heat_transformer(argc, argv, i + 1, &heat_transformer);
+            if (status) return status;
             break;
         }
         const bool has_value = i + 1 < argc;
@@ -211,26 +247,35 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    kxvhost::Module m = kxvhost::load_module(module_path, &error);
+    kxvcaller::Module m = kxvcaller::load_module(module_path, &error);
     if (!m.handle) return usage_error(error);
 
-    if (chiller) {
+    if (!machine.empty()) {
         std::string problem;
-        if (kxvhost::print_chiller(m, design, &problem)) return 0;
-        std::fprintf(stderr, "kxvhost chiller: %s\n", problem.c_str());
+        const bool done = machine == "chiller" ? kxvcaller::print_chiller(m, design, &problem)
+                          : machine == "double-effect"
+                              ? kxvcaller::print_double_effect(m, double_effect, &problem)
+                              : kxvcaller::print_heat_transformer(m, heat_transformer, &problem);
+        if (done) return 0;
+        std::fprintf(stderr, "kxvhost %s: %s\n", machine.c_str(), problem.c_str());
         return 1;
     }
     if (names) {
         print_name_lists(m);
         return 0;
     }
+    // What the module offers, as it describes itself.
+    const std::vector<kxvcaller::Export> offered = kxvcaller::offered_exports(m);
+    const auto find = [&offered](const char* name) -> const kxvcaller::Export* {
+        const kxvcaller::Export* e = kxvcaller::find_offered(offered, name);
+        return e && e->fn ? e : nullptr;
+    };
     if (query_name) {
-        const kxv::catalogue::Entry* e = kxv::catalogue::find(query_name);
-        void* fn = kxvhost::find_export(m, query_name);
-        if (!e || !fn || e->kind == Kind::NameList)
-            return usage_error("unknown export: '" + std::string(query_name) + "'");
-        for (int q = -1; q >= -3; --q)
-            std::printf("%d: \"%s\"\n", q, kxvhost::cp1252_to_utf8(query(fn, e->kind, q)).c_str());
+        const kxvcaller::Export* e = find(query_name);
+        if (!e) return usage_error("unknown export: '" + std::string(query_name) + "'");
+        int q = -1;
+        for (const std::string* answer : {&e->call_text, &e->input_units, &e->output_units})
+            std::printf("%d: \"%s\"\n", q--, kxvcaller::cp1252_to_utf8(*answer).c_str());
         return 0;
     }
     if (args.empty()) {
@@ -238,26 +283,24 @@ int main(int argc, char** argv) {
         std::printf("\nTypical states:\n");
         int status = 0;
         for (const Example& ex : kExamples) {
-            const kxv::catalogue::Entry* e = kxv::catalogue::find(ex.name);
-            void* fn = kxvhost::find_export(m, ex.name);
-            if (!e || !fn) continue;
-            const int outs = e->record->outputs;
-            if (call_and_print(fn, *e, ex.inputs, 0, outs) != 0) status = 1;
+            const kxvcaller::Export* e = find(ex.name);
+            if (!e) continue;
+            if (call_and_print(*e, ex.inputs, 0, e->outputs) != 0) status = 1;
         }
         return status;
     }
 
-    const kxv::catalogue::Entry* e = kxv::catalogue::find(args[0]);
-    if (e && e->kind == Kind::NameList) {
-        void* fn = kxvhost::find_export(m, args[0]);
+    for (const char* list : kxvcaller::kNameLists) {
+        if (std::strcmp(list, args[0]) != 0) continue;
+        void* fn = kxvcaller::find_export(m, args[0]);
         if (!fn) return usage_error("unknown export: '" + std::string(args[0]) + "'");
         std::printf(
             "%s: \"%s\"\n", args[0],
-            kxvhost::call_name_list(reinterpret_cast<kxvhost::NameListFn>(fn)).text.c_str());
+            kxvcaller::call_name_list(reinterpret_cast<kxvcaller::NameListFn>(fn)).text.c_str());
         return 0;
     }
-    void* fn = e ? kxvhost::find_export(m, args[0]) : nullptr;
-    if (!fn) return usage_error("unknown export: '" + std::string(args[0]) + "'");
+    const kxvcaller::Export* e = find(args[0]);
+    if (!e) return usage_error("unknown export: '" + std::string(args[0]) + "'");
     std::vector<double> in;
     for (std::size_t i = 1; i < args.size(); ++i) {
         double v;
@@ -265,6 +308,6 @@ int main(int argc, char** argv) {
             return usage_error("not a number: '" + std::string(args[i]) + "'");
         in.push_back(v);
     }
-    if (outputs < 0) outputs = e->record->outputs;
-    return call_and_print(fn, *e, in, mode, outputs);
+    return call_and_print(*e, in, mode,
+                          outputs < 0 ? e->outputs : static_cast<std::size_t>(outputs));
 }

@@ -66,13 +66,6 @@ class Library:
         self._dll = ctypes.CDLL(self.path)
         self._cache = {}
 
-    def has(self, name: str) -> bool:
-        try:
-            getattr(self._dll, name)
-        except AttributeError:
-            return False
-        return True
-
     def _export(self, name: str, prototype):
         key = (name, prototype)
         if key not in self._cache:

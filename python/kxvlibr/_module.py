@@ -8,6 +8,7 @@ word and its flag values becomes an exception, a warning or NaN.
 import inspect
 import math
 import os
+import re
 import sys
 import textwrap
 import warnings
@@ -34,11 +35,14 @@ class ConvergenceError(ArithmeticError):
         self.flag = flag
 
 
-# Flag values and what each means.
+# The flag values the module returns in place of a result, and what each means.
+NOT_SETTLED = 9999.0  # an equilibrium solve or the flash
+ACTIVITY_NOT_SETTLED = 999.0  # LiBrKXVActCoef
+NO_CRYSTALLISATION_LINE = -9999.0  # LiBrKXVTCryst
 FLAG_MEANINGS = {
-    9999.0: "the equilibrium solve did not settle",
-    999.0: "the reference-density iteration did not settle",
-    -9999.0: "no crystallisation line at this mass fraction",
+    NOT_SETTLED: "the equilibrium solve did not settle",
+    ACTIVITY_NOT_SETTLED: "the reference-density iteration did not settle",
+    NO_CRYSTALLISATION_LINE: "no crystallisation line at this mass fraction",
 }
 
 # The results of the procedures, named as in their calling sequences.
@@ -64,35 +68,35 @@ RECORDS = (
     Record("part_g", "LibrKXVpart_g", ("Tc", "X", "P"), result=PartG,
          summary="Gibbs free energy, its derivative per mass percent, and the chemical "
                  "potentials of water and LiBr."),
-    Record("enthalpy", "LiBrKXVh", ("Tc", "X", "P?"), flag=9999.0,
+    Record("enthalpy", "LiBrKXVh", ("Tc", "X", "P?"), flag=NOT_SETTLED,
          summary="Enthalpy of the solution; without P at its equilibrium pressure."),
     Record("part_h", "LibrKXVpart_h", ("Tc", "X", "P"), result=PartH,
          summary="Enthalpy, its derivative per mass percent, and the partial enthalpies."),
-    Record("entropy", "LiBrKXVs", ("Tc", "X", "P?"), flag=9999.0,
+    Record("entropy", "LiBrKXVs", ("Tc", "X", "P?"), flag=NOT_SETTLED,
          summary="Entropy of the solution; without P at its equilibrium pressure."),
     Record("part_s", "LibrKXVpart_s", ("Tc", "X", "P"), result=PartS,
          summary="Entropy, its derivative per mass percent, and the partial entropies."),
-    Record("cp", "LiBrKXVCp", ("Tc", "X", "P?"), flag=9999.0,
+    Record("cp", "LiBrKXVCp", ("Tc", "X", "P?"), flag=NOT_SETTLED,
          summary="Isobaric specific heat; without P at the equilibrium pressure."),
     Record("volume", "LiBrKXVv", ("Tc", "X"), summary="Specific volume of the solution."),
     Record("part_v", "LibrKXVpart_v", ("Tc", "X"), result=PartV,
          summary="Specific volume, its derivative per mass percent, and the partial volumes."),
-    Record("p_sat", "LiBrKXVp", ("Tc", "X"), flag=9999.0,
+    Record("p_sat", "LiBrKXVp", ("Tc", "X"), flag=NOT_SETTLED,
          summary="Equilibrium (vapour) pressure of the solution."),
-    Record("t_sat", "LiBrKXVT", ("P", "X"), flag=9999.0,
+    Record("t_sat", "LiBrKXVT", ("P", "X"), flag=NOT_SETTLED,
          summary="Equilibrium temperature of the solution at P."),
-    Record("x_sat", "LiBrKXVX", ("Tc", "P"), flag=9999.0,
+    Record("x_sat", "LiBrKXVX", ("Tc", "P"), flag=NOT_SETTLED,
          summary="Equilibrium LiBr mass fraction at Tc and P."),
-    Record("flash", "LiBrKXVflash", ("h", "P", "x_in"), flag=9999.0, result=Flash,
+    Record("flash", "LiBrKXVflash", ("h", "P", "x_in"), flag=NOT_SETTLED, result=Flash,
          summary="Adiabatic flash of a feed of enthalpy h and mass fraction x_in at P into "
                  "liquid and vapour: quality q, temperature T, liquid mass fraction x, "
                  "liquid and vapour enthalpies hl, hv (hv is NaN when no vapour forms)."),
     Record("conductivity", "LiBrKXVCond", ("Tc", "X"), summary="Thermal conductivity."),
     Record("viscosity", "LiBrKXVVisc", ("Tc", "X"), summary="Dynamic viscosity."),
     Record("refractive_index", "LiBrKXVRefIndex", ("Tc", "X"), summary="Refractive index."),
-    Record("t_cryst", "LiBrKXVTCryst", ("X",), flag=-9999.0,
+    Record("t_cryst", "LiBrKXVTCryst", ("X",), flag=NO_CRYSTALLISATION_LINE,
          summary="Crystallisation temperature (the solubility line)."),
-    Record("activity_coefficient", "LiBrKXVActCoef", ("Tc", "X", "P"), flag=999.0,
+    Record("activity_coefficient", "LiBrKXVActCoef", ("Tc", "X", "P"), flag=ACTIVITY_NOT_SETTLED,
          summary="Activity coefficient of LiBr against the 1 mol/l solution."),
 )
 
@@ -139,6 +143,7 @@ class Module:
         self.library = Library(find_module(path))
         self.path = self.library.path
         self.queries = {}
+        self._crystallisation_range = None
         for record in RECORDS:
             setattr(self, record.name, self._make_function(record))
         for name, export, doc in NAME_LISTS:
@@ -166,6 +171,18 @@ class Module:
                 for q in (QUERY_CALL, QUERY_INPUT_UNITS, QUERY_OUTPUT_UNITS)
             )
         return self.queries[record.export]
+
+    def crystallisation_range(self):
+        """The mass fractions (low, high) the crystallisation line covers,
+        both included, as the module states them: LiBrKXVTCryst's warning
+        outside the range names the bounds in mass percent."""
+        if self._crystallisation_range is None:
+            text = self.call_raw("LiBrKXVTCryst", [0.0]).text
+            found = re.search(r"([0-9.]+) < X < ([0-9.]+) % LiBr", text)
+            if not found:
+                raise ValueError(f"LiBrKXVTCryst names no range: {text!r}")
+            self._crystallisation_range = tuple(float(b) / 100 for b in found.groups())
+        return self._crystallisation_range
 
     # ---- the protocol's answers as Python's ---------------------------------
 

@@ -16,17 +16,12 @@ import os
 import warnings
 
 import matplotlib
+import matplotlib.pyplot as plt
+import numpy as np
+from matplotlib.ticker import FixedLocator, FuncFormatter, NullLocator
 
-matplotlib.use("Agg")
-import matplotlib.pyplot as plt  # noqa: E402
-import numpy as np  # noqa: E402
-from matplotlib.ticker import FixedLocator, FuncFormatter, NullLocator  # noqa: E402
-
-import kxvlibr  # noqa: E402
-from kxvlibr import chiller  # noqa: E402
-
-# The crystallisation line covers these mass fractions.
-X_CRYST = (0.4846908, 0.7190951)
+import kxvlibr
+from kxvlibr import chiller
 
 DUHRING_X = (0.0, 0.1, 0.2, 0.3, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7)
 DUHRING_T = (0.0, 180.0)  # degC
@@ -41,19 +36,21 @@ HX_LABEL_X = 0.47  # where the equilibrium lines carry their pressure
 
 def _crystallisation(lib, n=80):
     """(X, T) along the crystallisation line, from 0 degC up."""
-    X = np.linspace(X_CRYST[0], X_CRYST[1] - 1e-9, n)
+    low, high = lib.crystallisation_range()
+    X = np.linspace(low, high - 1e-9, n)
     T = lib.t_cryst(X)
     return X[T >= 0.0], T[T >= 0.0]
 
 
 def _above_crystallisation(lib, T, X):
     """True where a solution at T and X is not supersaturated."""
+    low, high = lib.crystallisation_range()
     X = np.broadcast_to(np.asarray(X, dtype=float), np.shape(T))
-    inside = (X >= X_CRYST[0]) & (X <= X_CRYST[1])
+    inside = (X >= low) & (X <= high)
     t_line = np.full(np.shape(T), -np.inf)
     if inside.any():
         t_line[inside] = lib.t_cryst(X[inside])
-    return (T >= t_line) & (X <= X_CRYST[1])
+    return (T >= t_line) & (X <= high)
 
 
 def _chiller_cycle(lib, ax):
@@ -177,6 +174,7 @@ def main(argv=None):
     parser.add_argument("--out", default=".", help="directory for the files (default: here)")
     parser.add_argument("--module", help="path of the KXVLiBr module")
     a = parser.parse_args(argv)
+    matplotlib.use("Agg")  # files only, no window
     for path in write(a.out, kxvlibr.load(a.module)):
         print(path)
     return 0

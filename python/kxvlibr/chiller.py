@@ -34,6 +34,7 @@ loop, m4 = m1 - m7 of strong solution returns. Units: degC, kPa, kg/kg, J/g
 """
 
 import argparse
+import inspect
 import sys
 from typing import List, NamedTuple
 
@@ -67,8 +68,6 @@ class Cycle(NamedTuple):
     energy_balance: float  # kW, Q_gen + Q_evap + W_pump - Q_abs - Q_cond
     crystallisation_margin: float  # K, T5 above the crystallisation line at X4
 
-
-DESIGN = dict(T_evap=5.0, T_abs=35.0, T_cond=40.0, T_gen=85.0, effectiveness=0.7, m_pump=0.05)
 
 # The generator feed enthalpy: stop when the flash temperature is this close
 # to the generator temperature.
@@ -160,6 +159,11 @@ def solve(lib=None, T_evap=5.0, T_abs=35.0, T_cond=40.0, T_gen=85.0, effectivene
         energy_balance=Q_gen + Q_evap + W_pump - Q_abs - Q_cond,
         crystallisation_margin=T5 - lib.t_cryst(X4),
     )
+
+
+# The design the defaults of solve() describe, by parameter name.
+DESIGN = {name: p.default for name, p in inspect.signature(solve).parameters.items()
+          if name != "lib"}
 
 
 HEADER = ("state                                    T [°C]  P [kPa]    X [-]   h [J/g]"

@@ -2,6 +2,8 @@
 physics says they must."""
 
 import os
+import subprocess
+import sys
 import xml.etree.ElementTree as ET
 
 import matplotlib.pyplot as plt
@@ -47,6 +49,18 @@ def test_the_command_writes_into_the_directory_given(module_path, tmp_path, caps
     assert charts.main(["--out", str(tmp_path / "out"), "--module", module_path]) == 0
     printed = capsys.readouterr().out.split()
     assert len(printed) == 4 and all(os.path.exists(p) for p in printed)
+
+
+def test_importing_the_charts_leaves_the_users_backend_alone():
+    source = os.path.join(os.path.dirname(__file__), os.pardir)
+    code = ("import matplotlib; matplotlib.use('svg'); import kxvlibr.charts; "
+            "print(matplotlib.get_backend())")
+    env = dict(os.environ, PYTHONPATH=source, PYTHONDONTWRITEBYTECODE="1")
+    env.pop("MPLBACKEND", None)
+    run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True,
+                         check=False)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.strip() == "svg"
 
 
 def test_duhring_axes(duhring):

@@ -190,6 +190,16 @@ def test_a_flag_raises_convergence_error_or_gives_nan(lib, name, args, flag, war
         assert [str(w.message) for w in record] == ([warning] if warning else [])
 
 
+def test_the_crystallisation_range_is_the_one_the_module_states(lib):
+    low, high = lib.crystallisation_range()
+    assert (low, high) == pytest.approx((0.4846908, 0.7190951), rel=1e-9)
+    # Both bounds belong to the line; a little beyond either there is none.
+    assert np.isfinite(lib.t_cryst(np.array([low, high]))).all()
+    with pytest.warns(kxvlibr.RangeWarning):
+        beyond = lib.t_cryst(np.array([low - 1e-9, high + 1e-9]), strict=False)
+    assert np.isnan(beyond).all()
+
+
 def test_strict_false_leaves_the_settled_elements_of_an_array(lib):
     values = lib.x_sat(40, [2.0, 20.0, 5.0], strict=False)
     assert math.isnan(values[1])

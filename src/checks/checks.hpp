@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "correlations.hpp"
+
 namespace kxv {
 
 // ---- Range checks ------------------------------------------------------------
@@ -24,11 +26,9 @@ enum class Check {
 };
 
 // Validated ranges.
-inline constexpr double kXMax = 0.8;            // mass fraction
-inline constexpr double kTcMax = 300.0;         // degC
-inline constexpr double kPMax = 500.0;          // kPa
-inline constexpr double kCrystLow = 48.46908;   // mass percent, ends of the
-inline constexpr double kCrystHigh = 71.90951;  // crystallisation line
+inline constexpr double kXMax = 0.8;     // mass fraction
+inline constexpr double kTcMax = 300.0;  // degC
+inline constexpr double kPMax = 500.0;   // kPa
 
 // True when the check rejects the value.
 constexpr bool check_fails(Check c, double v) {
@@ -45,7 +45,7 @@ constexpr bool check_fails(Check c, double v) {
             return v < 0.0 || v > kXMax;
         case Check::XCryst: {
             const double x = 100.0 * v;
-            return x < kCrystLow || x > kCrystHigh;
+            return x < kCrystallisationLineLow || x > kCrystallisationLineHigh;
         }
     }
     return false;

@@ -4,6 +4,7 @@
 // 1 mol/l at the same temperature.
 #include <cmath>
 
+#include "coefficients.hpp"
 #include "correlations.hpp"
 #include "model.hpp"
 
@@ -48,7 +49,7 @@ double gamma_TXP(double Tc, double X, double P) {
     const double rho_X = 1 / v_TX(Tc, 100 * X);
     const double c = y * rho_X / M;
     const double mu = mus_TXP(Tc, 100 * X, P);
-    const double T = Tc + 273.15;
+    const double T = Tc + kKelvin;
     const double inv_c = 1 / c;
     return inv_c * std::exp(M_s * ((mu - mu_ref) / ((2.0 * R) * T)));
 }

@@ -12,8 +12,11 @@ double visc_TX(double Tc, double X);
 double refindex_TX(double Tc, double X);
 
 // Crystallisation temperature, degC; kNoCrystallisationLine outside the
-// concentrations the correlation covers.
+// concentrations the correlation covers, kCrystallisationLineLow to
+// kCrystallisationLineHigh in mass percent (both included).
 inline constexpr double kNoCrystallisationLine = -9999.0;
+inline constexpr double kCrystallisationLineLow = 48.46908;
+inline constexpr double kCrystallisationLineHigh = 71.90951;
 double tcryst_X(double X);
 
 // The solution holding 1 mol of LiBr per litre at Tc: its mass fraction,

@@ -18,12 +18,12 @@ struct Branch {
     double minus_b;
 };
 
-constexpr Branch kTop{65.04612,   71.90951, 0.04810823, 0.00097204,
-                      0.00048602, 62.63718, -0.04810823};
+constexpr Branch kTop{
+    65.04612, kCrystallisationLineHigh, 0.04810823, 0.00097204, 0.00048602, 62.63718, -0.04810823};
 constexpr Branch kMiddle{57.08439,   65.04612, 0.05205944, 0.01385112,
                          0.00692556, 56.95202, -0.05205944};
-constexpr Branch kBottom{48.46908,   57.08439, 0.2337275, 0.00565188,
-                         0.00282594, 56.55952, -0.2337275};
+constexpr Branch kBottom{
+    kCrystallisationLineLow, 57.08439, 0.2337275, 0.00565188, 0.00282594, 56.55952, -0.2337275};
 
 double root(const Branch& r, double x) {
     return (std::pow(r.b * r.b - r.p * (r.x0 - x), 0.5) + r.minus_b) / r.q;

@@ -2,6 +2,7 @@
 // mass fraction X itself.
 #include <cmath>
 
+#include "coefficients.hpp"
 #include "correlations.hpp"
 
 namespace kxv {
@@ -18,7 +19,7 @@ constexpr double d[6] = {-2.321264167, 3.190587778, -609.4495716,
 }  // namespace
 
 double k_TX(double Tc, double X) {
-    const double T = Tc + 273.15;
+    const double T = Tc + kKelvin;
     const double T2 = T * T, T3 = T * T2;
     const double S1 = (c[0] + c[1] * X) + (c[2] + c[3] * X) * T;
     const double S2 = (c[4] + c[5] * X) * T2;
@@ -27,7 +28,7 @@ double k_TX(double Tc, double X) {
 }
 
 double visc_TX(double Tc, double X) {
-    const double T = Tc + 273.15;
+    const double T = Tc + kKelvin;
     const double X2 = X * X;
     const double E = d[0] + d[1] * X2;
     const double F = (d[2] + d[3] * X2) / T + E;

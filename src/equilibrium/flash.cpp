@@ -15,6 +15,9 @@ namespace kxv {
 namespace {
 
 constexpr double kEnergyTolerance = 1e-06;  // J/g
+// Passes of the quality search and of the liquid's temperature search.
+constexpr int kQualityPassLimit = 200;
+constexpr int kTemperaturePassLimit = 20;
 
 // The quality q solves h = q hv + (1 - q) hl with the liquid at x_in/(1 - q)
 // in equilibrium at P. Within a pass hl and hv are held fixed, so the Newton
@@ -32,12 +35,12 @@ Flash two_phase(double h, double P, double x_in, const SaturatedVapour& v, int* 
         f.T = tsat_solve(water_brackets(c), v, P, nullptr);
         const TPowers t = t_powers(f.T);
         f.hl = h_at(c, t, std::log(t.T), P);
-        f.hv = hv_at(v, f.T + 273.15);
+        f.hv = hv_at(v, f.T + kKelvin);
         E0 = h - (q * f.hv + (1 - q) * f.hl);
         const double E1 = h - ((q + d) * f.hv + (1 - (q + d)) * f.hl);
         f.q = q - E0 * d / (E1 - E0);
         ++n;
-    } while (std::fabs(E0) > kEnergyTolerance && n < 200);
+    } while (std::fabs(E0) > kEnergyTolerance && n < kQualityPassLimit);
     // A search that ran out of passes, or whose quality left (0, 1) so that
     // the residual became NaN, has not settled.
     if (!(std::fabs(E0) <= kEnergyTolerance)) f.q = kNotSettled;
@@ -57,7 +60,7 @@ Flash liquid_only(double h, double P, double x_in, const XPowers& c, int* passes
         diff = h - H0;
         Tc = Tc + diff * d / (H1 - H0);
         ++n;
-    } while (std::fabs(diff) > kEnergyTolerance && n < 20);
+    } while (std::fabs(diff) > kEnergyTolerance && n < kTemperaturePassLimit);
     if (passes) *passes = n;
     const double q = std::fabs(diff) <= kEnergyTolerance ? 0.0 : kNotSettled;
     return {q, Tc, x_in, h, kNotSettled};

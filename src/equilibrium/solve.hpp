@@ -25,7 +25,7 @@ SaturatedVapour saturated_at(double P);
 inline double hv_at(const SaturatedVapour& s, double T) { return s.hg + s.cpv * (T - s.Ts); }
 
 inline double muv_at(const SaturatedVapour& s, double T) {
-    const double hv = s.hg + s.cpv * (T - s.Ts);
+    const double hv = hv_at(s, T);
     const double sv = s.sg + s.cpv * std::log(T / s.Ts);
     return hv - T * sv;
 }

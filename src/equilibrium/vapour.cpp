@@ -22,9 +22,9 @@ double Tsatw_P(double P) {
 }
 
 SaturatedVapour saturated_at(double P) {
-    const double ts = Tsatw_P(P) - 273.15;
+    const double ts = Tsatw_P(P) - kKelvin;
     const VapourForms& f = ts <= 0 ? kAtOrBelowZero : kAboveZero;
-    return {eval(f.hg, ts), eval(f.sg, ts), eval(f.cpv, ts), ts + 273.15};
+    return {eval(f.hg, ts), eval(f.sg, ts), eval(f.cpv, ts), ts + kKelvin};
 }
 
 double hv_TP(double T, double P) { return hv_at(saturated_at(P), T); }

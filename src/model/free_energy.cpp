@@ -31,22 +31,22 @@ double g_TXP(double Tc, double X, double P) {
 }
 
 double dgdx_TXP(double Tc, double X, double P) {
-    const double x = 100.0 * X;
+    const DxPowers p = dx_powers(X);
+    const double x = p.x;
     const double T = Tc + kKelvin;
     const double L = std::log(T);
-    const double x2 = x * x, x01 = std::pow(x, 0.1);
     const double T2 = T * T, T3 = T * T2, T4 = T2 * T2;
 
-    const double D0 = a[1] + (2 * a[2]) * x + (3 * a[3]) * x2 + (1.1 * a[4]) * x01;
-    const double D1 = T * (a[6] + (2 * a[7]) * x + (3 * a[8]) * x2 + (1.1 * a[9]) * x01);
-    const double D2 = T2 * (a[11] + (2 * a[12]) * x + (3 * a[13]) * x2 + (1.1 * a[14]) * x01);
-    const double D3 = T3 * (a[16] + (2 * a[17]) * x + (1.1 * a[18]) * x01);
+    const double D0 = dgroup_dx(0, p);
+    const double D1 = T * dgroup_dx(5, p);
+    const double D2 = T2 * dgroup_dx(10, p);
+    const double D3 = T3 * dgroup_T3_dx(p);
     const double D4 = a[20] * T4;
     const double D5 = a[22] / (T - kPole);
     const double D6 =
         P * (a[24] + (2 * a[25]) * x + a[27] * T + ((2 * a[28]) * x) * T + a[30] * T2);
-    const double D7 = L * (a[32] + (2 * a[33]) * x + (3 * a[34]) * x2 + (1.1 * a[35]) * x01);
-    const double D8 = (T * L) * (a[37] + (2 * a[38]) * x + (3 * a[39]) * x2 + (1.1 * a[40]) * x01);
+    const double D7 = L * dgroup_dx(31, p);
+    const double D8 = (T * L) * dgroup_dx(36, p);
     return D0 + D1 + D2 + D3 + D4 + D5 + D6 + D7 + D8;
 }
 

@@ -34,6 +34,30 @@ inline TPowers t_powers(double Tc) {
     return {T, T2, T * T2, T2 * T2};
 }
 
+// ---- Concentration derivatives ------------------------------------------------
+
+// x and the powers of x that a derivative per mass percent takes.
+struct DxPowers {
+    double x, x2, x01;
+};
+
+inline DxPowers dx_powers(double X) {
+    const double x = 100.0 * X;
+    return {x, x * x, std::pow(x, 0.1)};
+}
+
+// d/dx of the group a[k] + a[k+1] x + a[k+2] x^2 + a[k+3] x^3 + a[k+4] x^1.1
+// (k = 0, 5, 10, 31, 36: the groups of 1, T, T^2, ln T and T ln T).
+inline double dgroup_dx(int k, const DxPowers& p) {
+    return a[k + 1] + (2 * a[k + 2]) * p.x + (3 * a[k + 3]) * p.x2 + (1.1 * a[k + 4]) * p.x01;
+}
+
+// d/dx of the group of T^3, a[15] + a[16] x + a[17] x^2 + a[18] x^1.1, the
+// one without an x^3 term.
+inline double dgroup_T3_dx(const DxPowers& p) {
+    return a[16] + (2 * a[17]) * p.x + (1.1 * a[18]) * p.x01;
+}
+
 // ---- Chemical potential of water, mu_w = g - x dg/dx ------------------------
 // Expanded term by term: a term in x^n is multiplied by (1 - n), so the
 // terms linear in x drop out.

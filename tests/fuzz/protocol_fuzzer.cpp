@@ -18,7 +18,7 @@
 #include "capi_faces.hpp"
 #include "catalogue.hpp"
 #include "frame.hpp"
-#include "kxv_host.hpp"
+#include "kxv_caller.hpp"
 
 namespace {
 
@@ -91,7 +91,7 @@ struct List {
         count = b % (kMaxNodes + 1);
         cyclic = count > 0 && (b & 0x80) != 0;
         for (int i = 0; i < count; ++i) {
-            nodes[i].value = values ? pick_value(r) : kxvhost::kUnwritten;
+            nodes[i].value = values ? pick_value(r) : kxvcaller::kUnwritten;
             nodes[i].next = i + 1 < count ? &nodes[i + 1] : nullptr;
         }
         if (cyclic) nodes[count - 1].next = &nodes[r.byte() % count];
@@ -168,7 +168,7 @@ void check_name_list(const cat::Entry& entry, void* fn) {
                            : entry.ordinal == 2 ? cat::procedure_names
                                                 : cat::fdl_names;
     Buffer buffer(std::strlen(expected) + 1);
-    reinterpret_cast<kxvhost::NameListFn>(fn)(buffer.bytes);
+    reinterpret_cast<kxvcaller::NameListFn>(fn)(buffer.bytes);
     if (buffer.text(entry.name) != expected) fail(entry.name, "name list text differs");
 }
 
@@ -185,9 +185,9 @@ void check_call(const cat::Entry& entry, void* fn, Reader& r) {
     int mode = mode_in;
     double result = 0.0;
     if (procedure)
-        reinterpret_cast<kxvhost::ProcedureFn>(fn)(buffer.bytes, &mode, in.head(), out.head());
+        reinterpret_cast<kxvcaller::ProcedureFn>(fn)(buffer.bytes, &mode, in.head(), out.head());
     else
-        result = reinterpret_cast<kxvhost::FunctionFn>(fn)(buffer.bytes, &mode, in.head());
+        result = reinterpret_cast<kxvcaller::FunctionFn>(fn)(buffer.bytes, &mode, in.head());
 
     if (!same_nodes(in, in_before, true)) fail(e.name, "input list changed");
     if (!same_nodes(out, out_before, false)) fail(e.name, "output links changed");
@@ -312,13 +312,13 @@ void* exports[sizeof cat::all / sizeof cat::all[0]];
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* env = std::getenv("KXVLIBR_MODULE");
     std::string error;
-    const kxvhost::Module m = kxvhost::load_module(env ? env : KXVLIBR_MODULE_PATH, &error);
+    const kxvcaller::Module m = kxvcaller::load_module(env ? env : KXVLIBR_MODULE_PATH, &error);
     if (!m.handle) {
         std::fprintf(stderr, "cannot load the module: %s\n", error.c_str());
         std::exit(1);
     }
     for (std::size_t i = 0; i < sizeof cat::all / sizeof cat::all[0]; ++i) {
-        exports[i] = kxvhost::find_export(m, cat::all[i].name);
+        exports[i] = kxvcaller::find_export(m, cat::all[i].name);
         if (!exports[i]) {
             std::fprintf(stderr, "the module has no export %s\n", cat::all[i].name);
             std::exit(1);

@@ -1,5 +1,6 @@
-#include "kxv_host.hpp"
+#include "kxv_caller.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,7 +10,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace kxvhost {
+namespace kxvcaller {
 namespace {
 
 constexpr unsigned char kGuardByte = 0xA5;
@@ -75,16 +76,6 @@ Module load_module(const std::string& path, std::string* error) {
     if (!m.handle && error) *error = dlerror();
 #endif
     return m;
-}
-
-void unload_module(Module& module) {
-    if (!module.handle) return;
-#if defined(_WIN32)
-    FreeLibrary(reinterpret_cast<HMODULE>(module.handle));
-#else
-    dlclose(module.handle);
-#endif
-    module.handle = nullptr;
 }
 
 void* find_export(const Module& module, const char* name) {
@@ -177,4 +168,75 @@ std::string cp1252_to_utf8(const std::string& text) {
     return out;
 }
 
-}  // namespace kxvhost
+std::vector<std::string> split(const std::string& s, const std::string& sep) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at; (at = s.find(sep, start)) != std::string::npos; start = at + sep.size())
+        parts.push_back(s.substr(start, at - start));
+    parts.push_back(s.substr(start));
+    return parts;
+}
+
+std::vector<std::size_t> input_counts(const std::string& call_text, Kind kind) {
+    std::vector<std::size_t> counts;
+    const auto count = [&counts](const std::string& inputs) {
+        const bool none = inputs.find_first_not_of(' ') == std::string::npos;
+        const std::size_t n = none ? 0 : split(inputs, ",").size();
+        if (std::find(counts.begin(), counts.end(), n) == counts.end()) counts.push_back(n);
+    };
+    if (kind == Kind::Procedure) {
+        const std::size_t open = call_text.find('(');
+        const std::size_t colon = call_text.find(':', open);
+        if (open != std::string::npos && colon != std::string::npos)
+            count(call_text.substr(open + 1, colon - open - 1));
+    } else {
+        for (const std::string& form : split(call_text, " or ")) {
+            const std::size_t open = form.find('('), close = form.find(')', open);
+            if (open != std::string::npos && close != std::string::npos)
+                count(form.substr(open + 1, close - open - 1));
+        }
+    }
+    std::sort(counts.begin(), counts.end());
+    return counts;
+}
+
+std::vector<Export> offered_exports(const Module& module) {
+    std::vector<Export> offered;
+    const auto offer = [&](const std::string& name, Kind kind, bool listed) {
+        if (name.empty() || find_offered(offered, name)) return;
+        Export e;
+        e.name = name;
+        e.kind = kind;
+        e.fn = find_export(module, name.c_str());
+        if (!e.fn && !listed) return;
+        if (e.fn) {
+            const bool procedure = kind == Kind::Procedure;
+            e.call_text = call_export(e.fn, procedure, {}, 0, -1).text;
+            e.input_units = call_export(e.fn, procedure, {}, 0, -2).text;
+            e.output_units = call_export(e.fn, procedure, {}, 0, -3).text;
+            e.input_counts = input_counts(e.call_text, kind);
+            if (procedure) e.outputs = split(e.output_units, ",").size();
+        }
+        offered.push_back(e);
+    };
+    const auto listed = [&](const char* list, Kind kind) {
+        if (void* fn = find_export(module, list))
+            for (const std::string& name :
+                 split(call_name_list(reinterpret_cast<NameListFn>(fn)).text, ","))
+                offer(name, kind, true);
+    };
+    listed(kNameLists[0], Kind::Function);
+    listed(kNameLists[1], Kind::Procedure);
+    offer(kUnlistedFunction, Kind::Function, false);
+    std::sort(offered.begin(), offered.end(),
+              [](const Export& a, const Export& b) { return a.name < b.name; });
+    return offered;
+}
+
+const Export* find_offered(const std::vector<Export>& offered, const std::string& name) {
+    for (const Export& e : offered)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+}  // namespace kxvcaller

@@ -1,0 +1,298 @@
+"""Design studies: COP, capacity and crystallisation margin of the absorption
+machines over arrays of design temperatures, and the curves engineers design
+with.
+
+    python3 -m kxvlibr.study [--out DIR] [--module PATH]
+
+writes study-chillers.png/.svg (COP and cooling capacity of the single- and
+the double-effect chiller against the generator temperature, for several
+absorber/condenser temperatures, each curve ending at its crystallisation
+limit) and study-heat-transformer.png/.svg (COP and delivered heat of the
+heat transformer against its delivery temperature, for several waste-heat
+temperatures).
+
+single_effect(), double_effect() and heat_transformer() take the design
+inputs of kxvlibr.chiller, kxvlibr.double_effect and kxvlibr.heat_transformer
+as numbers or numpy arrays (broadcast) and evaluate every design at once:
+each export is called once per state for all the designs still being
+computed. A design gives the same bits alone as inside an array. A design
+that cannot run gives NaN for its COP and capacity and a reason.
+"""
+
+import argparse
+import os
+from typing import NamedTuple
+
+import numpy as np
+
+import kxvlibr
+
+from . import double_effect as _double
+from . import heat_transformer as _transformer
+from ._cycle import (
+    Designs,
+    Reasons,
+    check_crystallisation,
+    check_settled,
+    crystallisation_margin,
+    flash,
+    lowest_margin,
+    quiet_above_80_percent,
+    secant,
+)
+from .chiller import MAX_STEPS, T_TOLERANCE
+
+
+class Study(NamedTuple):
+    """Arrays of the designs' shape."""
+
+    COP: np.ndarray  # NaN where the design cannot run
+    capacity: np.ndarray  # kW: cooling (Q_evap) of a chiller, heat delivered (Q_abs) by a
+    # heat transformer
+    margin: np.ndarray  # K, the lowest solution state above its crystallisation line (negative
+    # where a design crosses it, NaN where it cannot be computed)
+    margin_state: np.ndarray  # the number of that state
+    reason: np.ndarray  # str, "" where the design runs
+
+    @property
+    def feasible(self):
+        return self.reason == ""
+
+
+def _study(shape, COP, capacity, margin, margin_state, reason):
+    runs = reason == ""
+
+    def shaped(a):
+        return np.asarray(a).reshape(shape)
+
+    return Study(COP=shaped(np.where(runs, COP, np.nan)),
+                 capacity=shaped(np.where(runs, capacity, np.nan)),
+                 margin=shaped(margin), margin_state=shaped(margin_state), reason=shaped(reason))
+
+
+def single_effect(T_evap=5.0, T_abs=35.0, T_cond=40.0, T_gen=85.0, effectiveness=0.7,
+                  m_pump=0.05, lib=None):
+    """The single-effect chiller of kxvlibr.chiller over arrays of designs,
+    in its arithmetic: the COP and the cooling capacity of a design are those
+    of chiller.solve to the last bit."""
+    with quiet_above_80_percent():
+        return _single_effect(lib or kxvlibr.load(), T_evap, T_abs, T_cond, T_gen,
+                              effectiveness, m_pump)
+
+
+SINGLE_NAMES = {
+    1: "weak solution, absorber outlet",
+    2: "weak solution, pump outlet",
+    3: "weak solution, generator inlet",
+    4: "strong solution, generator outlet",
+    5: "strong solution, valve inlet",
+    6: "strong solution, absorber inlet",
+}
+
+
+def _single_effect(lib, T_evap, T_abs, T_cond, T_gen, effectiveness, m_pump):
+    d = Designs(T_evap=T_evap, T_abs=T_abs, T_cond=T_cond, T_gen=T_gen,
+                effectiveness=effectiveness, m_pump=m_pump)
+    P_low = lib.p_sat(d.T_evap, 0.0, strict=False)
+    P_high = lib.p_sat(d.T_cond, 0.0, strict=False)
+    m1 = d.m_pump
+    X1 = lib.x_sat(d.T_abs, P_low, strict=False)
+    h1 = lib.enthalpy(d.T_abs, X1, P_low, strict=False)
+    h2 = h1 + lib.volume(d.T_abs, X1) * (P_high - P_low)
+    s2 = flash(lib, h2, P_high, X1)
+
+    # The generator: its feed enthalpy by the chiller's own secant steps,
+    # for the designs whose weak solution boils.
+    T_boil = lib.t_sat(P_high, X1, strict=False)
+    boils = d.T_gen > T_boil
+    h_g = np.full(d.size, np.nan)
+    b = np.flatnonzero(boils)
+    if b.size:
+        h_boil = lib.enthalpy(lib.t_sat(P_high[b], X1[b], strict=False), X1[b], P_high[b],
+                              strict=False)
+        h_g[b], _ = secant(lambda h, i: lib.flash(h, P_high[b[i]], X1[b[i]], strict=False).T,
+                           h_boil + 50.0, h_boil + 150.0, d.T_gen[b], T_TOLERANCE, MAX_STEPS,
+                           guarded=False)
+    gen = flash(lib, h_g, P_high, X1)
+    m7 = gen.q * m1
+    m4 = m1 - m7
+    T4, X4, h4 = gen.T, gen.x, gen.hl
+
+    T5 = T4 - d.effectiveness * (T4 - s2.T)
+    h5 = lib.enthalpy(T5, X4, P_high, strict=False)
+    Q_shx = m4 * (h4 - h5)
+    h3 = h2 + Q_shx / m1
+    s3 = flash(lib, h3, P_high, X1)
+    s6 = flash(lib, h5, P_low, X4)
+    h8 = lib.enthalpy(d.T_cond, 0.0, P_high, strict=False)
+    evap = flash(lib, h8, P_low, np.zeros(d.size))
+    Q_gen = m1 * (h_g - h3)
+    Q_evap = m7 * (evap.hv - h8)
+
+    T = {1: d.T_abs, 2: s2.T, 3: s3.T, 4: T4, 5: T5, 6: s6.T}
+    x = {1: X1, 2: s2.x, 3: s3.x, 4: X4, 5: X4, 6: s6.x}
+    margins = {n: crystallisation_margin(lib, T[n], x[n]) for n in T}
+    margin, margin_state = lowest_margin(margins)
+
+    reasons = Reasons(d.size)
+    reasons.add(~boils,
+                lambda i: f"the weak solution does not boil in the generator: at "
+                          f"{P_high[i]:.4f} kPa it boils from {T_boil[i]:.3f} °C, above the "
+                          f"generator's {d.T_gen[i]:g} °C")
+    check_settled(reasons, [(n, SINGLE_NAMES[n], T[n], x[n]) for n in T])
+    check_settled(reasons, [(7, "water vapour, generator outlet", gen.hv),
+                            (10, "water vapour, evaporator outlet", evap.hv)])
+    check_crystallisation(reasons, [(n, SINGLE_NAMES[n], T[n], x[n]) for n in T], margins)
+    return _study(d.shape, Q_evap / Q_gen, Q_evap, margin, margin_state, reasons.text)
+
+
+def double_effect(T_evap=5.0, T_abs=35.0, T_cond=40.0, T_gen=150.0, eff_low=0.7, eff_high=0.7,
+                  m_pump=0.05, approach=5.0, lib=None):
+    """The double-effect chiller of kxvlibr.double_effect over arrays of
+    designs; capacity is the cooling Q_evap."""
+    e = _double.evaluate(lib, T_evap=T_evap, T_abs=T_abs, T_cond=T_cond, T_gen=T_gen,
+                         eff_low=eff_low, eff_high=eff_high, m_pump=m_pump, approach=approach)
+    return _study(e.shape, e.COP, e.Q_evap, e.margin, e.margin_state, e.reason)
+
+
+def heat_transformer(T_evap=80.0, T_gen=80.0, T_cond=30.0, T_abs=120.0, effectiveness=0.7,
+                     m_pump=0.05, lib=None):
+    """The heat transformer of kxvlibr.heat_transformer over arrays of
+    designs; capacity is the delivered heat Q_abs."""
+    e = _transformer.evaluate(lib, T_evap=T_evap, T_gen=T_gen, T_cond=T_cond, T_abs=T_abs,
+                              effectiveness=effectiveness, m_pump=m_pump)
+    return _study(e.shape, e.COP, e.Q_abs, e.margin, e.margin_state, e.reason)
+
+
+# ---- the charts ---------------------------------------------------------------
+
+# Absorber and condenser temperatures of the chillers' curves, degC.
+CHILLER_SINKS = ((30.0, 35.0), (35.0, 40.0), (40.0, 45.0))
+CHILLER_T_EVAP = 5.0
+SINGLE_T_GEN = np.arange(60.0, 115.5, 1.0)
+DOUBLE_T_GEN = np.arange(95.0, 185.5, 1.0)
+# The heat transformer's waste-heat temperatures (evaporator and generator).
+TRANSFORMER_WASTE = (70.0, 80.0, 90.0)
+TRANSFORMER_T_COND = 30.0
+TRANSFORMER_T_ABS = np.arange(95.0, 165.5, 1.0)
+
+
+def _crystallises(s):
+    return np.array(["crystallisation" in r for r in s.reason.ravel()]).reshape(s.reason.shape)
+
+
+def _limits(ax, T, s, y, colour):
+    """Marks where a curve stops at the crystallisation line: the last design
+    that runs before the first one that crosses it."""
+    crossing = np.flatnonzero(_crystallises(s))
+    runs = np.flatnonzero(s.feasible)
+    if crossing.size and runs.size and runs[runs < crossing[0]].size:
+        k = runs[runs < crossing[0]][-1]
+        ax.plot([T[k]], [y[k]], marker="X", ms=9, color=colour, mec="black", lw=0,
+                gid="crystallisation limit")
+
+
+def chillers(lib=None):
+    """COP and cooling capacity of the single and double effect against the
+    generator temperature; returns the figure."""
+    import matplotlib.pyplot as plt
+
+    lib = lib or kxvlibr.load()
+    fig, (cop_ax, cap_ax) = plt.subplots(2, 1, figsize=(9, 8.5), sharex=True,
+                                         layout="constrained")
+    colours = ("tab:blue", "tab:green", "tab:red")
+    for (T_abs, T_cond), colour in zip(CHILLER_SINKS, colours):
+        sinks = f"absorber {T_abs:g} °C, condenser {T_cond:g} °C"
+        for T, s, style, machine in (
+            (SINGLE_T_GEN, single_effect(CHILLER_T_EVAP, T_abs, T_cond, SINGLE_T_GEN, lib=lib),
+             "-", "single effect"),
+            (DOUBLE_T_GEN, double_effect(CHILLER_T_EVAP, T_abs, T_cond, DOUBLE_T_GEN, lib=lib),
+             "--", "double effect"),
+        ):
+            gid = f"{machine}, {T_abs:g}/{T_cond:g}"
+            cop_ax.plot(T, s.COP, ls=style, color=colour, lw=1.8, gid=gid,
+                        label=f"{machine}, {sinks}")
+            cap_ax.plot(T, s.capacity, ls=style, color=colour, lw=1.8, gid=gid)
+            _limits(cop_ax, T, s, s.COP, colour)
+            _limits(cap_ax, T, s, s.capacity, colour)
+    cop_ax.plot([], [], marker="X", ms=9, color="white", mec="black", lw=0,
+                label="crystallisation limit (last design before it)")
+    cop_ax.set_ylabel("COP = Q_evap / Q_gen [-]")
+    cap_ax.set_ylabel("cooling capacity Q_evap [kW]")
+    cap_ax.set_xlabel("generator temperature [°C] (the high-pressure generator's for the "
+                      "double effect)")
+    cop_ax.set_title(f"LiBr–water chillers: evaporator {CHILLER_T_EVAP:g} °C, solution heat "
+                     f"exchangers 0.7, pump 0.05 kg/s\n"
+                     f"single effect (solid) and series-flow double effect (dashed)")
+    for ax in (cop_ax, cap_ax):
+        ax.grid(True, alpha=0.4)
+        ax.set_ylim(bottom=0.0)
+    cop_ax.legend(loc="lower right", fontsize=8, ncol=2)
+    return fig
+
+
+def heat_transformers(lib=None):
+    """COP and delivered heat of the heat transformer against its delivery
+    temperature; returns the figure."""
+    import matplotlib.pyplot as plt
+
+    lib = lib or kxvlibr.load()
+    fig, (cop_ax, cap_ax) = plt.subplots(2, 1, figsize=(9, 8.5), sharex=True,
+                                         layout="constrained")
+    colours = ("tab:orange", "tab:red", "tab:purple")
+    T = TRANSFORMER_T_ABS
+    for waste, colour in zip(TRANSFORMER_WASTE, colours):
+        s = heat_transformer(waste, waste, TRANSFORMER_T_COND, T, lib=lib)
+        gid = f"waste heat {waste:g}"
+        cop_ax.plot(T, s.COP, color=colour, lw=1.8, gid=gid,
+                    label=f"waste heat {waste:g} °C (evaporator and generator)")
+        cap_ax.plot(T, s.capacity, color=colour, lw=1.8, gid=gid)
+        _limits(cop_ax, T, s, s.COP, colour)
+        _limits(cap_ax, T, s, s.capacity, colour)
+    cop_ax.set_ylabel("COP = Q_abs / (Q_gen + Q_evap) [-]")
+    cap_ax.set_ylabel("delivered heat Q_abs [kW]")
+    cap_ax.set_xlabel("delivery (absorber) temperature [°C]")
+    cop_ax.set_title(f"LiBr–water heat transformer: condenser {TRANSFORMER_T_COND:g} °C, "
+                     f"solution heat exchanger 0.7, pump 0.05 kg/s")
+    for ax in (cop_ax, cap_ax):
+        ax.grid(True, alpha=0.4)
+        ax.set_ylim(bottom=0.0)
+    cop_ax.legend(loc="lower left", fontsize=8)
+    return fig
+
+
+CHARTS = {"study-chillers": chillers, "study-heat-transformer": heat_transformers}
+
+
+def write(out_dir, lib=None):
+    """Writes every chart as PNG and SVG into out_dir; returns the paths."""
+    import matplotlib.pyplot as plt
+
+    os.makedirs(out_dir, exist_ok=True)
+    paths = []
+    for name, draw in CHARTS.items():
+        fig = draw(lib)
+        for ext, extra in (("png", dict(dpi=110)), ("svg", dict(metadata={"Date": None}))):
+            path = os.path.join(out_dir, f"{name}.{ext}")
+            fig.savefig(path, **extra)
+            paths.append(path)
+        plt.close(fig)
+    return paths
+
+
+def main(argv=None):
+    import matplotlib
+
+    matplotlib.use("Agg")
+    parser = argparse.ArgumentParser(prog="python3 -m kxvlibr.study",
+                                     description="Writes the design-study charts.")
+    parser.add_argument("--out", default=".", help="directory for the files (default: here)")
+    parser.add_argument("--module", help="path of the KXVLiBr module")
+    a = parser.parse_args(argv)
+    for path in write(a.out, kxvlibr.load(a.module)):
+        print(path)
+    return 0
+
+
+if __name__ == "__main__":
+    raise SystemExit(main())

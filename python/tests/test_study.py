@@ -1,0 +1,164 @@
+"""The design studies: each design of an array is, to the last bit, the
+design evaluated alone; designs that cannot run are NaN with a reason; and
+the charts."""
+
+import os
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+import matplotlib.pyplot as plt
+import numpy as np
+import pytest
+
+from kxvlibr import chiller, double_effect, heat_transformer, study
+from kxvlibr.double_effect import InfeasibleDesign
+
+
+def _same(a, b):
+    """Bit for bit, NaN included."""
+    return np.asarray(a, dtype=float).tobytes() == np.asarray(b, dtype=float).tobytes()
+
+
+def _grid(**axes):
+    """Every combination of the axes, as broadcastable arrays of one shape."""
+    names = list(axes)
+    meshes = np.meshgrid(*(np.asarray(axes[n], dtype=float) for n in names), indexing="ij")
+    return dict(zip(names, meshes))
+
+
+def test_single_effect_study_is_the_chiller_design_by_design(lib):
+    g = _grid(T_abs=[32.0, 35.0], T_gen=[70.0, 80.0, 85.0, 92.0, 100.0])
+    s = study.single_effect(T_cond=40.0, lib=lib, **g)
+    assert s.COP.shape == (2, 5)
+    for k in np.ndindex(s.COP.shape):
+        design = dict(T_abs=g["T_abs"][k], T_gen=g["T_gen"][k], T_cond=40.0)
+        try:
+            c = chiller.solve(lib, **design)
+        except ValueError as e:  # a generator too cold to boil
+            assert s.reason[k] == str(e) and np.isnan(s.COP[k])
+            continue
+        if s.reason[k]:  # the chiller computes it; the study sees the crystals
+            assert "crosses the crystallisation line" in s.reason[k]
+            assert np.isnan(s.COP[k]) and s.margin[k] < 0
+            continue
+        assert _same(s.COP[k], c.COP) and _same(s.capacity[k], c.Q_evap)
+        # the lowest margin of the chiller's solution states, the absorber
+        # inlet's taken on the liquid of its flash
+        states = {st.number: st for st in c.states}
+        x6 = lib.flash(states[6].h, states[6].P, states[6].X).x
+        margins = [states[n].T - lib.t_cryst(states[n].X) for n in range(1, 6)]
+        margins.append(states[6].T - lib.t_cryst(x6))
+        assert s.margin[k] == pytest.approx(min(margins), abs=1e-9)
+        assert s.margin_state[k] == 1 + int(np.argmin(margins))
+    assert s.feasible.sum() >= 4 and (~s.feasible).sum() >= 2
+
+
+MACHINES = [
+    (study.double_effect, double_effect, "Q_evap",
+     _grid(T_abs=[30.0, 35.0], T_gen=[115.0, 130.0, 150.0, 170.0, 190.0]),
+     dict(T_cond=[[35.0], [40.0]])),
+    (study.heat_transformer, heat_transformer, "Q_abs",
+     _grid(T_evap=[70.0, 80.0], T_abs=[100.0, 115.5, 130.0, 140.0]),
+     dict(T_gen=[[70.0], [80.0]])),
+]
+
+
+@pytest.mark.parametrize("evaluate, machine, capacity, grid, tied", MACHINES,
+                         ids=["double effect", "heat transformer"])
+def test_the_study_is_the_single_design_design_by_design(lib, evaluate, machine, capacity, grid,
+                                                         tied):
+    s = evaluate(lib=lib, **grid, **tied)
+    shape = grid[next(iter(grid))].shape
+    assert all(a.shape == shape for a in s)
+    for k in np.ndindex(shape):
+        design = {n: float(a[k]) for n, a in grid.items()}
+        design.update({n: float(np.broadcast_to(v, shape)[k]) for n, v in tied.items()})
+        try:
+            c = machine.solve(lib, **design)
+        except InfeasibleDesign as e:
+            assert s.reason[k] == str(e)
+            assert np.isnan(s.COP[k]) and np.isnan(s.capacity[k])
+            continue
+        assert s.reason[k] == ""
+        assert _same(s.COP[k], c.COP) and _same(s.capacity[k], getattr(c, capacity))
+        assert _same(s.margin[k], c.crystallisation_margin)
+        assert s.margin_state[k] == c.margin_state
+    assert s.feasible.sum() >= 3 and (~s.feasible).sum() >= 2
+
+
+def test_designs_that_cannot_run_are_nan_with_a_reason(lib):
+    s = study.double_effect(T_abs=30.0, T_cond=35.0, T_gen=[140.0, 150.0, 180.0], lib=lib)
+    assert s.feasible.tolist() == [True, False, False]
+    assert s.margin[0] > 0 and s.margin[1] < 0 and np.isnan(s.margin[2])
+    assert s.reason[1].startswith("state 9 (strong solution, valve inlet) crosses the "
+                                  "crystallisation line")
+    assert s.reason[2].startswith("state 8 (strong solution, low generator outlet) is beyond "
+                                  "the crystallisation line")
+    assert np.isnan(s.COP[1:]).all() and np.isnan(s.capacity[1:]).all()
+    s = study.heat_transformer(T_abs=[120.0, 150.0], lib=lib)
+    assert s.reason[0] == "" and s.reason[1].startswith("the generator does not boil")
+    s = study.single_effect(T_gen=60.0, lib=lib)
+    assert s.reason.shape == () and str(s.reason).startswith(
+        "the weak solution does not boil in the generator")
+
+
+def test_a_design_alone_and_in_an_array_are_the_same_bits(lib):
+    T_gen = np.array([135.0, 150.0, 160.0])
+    together = study.double_effect(T_gen=T_gen, lib=lib)
+    for k, t in enumerate(T_gen):
+        alone = study.double_effect(T_gen=t, lib=lib)
+        assert all(_same(getattr(alone, f), getattr(together, f)[k])
+                   for f in ("COP", "capacity", "margin"))
+
+
+def test_importing_the_study_leaves_matplotlib_alone():
+    code = "import sys, kxvlibr.study; print('matplotlib' in sys.modules)"
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, check=True)
+    assert run.stdout == b"False\n"
+
+
+@pytest.fixture(scope="module")
+def chillers_chart(lib):
+    fig = study.chillers(lib)
+    yield fig
+    plt.close(fig)
+
+
+def test_the_chillers_chart(chillers_chart):
+    cop_ax, cap_ax = chillers_chart.axes
+    assert cop_ax.get_ylabel() == "COP = Q_evap / Q_gen [-]"
+    assert cap_ax.get_ylabel() == "cooling capacity Q_evap [kW]"
+    assert cap_ax.get_xlabel().startswith("generator temperature [°C]")
+    lines = {}
+    for line in cop_ax.get_lines():
+        lines.setdefault(line.get_gid(), []).append(line)
+    # every sink pair has a single- and a double-effect curve, each ending at
+    # a crystallisation-limit mark
+    assert len(lines["crystallisation limit"]) == 2 * len(study.CHILLER_SINKS)
+    for T_abs, T_cond in study.CHILLER_SINKS:
+        single = lines[f"single effect, {T_abs:g}/{T_cond:g}"][0].get_ydata()
+        double = lines[f"double effect, {T_abs:g}/{T_cond:g}"][0].get_ydata()
+        assert np.nanmax(double) > 1.4 * np.nanmax(single)
+        assert 0.6 < np.nanmax(single) < 0.85 and 1.1 < np.nanmax(double) < 1.45
+    # a hotter sink needs a hotter generator and gives a lower COP
+    for machine in ("single effect", "double effect"):
+        curves = [lines[f"{machine}, {a:g}/{c:g}"][0] for a, c in study.CHILLER_SINKS]
+        starts = [line.get_xdata()[np.isfinite(line.get_ydata())][0] for line in curves]
+        best = [np.nanmax(line.get_ydata()) for line in curves]
+        assert starts == sorted(starts) and best == sorted(best, reverse=True)
+
+
+def test_write_makes_a_png_and_an_svg_of_each_chart(module_path, tmp_path, capsys):
+    assert study.main(["--out", str(tmp_path / "out"), "--module", module_path]) == 0
+    paths = capsys.readouterr().out.split()
+    assert sorted(os.path.basename(p) for p in paths) == [
+        "study-chillers.png", "study-chillers.svg", "study-heat-transformer.png",
+        "study-heat-transformer.svg"]
+    for path in paths:
+        if path.endswith(".png"):
+            with open(path, "rb") as f:
+                assert f.read(8) == b"\x89PNG\r\n\x1a\n"
+        else:
+            assert ET.parse(path).getroot().tag == "{http://www.w3.org/2000/svg}svg"
