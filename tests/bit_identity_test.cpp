@@ -311,6 +311,15 @@ TEST(BitIdentity, PropertiesAtTheEquilibriumPressure) {
             }
 }
 
+template <typename OtherFlash>
+void expect_same_flash(const kxv::Flash& f, const OtherFlash& g) {
+    EXPECT_SAME_BITS(f.q, g.q);
+    EXPECT_SAME_BITS(f.T, g.T);
+    EXPECT_SAME_BITS(f.x, g.x);
+    EXPECT_SAME_BITS(f.hl, g.hl);
+    EXPECT_SAME_BITS(f.hv, g.hv);
+}
+
 // Many solves side by side give each state the bits of its own solve,
 // whatever its neighbours do: states that settle at once, late or never,
 // and NaN, mixed in one call.
@@ -344,17 +353,22 @@ TEST(BitIdentity, SolvesSideBySideAsOneByOne) {
         for (int i = 0; i < 3; ++i) EXPECT_SAME_BITS(out[i], r.one(a[7 + i], b[7 + i]));
         r.many(0, nullptr, nullptr, nullptr);
     }
+    // Feeds that stay liquid, boil, settle late or never, side by side.
+    std::vector<double> h, P, x;
+    for (double hf : grid(-200, 2400, 27, {kNaN, kInf}))
+        for (double p : {-1.0, 0.5, 5.0, 101.33, 600.0, kNaN})
+            for (double xf : grid(0, 0.85, 9, {-0.1, 1.0, kNaN}))
+                h.push_back(hf), P.push_back(p), x.push_back(xf);
+    std::vector<kxv::Flash> many(h.size());
+    kxv::flash_hPX(h.size(), h.data(), P.data(), x.data(), many.data());
+    for (std::size_t i = 0; i < h.size(); ++i) {
+        SCOPED_TRACE(::testing::Message()
+                     << "flash(" << h[i] << ", " << P[i] << ", " << x[i] << ")");
+        expect_same_flash(many[i], kxv::flash_hPX(h[i], P[i], x[i]));
+    }
 }
 
 // ---- Flash --------------------------------------------------------------------
-
-void expect_same_flash(const kxv::Flash& f, const kxv::plain::Flash& g) {
-    EXPECT_SAME_BITS(f.q, g.q);
-    EXPECT_SAME_BITS(f.T, g.T);
-    EXPECT_SAME_BITS(f.x, g.x);
-    EXPECT_SAME_BITS(f.hl, g.hl);
-    EXPECT_SAME_BITS(f.hv, g.hv);
-}
 
 TEST(BitIdentity, FlashAndItsPassCounts) {
     // Feeds from subcooled to far above the point where the search diverges.

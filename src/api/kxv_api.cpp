@@ -143,6 +143,30 @@ Status run_side_by_side(const Arrays<2, 1>& a, std::size_t begin, std::size_t en
     return all;
 }
 
+// States [begin, end) of the flash, a block at a time, the flashes of a
+// block side by side. Its checks only report, as for any procedure.
+Status run_flashes(const Arrays<3, 5>& a, std::size_t begin, std::size_t end) {
+    constexpr std::size_t kBlock = 256;
+    Flash out[kBlock];
+    Status all = 0;
+    for (std::size_t first = begin; first < end; first += kBlock) {
+        const std::size_t m = std::min(end, first + kBlock) - first;
+        flash_hPX(m, a.in[0] + first, a.in[1] + first, a.in[2] + first, out);
+        for (std::size_t j = 0; j < m; ++j) {
+            const std::size_t i = first + j;
+            const double in[3] = {a.in[0][i], a.in[1][i], a.in[2][i]};
+            Status s = 0;
+            run_checks<cat::flash, false>(in, 3, [&](Check c) { s |= status_bit(c); });
+            const double values[5] = {out[j].q, out[j].T, out[j].x, out[j].hl, out[j].hv};
+            for (int k = 0; k < 5; ++k) a.out[k][i] = values[k];
+            s |= flag_status<cat::flash>(values[0]);
+            if (a.status) a.status[i] = s;
+            all |= s;
+        }
+    }
+    return all;
+}
+
 template <int NIn, int NOut>
 using Runner = Status (*)(const Arrays<NIn, NOut>& a, std::size_t begin, std::size_t end);
 
@@ -300,8 +324,7 @@ KXV_CAPI kxv_status kxv_flash(double h, double P, double x_in, double* q, double
 KXV_CAPI kxv_status kxv_flash_array(std::size_t n, const double* h, const double* P,
                                     const double* x_in, double* q, double* T, double* x, double* hl,
                                     double* hv, kxv_status* status, int threads) {
-    return array_call<3, 5, run_states<3, 5, procedure_state<cat::flash, calls::flash>>>(
-        n, {{h, P, x_in}, {q, T, x, hl, hv}, status}, threads);
+    return array_call<3, 5, run_flashes>(n, {{h, P, x_in}, {q, T, x, hl, hv}, status}, threads);
 }
 
 // One input: the crystallisation temperature.

@@ -52,5 +52,8 @@ struct Flash {
 
 // passes, when given, receives the passes of the search that ran (0 when none).
 Flash flash_hPX(double h, double P, double x_in, int* passes = nullptr);
+// The same over n feeds, each with the bits of the call above; the flashes
+// run side by side.
+void flash_hPX(std::size_t n, const double* h, const double* P, const double* x_in, Flash* out);
 
 }  // namespace kxv
