@@ -247,7 +247,7 @@ TEST(BitIdentity, PropertyProceduresThroughTheModule) {
                     SCOPED_TRACE(::testing::Message()
                                  << r.name << "(" << t << ", " << X << ", " << p << ")");
                     const kxvcaller::Call c = r.takes_P ? kxvtest::proc(r.name, {t, X, p}, 4)
-                                                      : kxvtest::proc(r.name, {t, X}, 4);
+                                                        : kxvtest::proc(r.name, {t, X}, 4);
                     const kxv::plain::Partials e = r.plain(t, X, p);
                     ASSERT_EQ(c.outputs.size(), 4u);
                     EXPECT_EQ(c.mode, 0);
@@ -311,15 +311,64 @@ TEST(BitIdentity, PropertiesAtTheEquilibriumPressure) {
             }
 }
 
-// ---- Flash --------------------------------------------------------------------
-
-void expect_same_flash(const kxv::Flash& f, const kxv::plain::Flash& g) {
+template <typename OtherFlash>
+void expect_same_flash(const kxv::Flash& f, const OtherFlash& g) {
     EXPECT_SAME_BITS(f.q, g.q);
     EXPECT_SAME_BITS(f.T, g.T);
     EXPECT_SAME_BITS(f.x, g.x);
     EXPECT_SAME_BITS(f.hl, g.hl);
     EXPECT_SAME_BITS(f.hv, g.hv);
 }
+
+// Many solves side by side give each state the bits of its own solve,
+// whatever its neighbours do: states that settle at once, late or never,
+// and NaN, mixed in one call.
+TEST(BitIdentity, SolvesSideBySideAsOneByOne) {
+    const struct {
+        const char* name;
+        void (*many)(std::size_t, const double*, const double*, double*);
+        double (*one)(double, double);
+        const std::vector<double>& a;
+        const std::vector<double>& b;
+    } rows[] = {
+        {"Psat_TX", kxv::Psat_TX, [](double a, double b) { return kxv::Psat_TX(a, b); }, kTc, kX},
+        {"Tsat_PX", kxv::Tsat_PX, [](double a, double b) { return kxv::Tsat_PX(a, b); }, kP, kX},
+        {"Xsat_TP", kxv::Xsat_TP, [](double a, double b) { return kxv::Xsat_TP(a, b); }, kTc, kP},
+        {"h_sat_TX", kxv::h_sat_TX, kxv::h_sat_TX, kTc, kX},
+        {"s_sat_TX", kxv::s_sat_TX, kxv::s_sat_TX, kTc, kX},
+        {"cp_sat_TX", kxv::cp_sat_TX, kxv::cp_sat_TX, kTc, kX},
+    };
+    for (const auto& r : rows) {
+        std::vector<double> a, b;
+        for (double u : r.a)
+            for (double v : r.b) a.push_back(u), b.push_back(v);
+        std::vector<double> out(a.size());
+        r.many(a.size(), a.data(), b.data(), out.data());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << r.name << "(" << a[i] << ", " << b[i] << ")");
+            EXPECT_SAME_BITS(out[i], r.one(a[i], b[i]));
+        }
+        // A short call, fewer states than lanes, and none.
+        r.many(3, a.data() + 7, b.data() + 7, out.data());
+        for (int i = 0; i < 3; ++i) EXPECT_SAME_BITS(out[i], r.one(a[7 + i], b[7 + i]));
+        r.many(0, nullptr, nullptr, nullptr);
+    }
+    // Feeds that stay liquid, boil, settle late or never, side by side.
+    std::vector<double> h, P, x;
+    for (double hf : grid(-200, 2400, 27, {kNaN, kInf}))
+        for (double p : {-1.0, 0.5, 5.0, 101.33, 600.0, kNaN})
+            for (double xf : grid(0, 0.85, 9, {-0.1, 1.0, kNaN}))
+                h.push_back(hf), P.push_back(p), x.push_back(xf);
+    std::vector<kxv::Flash> many(h.size());
+    kxv::flash_hPX(h.size(), h.data(), P.data(), x.data(), many.data());
+    for (std::size_t i = 0; i < h.size(); ++i) {
+        SCOPED_TRACE(::testing::Message()
+                     << "flash(" << h[i] << ", " << P[i] << ", " << x[i] << ")");
+        expect_same_flash(many[i], kxv::flash_hPX(h[i], P[i], x[i]));
+    }
+}
+
+// ---- Flash --------------------------------------------------------------------
 
 TEST(BitIdentity, FlashAndItsPassCounts) {
     // Feeds from subcooled to far above the point where the search diverges.

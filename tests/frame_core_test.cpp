@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "catalogue.hpp"
@@ -118,4 +123,51 @@ TEST(Catalogue, ListsEveryExportOfTheModule) {
     std::string listed;
     for (const cat::Entry& e : cat::all) listed += std::string(e.name) + "\n";
     EXPECT_EQ(listed, expected);
+}
+
+// The catalogue is the one source of the exports' names: the module
+// definition file, the interface header and the name lists say the same.
+std::string read_file(const char* path) {
+    std::ifstream f(path);
+    EXPECT_TRUE(f.good()) << path;
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::set<std::string> split_names(const char* list) {
+    std::set<std::string> names;
+    std::stringstream ss(list);
+    for (std::string name; std::getline(ss, name, ',');) names.insert(name);
+    return names;
+}
+
+TEST(Catalogue, IsTheOneSourceOfTheExportsNames) {
+    std::map<std::string, int> def, catalogue;
+    const std::string text = read_file(KXVLIBR_DEF_FILE);
+    const std::regex entry(R"(\n\s+(\w+) @(\d+))");
+    for (std::sregex_iterator m(text.begin(), text.end(), entry), end; m != end; ++m)
+        def[(*m)[1]] = std::stoi((*m)[2]);
+    for (const cat::Entry& e : cat::all) catalogue[e.name] = e.ordinal;
+    EXPECT_EQ(def, catalogue);
+
+    std::map<std::string, cat::Kind> header, kinds;
+    const std::string h = read_file(KXVLIBR_HEADER);
+    const std::regex decl(
+        R"(KXV_API (double|void) (\w+)\(char\* text(\)|, int\* mode, ValueNode\* inputs(\)|, ValueNode\* outputs\))))");
+    for (std::sregex_iterator m(h.begin(), h.end(), decl), end; m != end; ++m)
+        header[(*m)[2]] = (*m)[1] == "double" ? cat::Kind::Function
+                          : (*m)[3] == ")"    ? cat::Kind::NameList
+                                              : cat::Kind::Procedure;
+    for (const cat::Entry& e : cat::all) kinds[e.name] = e.kind;
+    EXPECT_EQ(header, kinds);
+
+    std::set<std::string> functions, procedures;
+    for (const cat::Entry& e : cat::all) {
+        if (e.kind == cat::Kind::Function && e.record != &cat::ActCoef) functions.insert(e.name);
+        if (e.kind == cat::Kind::Procedure) procedures.insert(e.name);
+    }
+    EXPECT_EQ(split_names(cat::function_names), functions);
+    EXPECT_EQ(split_names(cat::procedure_names), procedures);
+    EXPECT_STREQ(cat::fdl_names, "");
 }

@@ -100,9 +100,79 @@ Status run_states(const Arrays<NIn, NOut>& a, std::size_t begin, std::size_t end
     return all;
 }
 
+using ManyBody = void (*)(std::size_t n, const double* a, const double* b, double* out);
+
+// States [begin, end) of a two-input function whose solves run side by side
+// (Many), a block at a time: the checks of each state, then the solves of
+// the states not refused, then the flags. Each state's result is the one
+// the scalar call gives.
+template <const Export& E, ManyBody Many>
+Status run_side_by_side(const Arrays<2, 1>& a, std::size_t begin, std::size_t end) {
+    constexpr std::size_t kBlock = 256;
+    double in0[kBlock], in1[kBlock], out[kBlock];
+    std::size_t index[kBlock];
+    Status status[kBlock];
+    Status all = 0;
+    for (std::size_t first = begin; first < end; first += kBlock) {
+        const std::size_t last = std::min(end, first + kBlock);
+        std::size_t m = 0;
+        for (std::size_t i = first; i < last; ++i) {
+            const double in[2] = {a.in[0][i], a.in[1][i]};
+            Status& s = status[i - first];
+            s = 0;
+            if (run_checks<E, true>(in, 2, [&](Check c) { s |= status_bit(c); })) {
+                s |= kStatusRefused;
+                continue;
+            }
+            in0[m] = in[0];
+            in1[m] = in[1];
+            index[m++] = i;
+        }
+        Many(m, in0, in1, out);
+        for (std::size_t i = first; i < last; ++i)
+            if (status[i - first] & kStatusRefused) a.out[0][i] = kNaN;
+        for (std::size_t j = 0; j < m; ++j) {
+            a.out[0][index[j]] = out[j];
+            status[index[j] - first] |= flag_status<E>(out[j]);
+        }
+        for (std::size_t i = first; i < last; ++i) {
+            if (a.status) a.status[i] = status[i - first];
+            all |= status[i - first];
+        }
+    }
+    return all;
+}
+
+// States [begin, end) of the flash, a block at a time, the flashes of a
+// block side by side. Its checks only report, as for any procedure.
+Status run_flashes(const Arrays<3, 5>& a, std::size_t begin, std::size_t end) {
+    constexpr std::size_t kBlock = 256;
+    Flash out[kBlock];
+    Status all = 0;
+    for (std::size_t first = begin; first < end; first += kBlock) {
+        const std::size_t m = std::min(end, first + kBlock) - first;
+        flash_hPX(m, a.in[0] + first, a.in[1] + first, a.in[2] + first, out);
+        for (std::size_t j = 0; j < m; ++j) {
+            const std::size_t i = first + j;
+            const double in[3] = {a.in[0][i], a.in[1][i], a.in[2][i]};
+            Status s = 0;
+            run_checks<cat::flash, false>(in, 3, [&](Check c) { s |= status_bit(c); });
+            const double values[5] = {out[j].q, out[j].T, out[j].x, out[j].hl, out[j].hv};
+            for (int k = 0; k < 5; ++k) a.out[k][i] = values[k];
+            s |= flag_status<cat::flash>(values[0]);
+            if (a.status) a.status[i] = s;
+            all |= s;
+        }
+    }
+    return all;
+}
+
+template <int NIn, int NOut>
+using Runner = Status (*)(const Arrays<NIn, NOut>& a, std::size_t begin, std::size_t end);
+
 // Checks the call, then shares the states among the threads in contiguous
 // slices; each state is computed exactly as the scalar call computes it.
-template <int NIn, int NOut, StateCall state>
+template <int NIn, int NOut, Runner<NIn, NOut> run>
 kxv_status array_call(std::size_t n, const Arrays<NIn, NOut>& a, int threads) {
     for (const double* p : a.in)
         if (p == nullptr) return KXV_BAD_POINTER;
@@ -125,7 +195,7 @@ kxv_status array_call(std::size_t n, const Arrays<NIn, NOut>& a, int threads) {
             if (overlap(a.status, n * sizeof(kxv_status), p, bytes)) return KXV_BAD_OVERLAP;
 
     const std::size_t slices = std::min<std::size_t>(static_cast<std::size_t>(threads), n);
-    if (slices == 1) return run_states<NIn, NOut, state>(a, 0, n);
+    if (slices == 1) return run(a, 0, n);
     std::vector<Status> statuses(slices, 0);
     std::vector<std::thread> workers;
     workers.reserve(slices - 1);
@@ -135,14 +205,13 @@ kxv_status array_call(std::size_t n, const Arrays<NIn, NOut>& a, int threads) {
     std::size_t s = 1;
     try {
         for (; s < slices; ++s)
-            workers.emplace_back([&, s] {
-                statuses[s] = run_states<NIn, NOut, state>(a, slice_begin(s), slice_begin(s + 1));
-            });
+            workers.emplace_back(
+                [&, s] { statuses[s] = run(a, slice_begin(s), slice_begin(s + 1)); });
     } catch (const std::system_error&) {
         // No more threads to be had: the caller's thread takes the rest.
-        statuses[s] = run_states<NIn, NOut, state>(a, slice_begin(s), n);
+        statuses[s] = run(a, slice_begin(s), n);
     }
-    statuses[0] = run_states<NIn, NOut, state>(a, 0, slice_begin(1));
+    statuses[0] = run(a, 0, slice_begin(1));
     for (std::thread& w : workers) w.join();
     Status all = 0;
     for (Status st : statuses) all |= st;
@@ -166,13 +235,24 @@ const Export* record_of(kxv_function f) {
 
 // The definitions, one pair (scalar, array) a line: name, record, computing
 // call, the names of the inputs and of the outputs.
-#define KXV_F2(name, rec, a, b, r)                                                                 \
+#define KXV_F2(name, rec, a, b, r)                                                          \
+    KXV_CAPI kxv_status kxv_##name(double a, double b, double* r) {                         \
+        return scalar_call<2, 1, function_state<cat::rec, calls::rec, 2>>({a, b}, {r});     \
+    }                                                                                       \
+    KXV_CAPI kxv_status kxv_##name##_array(std::size_t n, const double* a, const double* b, \
+                                           double* r, kxv_status* status, int threads) {    \
+        return array_call<2, 1, run_states<2, 1, function_state<cat::rec, calls::rec, 2>>>( \
+            n, {{a, b}, {r}, status}, threads);                                             \
+    }
+
+// Two inputs, the array call solving its states side by side.
+#define KXV_S2(name, rec, many, a, b, r)                                                           \
     KXV_CAPI kxv_status kxv_##name(double a, double b, double* r) {                                \
         return scalar_call<2, 1, function_state<cat::rec, calls::rec, 2>>({a, b}, {r});            \
     }                                                                                              \
     KXV_CAPI kxv_status kxv_##name##_array(std::size_t n, const double* a, const double* b,        \
                                            double* r, kxv_status* status, int threads) {           \
-        return array_call<2, 1, function_state<cat::rec, calls::rec, 2>>(n, {{a, b}, {r}, status}, \
+        return array_call<2, 1, run_side_by_side<cat::rec, calls::many>>(n, {{a, b}, {r}, status}, \
                                                                          threads);                 \
     }
 
@@ -183,7 +263,7 @@ const Export* record_of(kxv_function f) {
     KXV_CAPI kxv_status kxv_##name##_array(std::size_t n, const double* a, const double* b, \
                                            const double* c, double* r, kxv_status* status,  \
                                            int threads) {                                   \
-        return array_call<3, 1, function_state<cat::rec, calls::rec, 3>>(                   \
+        return array_call<3, 1, run_states<3, 1, function_state<cat::rec, calls::rec, 3>>>( \
             n, {{a, b, c}, {r}, status}, threads);                                          \
     }
 
@@ -196,7 +276,7 @@ const Export* record_of(kxv_function f) {
     KXV_CAPI kxv_status kxv_##name##_array(std::size_t n, const double* a, const double* b,     \
                                            const double* c, double* r0, double* r1, double* r2, \
                                            double* r3, kxv_status* status, int threads) {       \
-        return array_call<3, 4, procedure_state<cat::rec, calls::rec>>(                         \
+        return array_call<3, 4, run_states<3, 4, procedure_state<cat::rec, calls::rec>>>(       \
             n, {{a, b, c}, {r0, r1, r2, r3}, status}, threads);                                 \
     }
 
@@ -208,15 +288,15 @@ KXV_P4(part_g, part_g, Tc, X, P, g, dgdx, mu_w, mu_s)
 KXV_F3(enthalpy, h, Tc, X, P, h)
 KXV_F3(entropy, s, Tc, X, P, s)
 KXV_F3(cp, Cp, Tc, X, P, cp)
-KXV_F2(enthalpy_sat, h, Tc, X, h)
-KXV_F2(entropy_sat, s, Tc, X, s)
-KXV_F2(cp_sat, Cp, Tc, X, cp)
+KXV_S2(enthalpy_sat, h, h_sat_many, Tc, X, h)
+KXV_S2(entropy_sat, s, s_sat_many, Tc, X, s)
+KXV_S2(cp_sat, Cp, Cp_sat_many, Tc, X, cp)
 KXV_P4(part_h, part_h, Tc, X, P, h, dhdx, h_w, h_s)
 KXV_P4(part_s, part_s, Tc, X, P, s, dsdx, s_w, s_s)
 KXV_F2(volume, v, Tc, X, v)
-KXV_F2(p_sat, p, Tc, X, P)
-KXV_F2(t_sat, T, P, X, Tc)
-KXV_F2(x_sat, X, Tc, P, X)
+KXV_S2(p_sat, p, p_many, Tc, X, P)
+KXV_S2(t_sat, T, T_many, P, X, Tc)
+KXV_S2(x_sat, X, X_many, Tc, P, X)
 KXV_F2(conductivity, Cond, Tc, X, k)
 KXV_F2(viscosity, Visc, Tc, X, mu)
 KXV_F2(refractive_index, RefIndex, Tc, X, n_D)
@@ -231,7 +311,7 @@ KXV_CAPI kxv_status kxv_part_v(double Tc, double X, double* v, double* dvdx, dou
 KXV_CAPI kxv_status kxv_part_v_array(std::size_t n, const double* Tc, const double* X, double* v,
                                      double* dvdx, double* v_w, double* v_s, kxv_status* status,
                                      int threads) {
-    return array_call<2, 4, procedure_state<cat::part_v, calls::part_v>>(
+    return array_call<2, 4, run_states<2, 4, procedure_state<cat::part_v, calls::part_v>>>(
         n, {{Tc, X}, {v, dvdx, v_w, v_s}, status}, threads);
 }
 
@@ -244,8 +324,7 @@ KXV_CAPI kxv_status kxv_flash(double h, double P, double x_in, double* q, double
 KXV_CAPI kxv_status kxv_flash_array(std::size_t n, const double* h, const double* P,
                                     const double* x_in, double* q, double* T, double* x, double* hl,
                                     double* hv, kxv_status* status, int threads) {
-    return array_call<3, 5, procedure_state<cat::flash, calls::flash>>(
-        n, {{h, P, x_in}, {q, T, x, hl, hv}, status}, threads);
+    return array_call<3, 5, run_flashes>(n, {{h, P, x_in}, {q, T, x, hl, hv}, status}, threads);
 }
 
 // One input: the crystallisation temperature.
@@ -254,8 +333,8 @@ KXV_CAPI kxv_status kxv_t_cryst(double X, double* Tc) {
 }
 KXV_CAPI kxv_status kxv_t_cryst_array(std::size_t n, const double* X, double* Tc,
                                       kxv_status* status, int threads) {
-    return array_call<1, 1, function_state<cat::TCryst, calls::TCryst, 1>>(n, {{X}, {Tc}, status},
-                                                                           threads);
+    return array_call<1, 1, run_states<1, 1, function_state<cat::TCryst, calls::TCryst, 1>>>(
+        n, {{X}, {Tc}, status}, threads);
 }
 
 KXV_CAPI const char* kxv_export_name(kxv_function f) {

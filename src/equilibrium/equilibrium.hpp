@@ -2,6 +2,8 @@
 // T in K where named so, Tc in degC, X the LiBr mass fraction, P in kPa.
 #pragma once
 
+#include <cstddef>
+
 namespace kxv {
 
 // Saturation temperature of pure water, K.
@@ -21,11 +23,23 @@ double Psat_TX(double Tc, double X, int* passes = nullptr);
 double Tsat_PX(double P, double X, int* passes = nullptr);
 double Xsat_TP(double Tc, double P, int* passes = nullptr);
 
+// The same over n states (out[i] from a[i], b[i]), each with the bits of the
+// call above; the solves of different states run side by side, which costs
+// less per state than one solve after the other.
+void Psat_TX(std::size_t n, const double* Tc, const double* X, double* P);
+void Tsat_PX(std::size_t n, const double* P, const double* X, double* Tc);
+void Xsat_TP(std::size_t n, const double* Tc, const double* P, double* X);
+
 // Enthalpy, entropy and specific heat of the solution at its equilibrium
 // pressure Psat_TX(Tc, X); kNotSettled where that does not settle.
 double h_sat_TX(double Tc, double X);
 double s_sat_TX(double Tc, double X);
 double cp_sat_TX(double Tc, double X);
+// The same over n states, each with the bits of the calls above; their
+// pressure solves run side by side.
+void h_sat_TX(std::size_t n, const double* Tc, const double* X, double* h);
+void s_sat_TX(std::size_t n, const double* Tc, const double* X, double* s);
+void cp_sat_TX(std::size_t n, const double* Tc, const double* X, double* cp);
 
 // Outcome of an adiabatic flash of a feed (h, P, x_in).
 struct Flash {
@@ -38,5 +52,8 @@ struct Flash {
 
 // passes, when given, receives the passes of the search that ran (0 when none).
 Flash flash_hPX(double h, double P, double x_in, int* passes = nullptr);
+// The same over n feeds, each with the bits of the call above; the flashes
+// run side by side.
+void flash_hPX(std::size_t n, const double* h, const double* P, const double* x_in, Flash* out);
 
 }  // namespace kxv

@@ -6,6 +6,10 @@
 // vessel's pressure fixes the saturated vapour, computed once per flash for
 // every temperature solve and vapour enthalpy; the concentration powers of a
 // liquid serve both its temperature solve and its enthalpy.
+//
+// A flash is written as its state and one pass over it, a pass being one
+// pass of the temperature solve it is in or one step of its own searches,
+// so that one flash and many flashes side by side round alike.
 #include <cmath>
 
 #include "equilibrium.hpp"
@@ -19,66 +23,126 @@ constexpr double kEnergyTolerance = 1e-06;  // J/g
 constexpr int kQualityPassLimit = 200;
 constexpr int kTemperaturePassLimit = 20;
 
-// The quality q solves h = q hv + (1 - q) hl with the liquid at x_in/(1 - q)
-// in equilibrium at P. Within a pass hl and hv are held fixed, so the Newton
-// update is the lever rule for the current liquid and vapour: a successive
-// substitution that converges linearly.
-Flash two_phase(double h, double P, double x_in, const SaturatedVapour& v, int* passes) {
-    const double d = 0.0001;
-    Flash f{0.05, 0, 0, 0, 0};
-    double E0;
-    int n = 0;
-    do {
-        const double q = f.q;
+struct FlashSolve {
+    enum class Stage { Equilibrium, TwoPhase, Liquid };
+
+    double h, P, x_in;
+    SaturatedVapour v;
+    XPowers c;  // of the liquid whose temperature is being solved
+    TsatSolve tsat;
+    Stage stage = Stage::Equilibrium;
+    Flash f{};
+    double q = 0;  // the quality of the two-phase pass under way
+    double Tc = 0, diff = 0;
+    int n = 0;  // passes of the search that runs
+    Flash result{};
+    int passes = 0;
+
+    FlashSolve() = default;
+    FlashSolve(double h_, double P_, double x_in_)
+        : h(h_),
+          P(P_),
+          x_in(x_in_),
+          v(saturated_at(P_)),
+          c(x_powers(x_in_)),
+          tsat{water_brackets(c), v, P} {}
+
+    bool pass() {
+        switch (stage) {
+            case Stage::Equilibrium:
+                return tsat.pass() && after_equilibrium(tsat.result);
+            case Stage::TwoPhase:
+                return tsat.pass() && after_two_phase_pass(tsat.result);
+            case Stage::Liquid:
+                return liquid_pass();
+        }
+        return true;
+    }
+
+    bool finish(const Flash& r, int n_passes) {
+        result = r;
+        passes = n_passes;
+        return true;
+    }
+
+    bool after_equilibrium(double T_eq) {
+        const TPowers t = t_powers(T_eq);
+        const double h_eq = h_at(c, t, std::log(t.T), P);
+        if (h_eq < h) {
+            stage = Stage::TwoPhase;
+            f.q = 0.05;
+            start_two_phase_pass();
+            return false;
+        }
+        if (h_eq > h) {
+            stage = Stage::Liquid;
+            Tc = 25.0;
+            return false;
+        }
+        // Equal, or not comparable: the feed is saturated liquid.
+        return finish({0.0, T_eq, x_in, h, kNotSettled}, 0);
+    }
+
+    // The quality q solves h = q hv + (1 - q) hl with the liquid at
+    // x_in/(1 - q) in equilibrium at P. Within a pass hl and hv are held
+    // fixed, so the Newton update is the lever rule for the current liquid
+    // and vapour: a successive substitution that converges linearly.
+    void start_two_phase_pass() {
+        q = f.q;
         f.x = x_in / (1 - q);
-        const XPowers c = x_powers(f.x);
-        f.T = tsat_solve(water_brackets(c), v, P, nullptr);
+        c = x_powers(f.x);
+        tsat = TsatSolve{water_brackets(c), v, P};
+    }
+
+    bool after_two_phase_pass(double T) {
+        const double d = 0.0001;
+        f.T = T;
         const TPowers t = t_powers(f.T);
         f.hl = h_at(c, t, std::log(t.T), P);
         f.hv = hv_at(v, f.T + kKelvin);
-        E0 = h - (q * f.hv + (1 - q) * f.hl);
+        const double E0 = h - (q * f.hv + (1 - q) * f.hl);
         const double E1 = h - ((q + d) * f.hv + (1 - (q + d)) * f.hl);
         f.q = q - E0 * d / (E1 - E0);
         ++n;
-    } while (std::fabs(E0) > kEnergyTolerance && n < kQualityPassLimit);
-    // A search that ran out of passes, or whose quality left (0, 1) so that
-    // the residual became NaN, has not settled.
-    if (!(std::fabs(E0) <= kEnergyTolerance)) f.q = kNotSettled;
-    if (passes) *passes = n;
-    return f;
-}
+        if (std::fabs(E0) > kEnergyTolerance && n < kQualityPassLimit) {
+            start_two_phase_pass();
+            return false;
+        }
+        // A search that ran out of passes, or whose quality left (0, 1) so
+        // that the residual became NaN, has not settled.
+        if (!(std::fabs(E0) <= kEnergyTolerance)) f.q = kNotSettled;
+        return finish(f, n);
+    }
 
-// The temperature at which the feed solution has the enthalpy h.
-Flash liquid_only(double h, double P, double x_in, const XPowers& c, int* passes) {
-    const double d = 0.01;
-    double Tc = 25.0, diff;
-    int n = 0;
-    do {
+    // The temperature at which the feed solution has the enthalpy h.
+    bool liquid_pass() {
+        const double d = 0.01;
         const TPowers t0 = t_powers(Tc), t1 = t_powers(Tc + d);
         const double H0 = h_at(c, t0, std::log(t0.T), P);
         const double H1 = h_at(c, t1, std::log(t1.T), P);
         diff = h - H0;
         Tc = Tc + diff * d / (H1 - H0);
         ++n;
-    } while (std::fabs(diff) > kEnergyTolerance && n < kTemperaturePassLimit);
-    if (passes) *passes = n;
-    const double q = std::fabs(diff) <= kEnergyTolerance ? 0.0 : kNotSettled;
-    return {q, Tc, x_in, h, kNotSettled};
-}
+        if (std::fabs(diff) > kEnergyTolerance && n < kTemperaturePassLimit) return false;
+        const double q_out = std::fabs(diff) <= kEnergyTolerance ? 0.0 : kNotSettled;
+        return finish({q_out, Tc, x_in, h, kNotSettled}, n);
+    }
+};
 
 }  // namespace
 
 Flash flash_hPX(double h, double P, double x_in, int* passes) {
-    const SaturatedVapour v = saturated_at(P);
-    const XPowers c = x_powers(x_in);
-    const double T_eq = tsat_solve(water_brackets(c), v, P, nullptr);
-    const TPowers t = t_powers(T_eq);
-    const double h_eq = h_at(c, t, std::log(t.T), P);
-    if (h_eq < h) return two_phase(h, P, x_in, v, passes);
-    if (h_eq > h) return liquid_only(h, P, x_in, c, passes);
-    // Equal, or not comparable: the feed is saturated liquid.
-    if (passes) *passes = 0;
-    return {0.0, T_eq, x_in, h, kNotSettled};
+    FlashSolve s(h, P, x_in);
+    while (!s.pass()) {
+    }
+    if (passes) *passes = s.passes;
+    return s.result;
+}
+
+void flash_hPX(std::size_t n, const double* h, const double* P, const double* x_in, Flash* out) {
+    solve_side_by_side(
+        n, [&](std::size_t i) { return FlashSolve(h[i], P[i], x_in[i]); },
+        [&](std::size_t i, const FlashSolve& s) { out[i] = s.result; });
 }
 
 }  // namespace kxv

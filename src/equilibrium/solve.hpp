@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 #include "terms.hpp"
 
@@ -30,9 +31,96 @@ inline double muv_at(const SaturatedVapour& s, double T) {
     return hv - T * sv;
 }
 
+// ---- Newton solves, one pass at a time -----------------------------------------
+// Each solve is written as its state and one pass over it (pass() is true
+// once it has finished, with its result), so that a single solve and many
+// solves run side by side make the same passes and round alike.
+
+inline constexpr double kTolerance = 1e-05;  // J/g, on the residual of a solve
+inline constexpr int kPassLimit = 200;
+
+// The residual at fixed x and P, as a function of the temperature.
+inline double residual_at_Tc(const WaterBrackets& b, const SaturatedVapour& v, double Tc,
+                             double P) {
+    const TPowers t = t_powers(Tc);
+    return muw_at(water_at_TX(b, water_at_T(t, std::log(t.T))), P) - muv_at(v, t.T);
+}
+
+// Starts at 20 degC; returns the estimate one step past the first pass whose
+// residual is within the tolerance. A residual that is not a number runs the
+// iteration to its limit.
+struct TsatSolve {
+    WaterBrackets b;
+    SaturatedVapour v;
+    double P;
+    double Tc = 20.0;
+    int n = 0;
+    double result = 0;
+
+    bool pass() {
+        const double d = 0.001;
+        ++n;
+        const double f0 = residual_at_Tc(b, v, Tc, P);
+        const double f1 = residual_at_Tc(b, v, Tc + d, P);
+        Tc = Tc - f0 * d / (f1 - f0);
+        if (std::fabs(f0) < kTolerance) return result = Tc, true;
+        if (n >= kPassLimit) return result = kNotSettled, true;
+        return false;
+    }
+};
+
+template <typename Solve>
+inline double solve_alone(Solve s, int* passes) {
+    while (!s.pass()) {
+    }
+    if (passes) *passes = s.n;
+    return s.result;
+}
+
+// Many solves side by side: a few lanes, each holding one state's solve,
+// take a pass in turn; a lane whose solve has finished takes the next
+// state. The passes of different states do not wait on each other, so the
+// processor overlaps their chains of logarithms and powers, which within
+// one solve must follow each other. Each state's passes are its own, and so
+// are its bits. start(i) is the solve of state i; finish(i, solve) takes
+// its outcome.
+template <typename Start, typename Finish>
+void solve_side_by_side(std::size_t n, Start start, Finish finish) {
+    using Solve = decltype(start(std::size_t{0}));
+    constexpr int kLanes = 4;
+    Solve lane[kLanes];
+    std::size_t state[kLanes];
+    int active = 0;
+    std::size_t next = 0;
+    for (; active < kLanes && next < n; ++active, ++next) {
+        lane[active] = start(next);
+        state[active] = next;
+    }
+    while (active > 0) {
+        for (int k = 0; k < active;) {
+            if (!lane[k].pass()) {
+                ++k;
+                continue;
+            }
+            finish(state[k], lane[k]);
+            if (next < n) {
+                lane[k] = start(next);
+                state[k] = next++;
+                ++k;
+            } else {
+                --active;
+                lane[k] = lane[active];
+                state[k] = state[active];
+            }
+        }
+    }
+}
+
 // Equilibrium pressure at the solution's fixed temperature and
 // concentration w; T is that temperature in K.
 double psat_solve(const WaterAtTX& w, double T, int* passes);
+// The same for n states side by side, each with the bits of the call above.
+void psat_solve(std::size_t n, const WaterAtTX* w, const double* T, double* P);
 
 // Equilibrium temperature (degC) of the solution of brackets b under the
 // vapour v saturated at P.

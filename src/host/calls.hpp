@@ -47,6 +47,27 @@ inline void part_v(const double* in, double* out) {
 inline double p(const double* in, int) { return Psat_TX(in[0], in[1]); }
 inline double T(const double* in, int) { return Tsat_PX(in[0], in[1]); }
 inline double X(const double* in, int) { return Xsat_TP(in[0], in[1]); }
+
+// The equilibrium solves over many states (inputs a[i], b[i] in the order
+// above), side by side: each result has the bits of the single call.
+inline void p_many(std::size_t n, const double* a, const double* b, double* out) {
+    Psat_TX(n, a, b, out);
+}
+inline void T_many(std::size_t n, const double* a, const double* b, double* out) {
+    Tsat_PX(n, a, b, out);
+}
+inline void X_many(std::size_t n, const double* a, const double* b, double* out) {
+    Xsat_TP(n, a, b, out);
+}
+inline void h_sat_many(std::size_t n, const double* a, const double* b, double* out) {
+    h_sat_TX(n, a, b, out);
+}
+inline void s_sat_many(std::size_t n, const double* a, const double* b, double* out) {
+    s_sat_TX(n, a, b, out);
+}
+inline void Cp_sat_many(std::size_t n, const double* a, const double* b, double* out) {
+    cp_sat_TX(n, a, b, out);
+}
 inline void flash(const double* in, double* out) {
     const Flash f = flash_hPX(in[0], in[1], in[2]);
     out[0] = f.q;
