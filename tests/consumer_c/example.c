@@ -18,5 +18,6 @@ int main(void) {
     }
     if (all & KXV_CALL_BITS) return 1;
     /* The states refused (X below 0) hold NaN; the others computed. */
-    return (status[2] & KXV_REFUSED) && !(status[0] & KXV_REFUSED) && h > 107.0 && h < 108.0 ? 0 : 1;
+    return (status[2] & KXV_REFUSED) && !(status[0] & KXV_REFUSED) && h > 107.0 && h < 108.0 ? 0
+                                                                                             : 1;
 }
