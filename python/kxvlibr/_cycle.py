@@ -9,7 +9,9 @@ and stops at exactly the step, it would take alone: a design evaluated
 alone and inside an array gives the same bits.
 """
 
+import argparse
 import contextlib
+import sys
 import warnings
 
 import numpy as np
@@ -208,3 +210,23 @@ def balance_lines(rows):
     for name, mass, libr, energy in rows:
         lines.append(f"  {name:<32}{mass:>13.2e}{libr:>13.2e}{energy:>13.2e}")
     return lines
+
+
+def command_line(prog, description, options, design, solve, report, argv=None):
+    """A machine's command: its design options (option, design key, help),
+    the cycle solved through the package and its report printed; a design
+    that cannot run is reported on standard error with exit status 1."""
+    parser = argparse.ArgumentParser(prog=prog, description=description)
+    parser.add_argument("--module", help="path of the KXVLiBr module")
+    for option, key, help_ in options:
+        parser.add_argument(option, dest=key, type=float, default=design[key], help=help_)
+    a = parser.parse_args(argv)
+    chosen = {key: getattr(a, key) for _, key, _ in options}
+    lib = kxvlibr.load(a.module)
+    try:
+        cycle = solve(lib, **chosen)
+    except ValueError as e:
+        print(f"{parser.prog}: {e}", file=sys.stderr)
+        return 1
+    sys.stdout.write(report(cycle, **chosen))
+    return 0

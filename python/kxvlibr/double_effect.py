@@ -56,7 +56,6 @@ raises InfeasibleDesign naming the state; evaluate() gives the reason per
 design instead. Units: degC, kPa, kg/kg, J/g (= kJ/kg), kg/s and kW.
 """
 
-import argparse
 import sys
 from typing import List, NamedTuple
 
@@ -65,6 +64,7 @@ import numpy as np
 import kxvlibr
 
 from ._cycle import (
+    command_line,
     STATE_HEADER,
     Designs,
     InfeasibleDesign,
@@ -389,21 +389,7 @@ OPTIONS = (("--evaporator", "T_evap", "°C"), ("--absorber", "T_abs", "°C"),
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(prog="python3 -m kxvlibr.double_effect",
-                                     description="A double-effect LiBr-water chiller.")
-    parser.add_argument("--module", help="path of the KXVLiBr module")
-    for option, key, help_ in OPTIONS:
-        parser.add_argument(option, dest=key, type=float, default=DESIGN[key], help=help_)
-    a = parser.parse_args(argv)
-    design = {key: getattr(a, key) for _, key, _ in OPTIONS}
-    lib = kxvlibr.load(a.module)
-    try:
-        cycle = solve(lib, **design)
-    except ValueError as e:
-        print(f"{parser.prog}: {e}", file=sys.stderr)
-        return 1
-    sys.stdout.write(report(cycle, **design))
-    return 0
+    return command_line("python3 -m kxvlibr.double_effect", "A double-effect LiBr-water chiller.", OPTIONS, DESIGN, solve, report, argv)
 
 
 if __name__ == "__main__":

@@ -40,7 +40,6 @@ per design instead. Units: degC, kPa, kg/kg,
 J/g (= kJ/kg), kg/s and kW.
 """
 
-import argparse
 import sys
 from typing import List, NamedTuple
 
@@ -49,6 +48,7 @@ import numpy as np
 import kxvlibr
 
 from ._cycle import (
+    command_line,
     STATE_HEADER,
     Designs,
     InfeasibleDesign,
@@ -284,21 +284,7 @@ OPTIONS = (("--evaporator", "T_evap", "°C"), ("--generator", "T_gen", "°C"),
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(prog="python3 -m kxvlibr.heat_transformer",
-                                     description="A single-effect LiBr-water heat transformer.")
-    parser.add_argument("--module", help="path of the KXVLiBr module")
-    for option, key, help_ in OPTIONS:
-        parser.add_argument(option, dest=key, type=float, default=DESIGN[key], help=help_)
-    a = parser.parse_args(argv)
-    design = {key: getattr(a, key) for _, key, _ in OPTIONS}
-    lib = kxvlibr.load(a.module)
-    try:
-        cycle = solve(lib, **design)
-    except ValueError as e:
-        print(f"{parser.prog}: {e}", file=sys.stderr)
-        return 1
-    sys.stdout.write(report(cycle, **design))
-    return 0
+    return command_line("python3 -m kxvlibr.heat_transformer", "A single-effect LiBr-water heat transformer.", OPTIONS, DESIGN, solve, report, argv)
 
 
 if __name__ == "__main__":
