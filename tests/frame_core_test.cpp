@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -143,22 +142,30 @@ std::set<std::string> split_names(const char* list) {
 }
 
 TEST(Catalogue, IsTheOneSourceOfTheExportsNames) {
+    // "    Name @N" lines of the definition file.
     std::map<std::string, int> def, catalogue;
-    const std::string text = read_file(KXVLIBR_DEF_FILE);
-    const std::regex entry(R"(\n\s+(\w+) @(\d+))");
-    for (std::sregex_iterator m(text.begin(), text.end(), entry), end; m != end; ++m)
-        def[(*m)[1]] = std::stoi((*m)[2]);
+    std::istringstream def_lines(read_file(KXVLIBR_DEF_FILE));
+    for (std::string line; std::getline(def_lines, line);) {
+        std::istringstream words(line);
+        std::string name, ordinal;
+        if (line.rfind("    ", 0) == 0 && words >> name >> ordinal && ordinal[0] == '@')
+            def[name] = std::stoi(ordinal.substr(1));
+    }
     for (const cat::Entry& e : cat::all) catalogue[e.name] = e.ordinal;
     EXPECT_EQ(def, catalogue);
 
+    // "KXV_API <type> Name(<parameters>);" lines of the header, the kind
+    // told by the result type and the parameters.
     std::map<std::string, cat::Kind> header, kinds;
-    const std::string h = read_file(KXVLIBR_HEADER);
-    const std::regex decl(
-        R"(KXV_API (double|void) (\w+)\(char\* text(\)|, int\* mode, ValueNode\* inputs(\)|, ValueNode\* outputs\))))");
-    for (std::sregex_iterator m(h.begin(), h.end(), decl), end; m != end; ++m)
-        header[(*m)[2]] = (*m)[1] == "double" ? cat::Kind::Function
-                          : (*m)[3] == ")"    ? cat::Kind::NameList
-                                              : cat::Kind::Procedure;
+    std::istringstream header_lines(read_file(KXVLIBR_HEADER));
+    for (std::string line; std::getline(header_lines, line);) {
+        if (line.rfind("KXV_API ", 0) != 0) continue;
+        const std::size_t open = line.find('('), name_at = line.rfind(' ', open) + 1;
+        const std::string name = line.substr(name_at, open - name_at);
+        header[name] = line.find("KXV_API double ") == 0                      ? cat::Kind::Function
+                       : line.find("ValueNode* outputs") != std::string::npos ? cat::Kind::Procedure
+                                                                              : cat::Kind::NameList;
+    }
     for (const cat::Entry& e : cat::all) kinds[e.name] = e.kind;
     EXPECT_EQ(header, kinds);
 
