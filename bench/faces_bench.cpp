@@ -43,7 +43,7 @@ void add_export(const std::string& name, const std::vector<double>& in, int outp
     for (const auto& [kind, path] :
          {std::pair{"frame", KXVLIBR_MODULE_PATH}, std::pair{"hand", KXVLIBR_HANDWRITTEN_PATH}}) {
         void* fn = kxvcaller::find_export(loaded(path), name.c_str());
-        benchmark::RegisterBenchmark(
+        const auto b = benchmark::RegisterBenchmark(
             ("Frame/" + name + "/" + kind).c_str(), [fn, in, outputs](benchmark::State& state) {
                 if (!fn) return state.SkipWithError("no export");
                 HostCall c;
@@ -67,6 +67,11 @@ void add_export(const std::string& name, const std::vector<double>& in, int outp
                     }
                 }
             });
+        // Repeated runs report their median and, beside it, their fastest
+        // run: on a shared machine the fastest is the one least disturbed.
+        b->ComputeStatistics("min", [](const std::vector<double>& v) {
+            return *std::min_element(v.begin(), v.end());
+        });
     }
 }
 

@@ -57,6 +57,19 @@ bool answer_query(const Export& e, char* text, int mode);
 
 inline bool is_query(int mode) { return mode <= kQueryCall && mode >= kQueryOutputUnits; }
 
+// A single-result call some of whose checks fail, kept out of the way of
+// the clean call: the messages, and the result unless a check refuses it.
+template <const Export& E, FunctionBody Body>
+__attribute__((noinline, cold)) double function_with_failed_checks(char* text, int* mode, double a,
+                                                                   double b, double c, int count) {
+    const double in[kMaxInputs] = {a, b, c};
+    const bool refused = run_checks<E, true>(in, count, [&](Check ch) {
+        *mode = kRangeFailed;
+        copy_range_message(text, E, ch);
+    });
+    return refused ? 0.0 : Body(in, count);
+}
+
 template <const Export& E, FunctionBody Body>
 double call_function(char* text, int* mode, const ValueNode* inputs) {
     static_assert(E.outputs == 0 && E.longest_text <= kLongestText);
@@ -66,13 +79,12 @@ double call_function(char* text, int* mode, const ValueNode* inputs) {
         copy_text(text, E.count_message);
         return 0.0;
     }
-    double in[kMaxInputs];
+    double in[kMaxInputs] = {};
     for (int i = 0; i < count; ++i, inputs = inputs->next) in[i] = inputs->value;
-    const bool refused = run_checks<E, true>(in, count, [&](Check c) {
-        *mode = kRangeFailed;
-        copy_range_message(text, E, c);
-    });
-    return refused ? 0.0 : Body(in, count);
+    bool failed = false;
+    run_checks<E, false>(in, count, [&](Check) { failed = true; });
+    if (failed) return function_with_failed_checks<E, Body>(text, mode, in[0], in[1], in[2], count);
+    return Body(in, count);
 }
 
 template <const Export& E, ProcedureBody Body>
