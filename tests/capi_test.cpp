@@ -109,6 +109,11 @@ std::vector<std::vector<double>> states(const Face& f) {
 
 bool same(double a, double b) { return kxvtest::same_bits(a, b); }
 
+// The same bits, except that a NaN is a NaN: which operand's NaN an
+// operation passes on when two meet depends on the registers the compiler
+// picks (a sanitized build picks others), not on the source.
+bool same_result(double a, double b) { return (std::isnan(a) && std::isnan(b)) || same(a, b); }
+
 // The last line of the state's range texts: what the export's buffer holds.
 std::string last_message(kxv_function f, kxv_status s) {
     char text[512];
@@ -198,9 +203,14 @@ TEST(CApi, ArraysGiveTheScalarBitsOnAnyNumberOfThreads) {
             for (int k = 0; k < outs; ++k) out[k] = got[k].data();
             EXPECT_EQ(f.array(n, in, out, status.data(), threads), all) << threads;
             EXPECT_EQ(status, want_status) << threads;
-            for (int k = 0; k < outs; ++k)
-                EXPECT_EQ(0, std::memcmp(got[k].data(), want[k].data(), n * sizeof(double)))
-                    << "output " << k << ", " << threads << " threads";
+            for (int k = 0; k < outs; ++k) {
+                std::size_t differ = 0, first = n;
+                for (std::size_t i = 0; i < n; ++i)
+                    if (!same_result(got[k][i], want[k][i]) && differ++ == 0) first = i;
+                EXPECT_EQ(differ, 0u)
+                    << "output " << k << ", " << threads << " threads, first at " << first << ": "
+                    << (first < n ? got[k][first] - want[k][first] : 0.0);
+            }
         }
     }
 }

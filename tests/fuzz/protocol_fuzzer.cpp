@@ -5,7 +5,9 @@
 // Inputs whose first byte is 0xC0 or above call the C API's array calls
 // instead: up to 16 states of any doubles in arrays of their exact size,
 // with or without statuses, on any thread count, sometimes a null or an
-// overlapping array; every state must match the scalar call bit for bit.
+// overlapping array; every state must match the scalar call bit for bit
+// (a NaN as a NaN: which operand's NaN an operation passes on depends on the
+// registers the compiler picks for each path).
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -295,7 +297,8 @@ void check_array_call(Reader& r) {
             all |= s;
             if (status && status[i] != s) fail(f.name, "a state's status differs from the scalar");
             for (int k = 0; k < outs; ++k)
-                if (!same_bits(out[k][i], one_out[k]))
+                if (!same_bits(out[k][i], one_out[k]) &&
+                    !(std::isnan(out[k][i]) && std::isnan(one_out[k])))
                     fail(f.name, "a state's result differs from the scalar call");
         }
         if (got != all) fail(f.name, "the array's status is not the OR of its states'");
