@@ -107,7 +107,10 @@ void add_states(const std::string& name, Run run) {
                                      state.SetItemsProcessed(state.iterations() * kStates);
                                  })
         ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+        ->UseRealTime()
+        ->ComputeStatistics("min", [](const std::vector<double>& v) {
+            return *std::min_element(v.begin(), v.end());
+        });
 }
 
 void state_benchmarks() {

@@ -8,15 +8,14 @@ import sys
 
 
 def medians(path):
-    """The median of each case; for the exports the fastest run, the one a
-    shared machine disturbed least."""
+    """The fastest run of each case, the one a shared machine disturbed
+    least: CPU time per call for the exports, wall time for 10^6 states."""
     with open(path) as f:
         run = json.load(f)
     out = {}
     for b in run["benchmarks"]:
-        name = b.get("run_name", b["name"])
-        wanted = "min" if name.startswith("Frame/") else "median"
-        if b.get("aggregate_name", wanted) != wanted:
+        name = b.get("run_name", b["name"]).removesuffix("/real_time")
+        if b.get("aggregate_name", "min") != "min":
             continue
         out[name] = b["cpu_time"] if name.startswith("Frame/") else b["real_time"]
     return out

@@ -3,11 +3,12 @@
 // flags and results are the export's, to the last bit. A state the export
 // refuses gets NaN in place of the export's 0.0; every check that fired is
 // kept in the state's status, not only the last one.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -194,24 +195,31 @@ kxv_status array_call(std::size_t n, const Arrays<NIn, NOut>& a, int threads) {
         for (const double* p : a.in)
             if (overlap(a.status, n * sizeof(kxv_status), p, bytes)) return KXV_BAD_OVERLAP;
 
-    const std::size_t slices = std::min<std::size_t>(static_cast<std::size_t>(threads), n);
-    if (slices == 1) return run(a, 0, n);
-    std::vector<Status> statuses(slices, 0);
-    std::vector<std::thread> workers;
-    workers.reserve(slices - 1);
-    const auto slice_begin = [&](std::size_t s) {
-        return n / slices * s + std::min(s, n % slices);
+    // The states go out in blocks, each to the next thread free for it, so
+    // that a slice of slow solves does not hold the others up.
+    constexpr std::size_t kBlock = 1024;
+    const std::size_t blocks = (n + kBlock - 1) / kBlock;
+    const std::size_t workers_wanted =
+        std::min<std::size_t>(static_cast<std::size_t>(threads), blocks);
+    if (workers_wanted == 1) return run(a, 0, n);
+    std::atomic<std::size_t> next_block{0};
+    const auto work = [&]() {
+        Status all = 0;
+        for (std::size_t b; (b = next_block.fetch_add(1)) < blocks;)
+            all |= run(a, b * kBlock, std::min(n, (b + 1) * kBlock));
+        return all;
     };
-    std::size_t s = 1;
+    std::vector<Status> statuses(workers_wanted, 0);
+    std::vector<std::thread> workers;
     try {
-        for (; s < slices; ++s)
-            workers.emplace_back(
-                [&, s] { statuses[s] = run(a, slice_begin(s), slice_begin(s + 1)); });
-    } catch (const std::system_error&) {
-        // No more threads to be had: the caller's thread takes the rest.
-        statuses[s] = run(a, slice_begin(s), n);
+        workers.reserve(workers_wanted - 1);
+        for (std::size_t w = 1; w < workers_wanted; ++w)
+            workers.emplace_back([&, w] { statuses[w] = work(); });
+    } catch (const std::exception&) {
+        // No more threads to be had: those started and the caller's share
+        // the blocks.
     }
-    statuses[0] = run(a, 0, slice_begin(1));
+    statuses[0] = work();
     for (std::thread& w : workers) w.join();
     Status all = 0;
     for (Status st : statuses) all |= st;
