@@ -1,5 +1,7 @@
 // The C++ side of bench/python_bench.py: one array call of the C API over
-// states read from a file, on the caller's thread, timed.
+// states read from a file, on the caller's thread, timed; or, for FUNCTION
+// core:NAME, the core's own loop over the same states, one computing call
+// a state with no checks, as a C++ program linking the core writes it.
 //
 //   kxvlibr_array_loop FUNCTION FILE REPEATS
 //
@@ -14,7 +16,9 @@
 #include <memory>
 #include <vector>
 
+#include "equilibrium.hpp"
 #include "kxv.h"
+#include "model.hpp"
 
 namespace {
 
@@ -45,6 +49,34 @@ const Case cases[] = {
     {"flash", 3, 5,
      [](size_t n, const double* const* i, double* const* o, kxv_status* s) {
          return kxv_flash_array(n, i[0], i[1], i[2], o[0], o[1], o[2], o[3], o[4], s, 1);
+     }},
+    {"core:enthalpy", 3, 1,
+     [](size_t n, const double* const* i, double* const* o, kxv_status*) {
+         for (size_t k = 0; k < n; ++k) o[0][k] = kxv::h_TXP(i[0][k], i[1][k], i[2][k]);
+         return kxv_status{0};
+     }},
+    {"core:p_sat", 2, 1,
+     [](size_t n, const double* const* i, double* const* o, kxv_status*) {
+         for (size_t k = 0; k < n; ++k) o[0][k] = kxv::Psat_TX(i[0][k], i[1][k]);
+         return kxv_status{0};
+     }},
+    {"core:part_h", 3, 4,
+     [](size_t n, const double* const* i, double* const* o, kxv_status*) {
+         for (size_t k = 0; k < n; ++k) {
+             double r[4];
+             const double T = i[0][k], X = i[1][k], P = i[2][k];
+             kxv::write_partials(kxv::h_TXP(T, X, P), kxv::dhdx_TXP(T, X, P), 100 * X, r);
+             for (int j = 0; j < 4; ++j) o[j][k] = r[j];
+         }
+         return kxv_status{0};
+     }},
+    {"core:flash", 3, 5,
+     [](size_t n, const double* const* i, double* const* o, kxv_status*) {
+         for (size_t k = 0; k < n; ++k) {
+             const kxv::Flash f = kxv::flash_hPX(i[0][k], i[1][k], i[2][k]);
+             o[0][k] = f.q, o[1][k] = f.T, o[2][k] = f.x, o[3][k] = f.hl, o[4][k] = f.hv;
+         }
+         return kxv_status{0};
      }},
 };
 

@@ -5,9 +5,10 @@
                                            [--repeats 5] [--write]
 
 Arrays: each function over the same states, once as one call of the Python
-function (kxvlibr, compiled) and once as the C API's array call from C++
-(build/kxvlibr_array_loop), both on one thread; the two sides take turns and
-each keeps its fastest run. Numbers: a scalar call of the Python function
+function (kxvlibr, compiled), once as the C++ core's own loop (a computing
+call a state, no checks) and once as the C API's array call from C++
+(build/kxvlibr_array_loop), all on one thread; the three take turns and
+each keeps its fastest run. The target compares Python with the core's loop. Numbers: a scalar call of the Python function
 beside numpy's scalar ufunc call np.exp(0.5), taking turns likewise. For
 comparison, the same arrays and numbers through the module over the protocol
 (ctypes). --write puts the table into bench/README.md.
@@ -85,15 +86,18 @@ def main():
             path = os.path.join(tmp, name)
             np.concatenate(inputs).tofile(path)
             fn = getattr(kxvlibr, name)
-            py, cpp = [], []
+            py, core, cpp = [], [], []
             for _ in range(a.repeats):
+                core.append(time_cpp(program, "core:" + name, path))
                 cpp.append(time_cpp(program, name, path))
                 py.append(time_python(fn, inputs))
             few = [x[: a.states // 100] for x in inputs]  # the protocol: a hundredth
             ctypes_s = time_python(getattr(protocol, name), few) / len(few[0])
-            rows.append((label, min(py) / a.states, min(cpp) / a.states, ctypes_s))
+            rows.append((label, min(py) / a.states, min(core) / a.states, min(cpp) / a.states,
+                         ctypes_s))
             print(f"{label}: Python {rows[-1][1] * 1e9:.1f} ns/state, "
-                  f"C++ {rows[-1][2] * 1e9:.1f} ns/state", file=sys.stderr)
+                  f"core {rows[-1][2] * 1e9:.1f} ns/state, "
+                  f"C API {rows[-1][3] * 1e9:.1f} ns/state", file=sys.stderr)
 
     namespace = {"np": np, "f": kxvlibr.enthalpy, "g": protocol.enthalpy}
     ours, numpy_exp = [], []
@@ -120,14 +124,15 @@ def render(rows, scalar, n):
     lines = [
         f"Arrays of {n:,} states, one thread; per state:",
         "",
-        "| Python call | Python, ns | C++ array call, ns | Ratio | Target | Protocol (ctypes), ns |",
-        "|---|---|---|---|---|---|",
+        "| Python call | Python, ns | C++ core's loop, ns | Ratio | Target "
+        "| C API array call, ns | Protocol (ctypes), ns |",
+        "|---|---|---|---|---|---|---|",
     ]
-    for label, py, cpp, ctypes_s in rows:
-        ratio = py / cpp
+    for label, py, core, cpp, ctypes_s in rows:
+        ratio = py / core
         met = "met" if ratio <= TARGET_ARRAY else "missed"
-        lines.append(f"| `{label}` | {py * 1e9:.1f} | {cpp * 1e9:.1f} | {ratio:.3f} | "
-                     f"{TARGET_ARRAY} ({met}) | {ctypes_s * 1e9:.0f} |")
+        lines.append(f"| `{label}` | {py * 1e9:.1f} | {core * 1e9:.1f} | {ratio:.3f} | "
+                     f"{TARGET_ARRAY} ({met}) | {cpp * 1e9:.1f} | {ctypes_s * 1e9:.0f} |")
     ours, numpy_exp, ctypes_ns = scalar
     ratio = ours / numpy_exp
     met = "met" if ratio <= TARGET_SCALAR else "missed"
