@@ -1,6 +1,6 @@
 """Times a design study against the same designs evaluated one by one.
 
-    PYTHONPATH=python KXVLIBR_MODULE=build/KXVLiBr.so /usr/bin/python3 bench/study_bench.py \
+    PYTHONPATH=build/python /usr/bin/python3 bench/study_bench.py \
         [--machine single|double|transformer] [--designs 10000] [--one-by-one 500]
 
 The study evaluates every design in one call of kxvlibr.study (each export
