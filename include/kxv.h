@@ -162,8 +162,8 @@ KXV_CAPI kxv_status kxv_activity_coefficient(double Tc, double X, double P, doub
 /* ---- Array calls --------------------------------------------------------------
  * n states from contiguous input arrays into output arrays of n; status, when
  * not NULL, receives each state's status. threads >= 1 is the number of
- * threads to share the states among (1: the caller's thread alone); the
- * results do not depend on it. Returns the bitwise OR of every state's
+ * threads to share the states among, in blocks of 1024 (1: the caller's
+ * thread alone); the results do not depend on it. Returns the bitwise OR of every state's
  * status, or a KXV_BAD_* bit when the call was not carried out (a null
  * array, an output overlapping an input or another output, threads < 1).
  * n = 0 is an empty call: KXV_OK, nothing touched. */
