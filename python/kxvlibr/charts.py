@@ -154,11 +154,12 @@ def enthalpy_concentration(lib=None):
 CHARTS = {"duhring": duhring, "enthalpy-concentration": enthalpy_concentration}
 
 
-def write(out_dir, lib=None):
-    """Writes every chart as PNG and SVG into out_dir; returns the paths."""
+def write_charts(charts, out_dir, lib=None):
+    """Writes each chart of charts (name: drawing function of the module)
+    as PNG and SVG into out_dir; returns the paths."""
     os.makedirs(out_dir, exist_ok=True)
     paths = []
-    for name, draw in CHARTS.items():
+    for name, draw in charts.items():
         fig = draw(lib)
         for ext, extra in (("png", dict(dpi=110)), ("svg", dict(metadata={"Date": None}))):
             path = os.path.join(out_dir, f"{name}.{ext}")
@@ -168,16 +169,26 @@ def write(out_dir, lib=None):
     return paths
 
 
-def main(argv=None):
-    parser = argparse.ArgumentParser(prog="python3 -m kxvlibr.charts",
-                                     description="Writes the LiBr-water charts.")
+def write(out_dir, lib=None):
+    """Writes every chart as PNG and SVG into out_dir; returns the paths."""
+    return write_charts(CHARTS, out_dir, lib)
+
+
+def chart_command(prog, description, charts, argv=None):
+    """A command that writes charts into --out, computed with --module."""
+    parser = argparse.ArgumentParser(prog=prog, description=description)
     parser.add_argument("--out", default=".", help="directory for the files (default: here)")
     parser.add_argument("--module", help="path of the KXVLiBr module")
     a = parser.parse_args(argv)
     matplotlib.use("Agg")  # files only, no window
-    for path in write(a.out, kxvlibr.load(a.module)):
+    for path in write_charts(charts, a.out, kxvlibr.load(a.module)):
         print(path)
     return 0
+
+
+def main(argv=None):
+    return chart_command("python3 -m kxvlibr.charts", "Writes the LiBr-water charts.", CHARTS,
+                         argv)
 
 
 if __name__ == "__main__":

@@ -19,7 +19,6 @@ computed. A design gives the same bits alone as inside an array. A design
 that cannot run gives NaN for its COP and capacity and a reason.
 """
 
-import argparse
 import os
 from typing import NamedTuple
 
@@ -266,32 +265,16 @@ CHARTS = {"study-chillers": chillers, "study-heat-transformer": heat_transformer
 
 def write(out_dir, lib=None):
     """Writes every chart as PNG and SVG into out_dir; returns the paths."""
-    import matplotlib.pyplot as plt
+    from .charts import write_charts  # matplotlib only where charts are drawn
 
-    os.makedirs(out_dir, exist_ok=True)
-    paths = []
-    for name, draw in CHARTS.items():
-        fig = draw(lib)
-        for ext, extra in (("png", dict(dpi=110)), ("svg", dict(metadata={"Date": None}))):
-            path = os.path.join(out_dir, f"{name}.{ext}")
-            fig.savefig(path, **extra)
-            paths.append(path)
-        plt.close(fig)
-    return paths
+    return write_charts(CHARTS, out_dir, lib)
 
 
 def main(argv=None):
-    import matplotlib
+    from .charts import chart_command
 
-    matplotlib.use("Agg")
-    parser = argparse.ArgumentParser(prog="python3 -m kxvlibr.study",
-                                     description="Writes the design-study charts.")
-    parser.add_argument("--out", default=".", help="directory for the files (default: here)")
-    parser.add_argument("--module", help="path of the KXVLiBr module")
-    a = parser.parse_args(argv)
-    for path in write(a.out, kxvlibr.load(a.module)):
-        print(path)
-    return 0
+    return chart_command("python3 -m kxvlibr.study", "Writes the design-study charts.", CHARTS,
+                         argv)
 
 
 if __name__ == "__main__":
