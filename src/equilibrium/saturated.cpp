@@ -17,37 +17,43 @@ using Property = double (*)(const XPowers& c, const TPowers& t, double L, double
 // cp takes no ln T of its own; the solve does.
 double cp_with_log(const XPowers& c, const TPowers& t, double, double P) { return cp_at(c, t, P); }
 
+// The pressure solve of a state and, once it has settled, the property z
+// there, from the solve's own concentration powers, temperature powers and
+// ln T.
+template <Property z>
+struct AtEquilibrium {
+    XPowers c;
+    TPowers t;
+    double L;
+    PsatSolve solve;
+    int n = 0;
+    double result = 0;
+
+    AtEquilibrium() = default;
+    AtEquilibrium(double Tc, double X)
+        : c(x_powers(X)),
+          t(t_powers(Tc)),
+          L(std::log(t.T)),
+          solve{water_at_TX(water_brackets(c), water_at_T(t, L)), t.T} {}
+
+    bool pass() {
+        if (!solve.pass()) return false;
+        n = solve.n;
+        const double P = solve.result;
+        result = P == kNotSettled ? kNotSettled : z(c, t, L, P);
+        return true;
+    }
+};
+
 template <Property z>
 double at_equilibrium(double Tc, double X) {
-    const XPowers c = x_powers(X);
-    const TPowers t = t_powers(Tc);
-    const double L = std::log(t.T);
-    const double P = psat_solve(water_at_TX(water_brackets(c), water_at_T(t, L)), t.T, nullptr);
-    return P == kNotSettled ? kNotSettled : z(c, t, L, P);
+    return solve_alone(AtEquilibrium<z>(Tc, X), nullptr);
 }
 
-// The same over n states, a block at a time: the pressure solves of a block
-// run side by side.
+// The same over n states, their pressure solves side by side.
 template <Property z>
 void at_equilibrium(std::size_t n, const double* Tc, const double* X, double* out) {
-    constexpr std::size_t kBlock = 64;
-    XPowers c[kBlock];
-    TPowers t[kBlock];
-    double L[kBlock], T[kBlock], P[kBlock];
-    WaterAtTX w[kBlock];
-    for (std::size_t begin = 0; begin < n; begin += kBlock) {
-        const std::size_t m = n - begin < kBlock ? n - begin : kBlock;
-        for (std::size_t i = 0; i < m; ++i) {
-            c[i] = x_powers(X[begin + i]);
-            t[i] = t_powers(Tc[begin + i]);
-            L[i] = std::log(t[i].T);
-            w[i] = water_at_TX(water_brackets(c[i]), water_at_T(t[i], L[i]));
-            T[i] = t[i].T;
-        }
-        psat_solve(m, w, T, P);
-        for (std::size_t i = 0; i < m; ++i)
-            out[begin + i] = P[i] == kNotSettled ? kNotSettled : z(c[i], t[i], L[i], P[i]);
-    }
+    solve_side_by_side(n, out, [&](std::size_t i) { return AtEquilibrium<z>(Tc[i], X[i]); });
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The pieces the equilibrium solvers, the flash and the saturated properties
-// share: the saturated-vapour state at a pressure and the three Newton
-// iterations over precomputed parts of the residual muw_TXP - muv_TP. What a
+// share: the saturated-vapour state at a pressure and the Newton iterations
+// over precomputed parts of the residual muw_TXP - muv_TP. What a
 // solve holds fixed is computed once, with the operations a full evaluation
 // of the residual performs, so the passes and results are those of the full
 // evaluation to the last bit.
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "equilibrium.hpp"
 #include "terms.hpp"
 
 namespace kxv {
@@ -39,16 +40,47 @@ inline double muv_at(const SaturatedVapour& s, double T) {
 inline constexpr double kTolerance = 1e-05;  // J/g, on the residual of a solve
 inline constexpr int kPassLimit = 200;
 
-// The residual at fixed x and P, as a function of the temperature.
-inline double residual_at_Tc(const WaterBrackets& b, const SaturatedVapour& v, double Tc,
-                             double P) {
-    const TPowers t = t_powers(Tc);
-    return muw_at(water_at_TX(b, water_at_T(t, std::log(t.T))), P) - muv_at(v, t.T);
+// One Newton pass on a residual r at x, its derivative a forward difference
+// over the step d: the residual at x and the next estimate.
+struct NewtonStep {
+    double f0, next;
+};
+
+template <typename Residual>
+inline NewtonStep newton_step(Residual r, double x, double d) {
+    const double f0 = r(x);
+    const double f1 = r(x + d);
+    return {f0, x - f0 * d / (f1 - f0)};
 }
+
+// Starts at 0.02 kPa and stops once the residual of a pass is within the
+// tolerance (or not a number), returning the estimate after that pass. At
+// low temperature and high concentration the equilibrium pressure lies far
+// below the start and a full Newton step would land below zero; such a step
+// is replaced by a tenth of the current pressure. w holds the solution's
+// fixed temperature and concentration, T that temperature in K.
+struct PsatSolve {
+    WaterAtTX w;
+    double T;
+    double P = 0.02;
+    int n = 0;
+    double result = 0;
+
+    bool pass() {
+        ++n;
+        const NewtonStep s = newton_step(
+            [this](double p) { return muw_at(w, p) - muv_at(saturated_at(p), T); }, P, 1e-05);
+        if (n > kPassLimit) return result = kNotSettled, true;
+        if (!(std::fabs(s.f0) > kTolerance)) return result = s.next, true;
+        P = s.next > 0 ? s.next : P / 10;  // f0 is a number here; so may the step not be
+        return false;
+    }
+};
 
 // Starts at 20 degC; returns the estimate one step past the first pass whose
 // residual is within the tolerance. A residual that is not a number runs the
-// iteration to its limit.
+// iteration to its limit. b holds the solution's concentration, v the
+// vapour saturated at P.
 struct TsatSolve {
     WaterBrackets b;
     SaturatedVapour v;
@@ -58,17 +90,21 @@ struct TsatSolve {
     double result = 0;
 
     bool pass() {
-        const double d = 0.001;
         ++n;
-        const double f0 = residual_at_Tc(b, v, Tc, P);
-        const double f1 = residual_at_Tc(b, v, Tc + d, P);
-        Tc = Tc - f0 * d / (f1 - f0);
-        if (std::fabs(f0) < kTolerance) return result = Tc, true;
+        const NewtonStep s = newton_step(
+            [this](double tc) {
+                const TPowers t = t_powers(tc);
+                return muw_at(water_at_TX(b, water_at_T(t, std::log(t.T))), P) - muv_at(v, t.T);
+            },
+            Tc, 0.001);
+        Tc = s.next;
+        if (std::fabs(s.f0) < kTolerance) return result = Tc, true;
         if (n >= kPassLimit) return result = kNotSettled, true;
         return false;
     }
 };
 
+// Runs one solve to its end; passes, when given, receives its passes.
 template <typename Solve>
 inline double solve_alone(Solve s, int* passes) {
     while (!s.pass()) {
@@ -116,18 +152,10 @@ void solve_side_by_side(std::size_t n, Start start, Finish finish) {
     }
 }
 
-// Equilibrium pressure at the solution's fixed temperature and
-// concentration w; T is that temperature in K.
-double psat_solve(const WaterAtTX& w, double T, int* passes);
-// The same for n states side by side, each with the bits of the call above.
-void psat_solve(std::size_t n, const WaterAtTX* w, const double* T, double* P);
-
-// Equilibrium temperature (degC) of the solution of brackets b under the
-// vapour v saturated at P.
-double tsat_solve(const WaterBrackets& b, const SaturatedVapour& v, double P, int* passes);
-
-// Equilibrium mass fraction at the solution's fixed temperature w, with the
-// vapour's chemical potential muv there and the pressure P.
-double xsat_solve(const WaterAtT& w, double muv, double P, int* passes);
+// The same, each solve's result into out[i].
+template <typename Start>
+void solve_side_by_side(std::size_t n, double* out, Start start) {
+    solve_side_by_side(n, start, [out](std::size_t i, const auto& s) { out[i] = s.result; });
+}
 
 }  // namespace kxv
