@@ -101,68 +101,47 @@ Status run_states(const Arrays<NIn, NOut>& a, std::size_t begin, std::size_t end
     return all;
 }
 
-using ManyBody = void (*)(std::size_t n, const double* a, const double* b, double* out);
+using ManyBody = void (*)(std::size_t m, const double* const* in, double* const* out);
 
-// States [begin, end) of a two-input function whose solves run side by side
-// (Many), a block at a time: the checks of each state, then the solves of
-// the states not refused, then the flags. Each state's result is the one
-// the scalar call gives.
-template <const Export& E, ManyBody Many>
-Status run_side_by_side(const Arrays<2, 1>& a, std::size_t begin, std::size_t end) {
-    constexpr std::size_t kBlock = 256;
-    double in0[kBlock], in1[kBlock], out[kBlock];
+// States [begin, end) of a property whose solves run side by side (Many), a
+// block at a time: the checks of each state, then the solves of the states
+// not refused, then the flags. Each state's results are the ones the
+// scalar call gives.
+template <const Export& E, int NIn, int NOut, ManyBody Many>
+Status run_side_by_side(const Arrays<NIn, NOut>& a, std::size_t begin, std::size_t end) {
+    constexpr bool single = E.outputs == 0;
+    constexpr std::size_t kBlock = calls::kMany;
+    double in[NIn][kBlock], out[NOut][kBlock];
+    const double* in_rows[NIn];
+    double* out_rows[NOut];
+    for (int k = 0; k < NIn; ++k) in_rows[k] = in[k];
+    for (int k = 0; k < NOut; ++k) out_rows[k] = out[k];
     std::size_t index[kBlock];
-    Status status[kBlock];
     Status all = 0;
     for (std::size_t first = begin; first < end; first += kBlock) {
         const std::size_t last = std::min(end, first + kBlock);
         std::size_t m = 0;
         for (std::size_t i = first; i < last; ++i) {
-            const double in[2] = {a.in[0][i], a.in[1][i]};
-            Status& s = status[i - first];
-            s = 0;
-            if (run_checks<E, true>(in, 2, [&](Check c) { s |= status_bit(c); })) {
-                s |= kStatusRefused;
-                continue;
-            }
-            in0[m] = in[0];
-            in1[m] = in[1];
-            index[m++] = i;
-        }
-        Many(m, in0, in1, out);
-        for (std::size_t i = first; i < last; ++i)
-            if (status[i - first] & kStatusRefused) a.out[0][i] = kNaN;
-        for (std::size_t j = 0; j < m; ++j) {
-            a.out[0][index[j]] = out[j];
-            status[index[j] - first] |= flag_status<E>(out[j]);
-        }
-        for (std::size_t i = first; i < last; ++i) {
-            if (a.status) a.status[i] = status[i - first];
-            all |= status[i - first];
-        }
-    }
-    return all;
-}
-
-// States [begin, end) of the flash, a block at a time, the flashes of a
-// block side by side. Its checks only report, as for any procedure.
-Status run_flashes(const Arrays<3, 5>& a, std::size_t begin, std::size_t end) {
-    constexpr std::size_t kBlock = 256;
-    Flash out[kBlock];
-    Status all = 0;
-    for (std::size_t first = begin; first < end; first += kBlock) {
-        const std::size_t m = std::min(end, first + kBlock) - first;
-        flash_hPX(m, a.in[0] + first, a.in[1] + first, a.in[2] + first, out);
-        for (std::size_t j = 0; j < m; ++j) {
-            const std::size_t i = first + j;
-            const double in[3] = {a.in[0][i], a.in[1][i], a.in[2][i]};
+            double state[NIn];
+            for (int k = 0; k < NIn; ++k) state[k] = a.in[k][i];
             Status s = 0;
-            run_checks<cat::flash, false>(in, 3, [&](Check c) { s |= status_bit(c); });
-            const double values[5] = {out[j].q, out[j].T, out[j].x, out[j].hl, out[j].hv};
-            for (int k = 0; k < 5; ++k) a.out[k][i] = values[k];
-            s |= flag_status<cat::flash>(values[0]);
+            if (run_checks<E, single>(state, NIn, [&](Check c) { s |= status_bit(c); })) {
+                a.out[0][i] = kNaN;
+                s |= kStatusRefused;
+            } else {
+                for (int k = 0; k < NIn; ++k) in[k][m] = state[k];
+                index[m++] = i;
+            }
             if (a.status) a.status[i] = s;
             all |= s;
+        }
+        Many(m, in_rows, out_rows);
+        for (std::size_t j = 0; j < m; ++j) {
+            const std::size_t i = index[j];
+            for (int k = 0; k < NOut; ++k) a.out[k][i] = out[k][j];
+            const Status flag = flag_status<E>(out[0][j]);
+            if (a.status) a.status[i] |= flag;
+            all |= flag;
         }
     }
     return all;
@@ -254,14 +233,14 @@ const Export* record_of(kxv_function f) {
     }
 
 // Two inputs, the array call solving its states side by side.
-#define KXV_S2(name, rec, many, a, b, r)                                                           \
-    KXV_CAPI kxv_status kxv_##name(double a, double b, double* r) {                                \
-        return scalar_call<2, 1, function_state<cat::rec, calls::rec, 2>>({a, b}, {r});            \
-    }                                                                                              \
-    KXV_CAPI kxv_status kxv_##name##_array(std::size_t n, const double* a, const double* b,        \
-                                           double* r, kxv_status* status, int threads) {           \
-        return array_call<2, 1, run_side_by_side<cat::rec, calls::many>>(n, {{a, b}, {r}, status}, \
-                                                                         threads);                 \
+#define KXV_S2(name, rec, many, a, b, r)                                                    \
+    KXV_CAPI kxv_status kxv_##name(double a, double b, double* r) {                         \
+        return scalar_call<2, 1, function_state<cat::rec, calls::rec, 2>>({a, b}, {r});     \
+    }                                                                                       \
+    KXV_CAPI kxv_status kxv_##name##_array(std::size_t n, const double* a, const double* b, \
+                                           double* r, kxv_status* status, int threads) {    \
+        return array_call<2, 1, run_side_by_side<cat::rec, 2, 1, calls::many>>(             \
+            n, {{a, b}, {r}, status}, threads);                                             \
     }
 
 #define KXV_F3(name, rec, a, b, c, r)                                                       \
@@ -332,7 +311,8 @@ KXV_CAPI kxv_status kxv_flash(double h, double P, double x_in, double* q, double
 KXV_CAPI kxv_status kxv_flash_array(std::size_t n, const double* h, const double* P,
                                     const double* x_in, double* q, double* T, double* x, double* hl,
                                     double* hv, kxv_status* status, int threads) {
-    return array_call<3, 5, run_flashes>(n, {{h, P, x_in}, {q, T, x, hl, hv}, status}, threads);
+    return array_call<3, 5, run_side_by_side<cat::flash, 3, 5, calls::flash_many>>(
+        n, {{h, P, x_in}, {q, T, x, hl, hv}, status}, threads);
 }
 
 // One input: the crystallisation temperature.

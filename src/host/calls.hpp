@@ -48,26 +48,6 @@ inline double p(const double* in, int) { return Psat_TX(in[0], in[1]); }
 inline double T(const double* in, int) { return Tsat_PX(in[0], in[1]); }
 inline double X(const double* in, int) { return Xsat_TP(in[0], in[1]); }
 
-// The equilibrium solves over many states (inputs a[i], b[i] in the order
-// above), side by side: each result has the bits of the single call.
-inline void p_many(std::size_t n, const double* a, const double* b, double* out) {
-    Psat_TX(n, a, b, out);
-}
-inline void T_many(std::size_t n, const double* a, const double* b, double* out) {
-    Tsat_PX(n, a, b, out);
-}
-inline void X_many(std::size_t n, const double* a, const double* b, double* out) {
-    Xsat_TP(n, a, b, out);
-}
-inline void h_sat_many(std::size_t n, const double* a, const double* b, double* out) {
-    h_sat_TX(n, a, b, out);
-}
-inline void s_sat_many(std::size_t n, const double* a, const double* b, double* out) {
-    s_sat_TX(n, a, b, out);
-}
-inline void Cp_sat_many(std::size_t n, const double* a, const double* b, double* out) {
-    cp_sat_TX(n, a, b, out);
-}
 inline void flash(const double* in, double* out) {
     const Flash f = flash_hPX(in[0], in[1], in[2]);
     out[0] = f.q;
@@ -75,6 +55,41 @@ inline void flash(const double* in, double* out) {
     out[2] = f.x;
     out[3] = f.hl;
     out[4] = f.hv;
+}
+
+// The solves over m states at once, side by side: in[k][j] is input k of
+// state j, out[k][j] its output k; each state's results have the bits of the
+// single call. At most kMany states a call.
+inline constexpr std::size_t kMany = 256;
+
+inline void p_many(std::size_t m, const double* const* in, double* const* out) {
+    Psat_TX(m, in[0], in[1], out[0]);
+}
+inline void T_many(std::size_t m, const double* const* in, double* const* out) {
+    Tsat_PX(m, in[0], in[1], out[0]);
+}
+inline void X_many(std::size_t m, const double* const* in, double* const* out) {
+    Xsat_TP(m, in[0], in[1], out[0]);
+}
+inline void h_sat_many(std::size_t m, const double* const* in, double* const* out) {
+    h_sat_TX(m, in[0], in[1], out[0]);
+}
+inline void s_sat_many(std::size_t m, const double* const* in, double* const* out) {
+    s_sat_TX(m, in[0], in[1], out[0]);
+}
+inline void Cp_sat_many(std::size_t m, const double* const* in, double* const* out) {
+    cp_sat_TX(m, in[0], in[1], out[0]);
+}
+inline void flash_many(std::size_t m, const double* const* in, double* const* out) {
+    Flash f[kMany];
+    flash_hPX(m, in[0], in[1], in[2], f);
+    for (std::size_t j = 0; j < m; ++j) {
+        out[0][j] = f[j].q;
+        out[1][j] = f[j].T;
+        out[2][j] = f[j].x;
+        out[3][j] = f[j].hl;
+        out[4][j] = f[j].hv;
+    }
 }
 
 // ---- Correlations
