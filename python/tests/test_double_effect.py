@@ -5,7 +5,8 @@ that cannot run are refused naming the state."""
 
 import numpy as np
 import pytest
-from _machines import kxvhost, options, table
+from _machines import (assert_both_commands_refuse, assert_kxvhost_prints_the_report,
+                       assert_mass_and_libr_balance, table)
 
 from kxvlibr import double_effect, study
 from kxvlibr.double_effect import InfeasibleDesign
@@ -43,10 +44,7 @@ def test_every_component_balances_from_the_state_table(design_and_cycle):
         "evaporator": ((16,), (17,)), "valve to the absorber": ((9,), (10,)),
         "absorber": ((10, 17), (1,)),
     }
-    for component, (into, out) in mass_and_libr.items():
-        assert sum(m[n] for n in into) == pytest.approx(sum(m[n] for n in out), abs=tol_m)
-        assert (sum(m[n] * X[n] for n in into)
-                == pytest.approx(sum(m[n] * X[n] for n in out), abs=tol_m)), component
+    assert_mass_and_libr_balance(m, X, mass_and_libr, tol_m)
     energy = {
         "pump": m[1] * h[1] + c.W_pump - m[2] * h[2],
         "low-temperature heat exchanger": m[2] * h[2] + m[8] * h[8] - m[3] * h[3] - m[9] * h[9],
@@ -131,11 +129,7 @@ def test_the_design_point_numbers(design_point, name, value, tol):
 
 @pytest.mark.parametrize("overrides", DESIGNS, ids=_ids)
 def test_kxvhost_double_effect_prints_the_same_report(lib, overrides):
-    design = {**double_effect.DESIGN, **overrides}
-    run = kxvhost("double-effect", *options(double_effect.OPTIONS, overrides))
-    assert run.returncode == 0, run.stderr
-    assert run.stdout.decode("utf-8") == double_effect.report(
-        double_effect.solve(lib, **design), **design)
+    assert_kxvhost_prints_the_report(lib, double_effect, "double-effect", overrides)
 
 
 def test_the_python_command_prints_the_report(module_path, capsys):
@@ -163,9 +157,4 @@ def test_a_design_that_cannot_run_is_refused_naming_why(lib, module_path, capsys
     with pytest.raises(InfeasibleDesign) as caught:
         double_effect.solve(lib, **overrides)
     assert str(caught.value) == message
-    run = kxvhost("double-effect", *options(double_effect.OPTIONS, overrides))
-    assert run.returncode == 1 and run.stdout == b""
-    assert run.stderr.decode("utf-8") == f"kxvhost double-effect: {message}\n"
-    argv = ["--module", module_path, *options(double_effect.OPTIONS, overrides)]
-    assert double_effect.main(argv) == 1
-    assert capsys.readouterr().err == f"python3 -m kxvlibr.double_effect: {message}\n"
+    assert_both_commands_refuse(double_effect, "double-effect", module_path, capsys, overrides, message)

@@ -5,7 +5,8 @@ heat-transformer prints the same report, and designs that cannot run are
 refused naming why."""
 
 import pytest
-from _machines import kxvhost, options, table
+from _machines import (assert_both_commands_refuse, assert_kxvhost_prints_the_report,
+                       assert_mass_and_libr_balance, table)
 
 from kxvlibr import heat_transformer
 from kxvlibr.heat_transformer import InfeasibleDesign
@@ -37,10 +38,7 @@ def test_every_component_balances_from_the_state_table(design_and_cycle):
         "generator": ((3,), (4, 7)), "solution pump": ((4,), (5,)), "condenser": ((7,), (8,)),
         "water pump": ((8,), (9,)), "evaporator": ((9,), (10,)), "absorber": ((6, 10), (1,)),
     }
-    for component, (into, out) in streams.items():
-        assert sum(m[n] for n in into) == pytest.approx(sum(m[n] for n in out), abs=tol_m)
-        assert (sum(m[n] * X[n] for n in into)
-                == pytest.approx(sum(m[n] * X[n] for n in out), abs=tol_m)), component
+    assert_mass_and_libr_balance(m, X, streams, tol_m)
     energy = {
         "solution heat exchanger": m[1] * h[1] + m[5] * h[5] - m[2] * h[2] - m[6] * h[6],
         "valve": h[2] - h[3],
@@ -103,11 +101,7 @@ def test_the_design_point_numbers(design_point, name, value, tol):
 
 @pytest.mark.parametrize("overrides", DESIGNS, ids=_ids)
 def test_kxvhost_heat_transformer_prints_the_same_report(lib, overrides):
-    design = {**heat_transformer.DESIGN, **overrides}
-    run = kxvhost("heat-transformer", *options(heat_transformer.OPTIONS, overrides))
-    assert run.returncode == 0, run.stderr
-    assert run.stdout.decode("utf-8") == heat_transformer.report(
-        heat_transformer.solve(lib, **design), **design)
+    assert_kxvhost_prints_the_report(lib, heat_transformer, "heat-transformer", overrides)
 
 
 INFEASIBLE = [
@@ -128,9 +122,4 @@ def test_a_design_that_cannot_run_is_refused_naming_why(lib, module_path, capsys
     with pytest.raises(InfeasibleDesign) as caught:
         heat_transformer.solve(lib, **overrides)
     assert str(caught.value) == message
-    run = kxvhost("heat-transformer", *options(heat_transformer.OPTIONS, overrides))
-    assert run.returncode == 1 and run.stdout == b""
-    assert run.stderr.decode("utf-8") == f"kxvhost heat-transformer: {message}\n"
-    argv = ["--module", module_path, *options(heat_transformer.OPTIONS, overrides)]
-    assert heat_transformer.main(argv) == 1
-    assert capsys.readouterr().err == f"python3 -m kxvlibr.heat_transformer: {message}\n"
+    assert_both_commands_refuse(heat_transformer, "heat-transformer", module_path, capsys, overrides, message)
