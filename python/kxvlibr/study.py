@@ -19,7 +19,6 @@ computed. A design gives the same bits alone as inside an array. A design
 that cannot run gives NaN for its COP and capacity and a reason.
 """
 
-import os
 from typing import NamedTuple
 
 import numpy as np
