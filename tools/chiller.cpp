@@ -17,17 +17,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "cycle.hpp"
 #include "equilibrium.hpp"
 
 namespace kxvcaller {
 namespace {
 
-constexpr double kTTolerance = 1e-9;  // K, on the generator temperature
-constexpr int kMaxSteps = 50;
-
-struct FlashState {
-    double q, T, x, hl, hv;
-};
+using cycle::FlashState;
 
 // Calls the exports and keeps the first problem any call reports.
 class Exports {
@@ -71,19 +67,8 @@ class Exports {
 // secant steps from two feeds that already boil.
 double generator_feed(Exports& e, double P_high, double X1, double T_gen) {
     const double h_boil = e.f("LiBrKXVh", {e.f("LiBrKXVT", {P_high, X1}), X1, P_high});
-    double h_a = h_boil + 50.0;
-    double h_b = h_boil + 150.0;
-    double T_a = e.flash(h_a, P_high, X1).T;
-    double T_b = e.flash(h_b, P_high, X1).T;
-    for (int n = 0; n < kMaxSteps; ++n) {
-        if (std::fabs(T_b - T_gen) < kTTolerance || T_b == T_a) break;
-        const double h_c = h_b - (T_b - T_gen) * (h_b - h_a) / (T_b - T_a);
-        h_a = h_b;
-        T_a = T_b;
-        h_b = h_c;
-        T_b = e.flash(h_b, P_high, X1).T;
-    }
-    return h_b;
+    return cycle::secant([&](double h) { return e.flash(h, P_high, X1).T; }, h_boil + 50.0,
+                         h_boil + 150.0, T_gen, cycle::kTTolerance, false);
 }
 
 struct Row {

@@ -8,9 +8,6 @@ namespace kxvcaller {
 namespace cycle {
 namespace {
 
-constexpr double kFlag = 9999.0;
-constexpr double kCrystFlag = -9999.0;
-
 bool ends_with(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
@@ -34,8 +31,8 @@ double Exports::f(const char* name, const std::vector<double>& in) {
          ends_with(c.text, ": Input out of bounds: X <= 80 % LiBr")))
         return NAN;
     const bool cryst = std::string(name) == "LiBrKXVTCryst";
-    const bool flagged =
-        cryst ? c.result == kCrystFlag : c.result == kFlag && std::string(name) != "LiBrKXVv";
+    const bool flagged = cryst ? c.result == kxv::kNoCrystallisationLine
+                               : c.result == kxv::kNotSettled && std::string(name) != "LiBrKXVv";
     return flagged ? NAN : c.result;
 }
 
@@ -48,8 +45,8 @@ FlashState Exports::raw_flash(double h, double P, double x_in) {
         return {NAN, NAN, NAN, NAN, NAN};
     }
     const std::vector<double>& o = c.outputs;
-    if (o[0] == kFlag || o[1] == kFlag) return {NAN, NAN, NAN, NAN, NAN};
-    return {o[0], o[1], o[2], o[3], o[0] == 0.0 && o[4] == kFlag ? NAN : o[4]};
+    if (o[0] == kxv::kNotSettled || o[1] == kxv::kNotSettled) return {NAN, NAN, NAN, NAN, NAN};
+    return {o[0], o[1], o[2], o[3], o[0] == 0.0 && o[4] == kxv::kNotSettled ? NAN : o[4]};
 }
 
 FlashState Exports::flash(double h, double P, double x_in) {

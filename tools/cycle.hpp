@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "correlations.hpp"
+#include "equilibrium.hpp"
 #include "kxv_caller.hpp"
 
 namespace kxvcaller {
@@ -16,7 +18,9 @@ namespace cycle {
 constexpr double kTTolerance = 1e-9;  // K, a flash's temperature against its target
 constexpr int kMaxSteps = 50;
 constexpr int kHalvings = 30;
-constexpr double kXCrystLow = 0.4846908, kXCrystHigh = 0.7190951;
+// The mass fractions the crystallisation line covers.
+constexpr double kXCrystLow = kxv::kCrystallisationLineLow / 100;
+constexpr double kXCrystHigh = kxv::kCrystallisationLineHigh / 100;
 
 struct FlashState {
     double q, T, x, hl, hv;
