@@ -24,10 +24,6 @@ T_TOLERANCE = 1e-9  # K, a flash's temperature against the one it must end at
 MAX_STEPS = 50
 HALVINGS = 30
 
-# The mass fractions the crystallisation line covers.
-X_CRYST = (0.4846908, 0.7190951)
-
-
 class InfeasibleDesign(ValueError):
     """The design cannot run: a state crosses the crystallisation line, a
     generator does not boil, or a flash or a search does not settle. The
@@ -114,9 +110,10 @@ def crystallisation_margin(lib, T, X):
     out there), NaN above it or for NaN inputs."""
     X = np.asarray(X, dtype=float)
     T = np.asarray(T, dtype=float)
-    covered = (X >= X_CRYST[0]) & (X <= X_CRYST[1])
+    low, high = lib.crystallisation_range()  # the mass fractions the line covers
+    covered = (X >= low) & (X <= high)
     t_line = lib.t_cryst(np.where(covered, X, np.nan), strict=False)
-    return np.where(X < X_CRYST[0], np.inf, np.where(covered, T - t_line, np.nan))
+    return np.where(X < low, np.inf, np.where(covered, T - t_line, np.nan))
 
 
 class Reasons:
@@ -147,14 +144,15 @@ def check_settled(reasons, states):
                                          f"a search in it found no result")
 
 
-def check_crystallisation(reasons, states, margins):
+def check_crystallisation(lib, reasons, states, margins):
     """A solution state beyond the crystallisation line's mass fractions, or
     the state of the lowest margin when that is negative, crosses the line.
     states: (number, name, T, X of the liquid); margins: number -> margin."""
+    _, high = lib.crystallisation_range()
     for number, name, T, X in states:
-        reasons.add(X > X_CRYST[1],
+        reasons.add(X > high,
                     lambda i: f"state {number} ({name}) is beyond the crystallisation line: "
-                              f"X = {X[i]:.5f} lies above {X_CRYST[1]}")
+                              f"X = {X[i]:.5f} lies above {high}")
     margin, at = lowest_margin(margins)
     for number, name, T, X in states:
         reasons.add((at == number) & ~(margin >= 0.0),

@@ -140,7 +140,7 @@ def _single_effect(lib, T_evap, T_abs, T_cond, T_gen, effectiveness, m_pump):
     check_settled(reasons, [(n, SINGLE_NAMES[n], T[n], x[n]) for n in T])
     check_settled(reasons, [(7, "water vapour, generator outlet", gen.hv),
                             (10, "water vapour, evaporator outlet", evap.hv)])
-    check_crystallisation(reasons, [(n, SINGLE_NAMES[n], T[n], x[n]) for n in T], margins)
+    check_crystallisation(lib, reasons, [(n, SINGLE_NAMES[n], T[n], x[n]) for n in T], margins)
     return _study(d.shape, Q_evap / Q_gen, Q_evap, margin, margin_state, reasons.text)
 
 
