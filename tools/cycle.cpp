@@ -1,5 +1,6 @@
 #include "cycle.hpp"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
@@ -96,11 +97,13 @@ std::size_t lowest_margin(const std::vector<SolutionState>& s) {
 }
 
 void check_crystallisation(Reasons& r, const std::vector<SolutionState>& s) {
+    // The line's end in the fewest digits that give it back, as Python writes it.
+    char high[32];
+    *std::to_chars(high, high + sizeof high - 1, kXCrystHigh).ptr = '\0';
     for (const SolutionState& st : s)
         r.add(st.x > kXCrystHigh,
-              format("state %d (%s) is beyond the crystallisation line: X = %.5f lies above "
-                     "0.7190951",
-                     st.number, st.name, st.x));
+              format("state %d (%s) is beyond the crystallisation line: X = %.5f lies above %s",
+                     st.number, st.name, st.x, high));
     const SolutionState& low = s[lowest_margin(s)];
     r.add(!(low.margin >= 0.0),
           format("state %d (%s) crosses the crystallisation line: %.3f \u00b0C is %.2f K below "
