@@ -133,4 +133,20 @@ for name = [functions_of_package(), {'chiller', 'function_names', 'procedure_nam
     help_text = help(['kxvlibr.' name{1}]);
     assert(~isempty(strfind(help_text, ['kxvlibr.' name{1} '('])), 'help kxvlibr.%s', name{1});
 end
+% Each help text states its export's query answers as the module gives them.
+for name = functions_of_package()
+    help_text = help(['kxvlibr.' name{1}]);
+    export = regexp(help_text, 'Export (\w+) of the KXVLiBr module', 'tokens', 'once');
+    assert(~isempty(export), 'help kxvlibr.%s names no export', name{1});
+    [rc, answers] = system(['"' getenv('KXVLIBR_KXVHOST') '" --query ' export{1}]);
+    assert(rc == 0, 'kxvhost --query %s failed', export{1});
+    answers = regexp(answers, '-[123]: "([^"]*)"', 'tokens');
+    labels = {'calling sequence: ', 'input units:      ', 'output units:     '};
+    for k = 1:3
+        % (a help line keeps no trailing blank: LiBrKXVh's calling sequence has one)
+        stated = [labels{k} deblank(answers{k}{1})];
+        assert(~isempty(strfind(help_text, stated)), ...
+               'help kxvlibr.%s lacks the module''s "%s"', name{1}, stated);
+    end
+end
 fprintf('octave reports: errors, warnings, flags and wrong calls as documented\n');
