@@ -11,10 +11,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "kxv.h"
+#include "capi_faces.hpp"
 
 namespace {
 
@@ -38,98 +39,50 @@ const Axis kPflash = {0.8638, 3.0, 7.3967, 20.0, 550.0};
 const Axis kXflash = {0.0, 0.3, 0.5, 0.55, 0.6, 0.7, 0.85};
 const Axis kXcryst = {0.0, 0.1, 0.3, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7, 0.75, 0.8, 0.85};
 
+// A face of the C API (tests/capi_faces.hpp) over the product of its axes,
+// under the name the language packages give it.
 struct Block {
+    const char* face;
     const char* name;
     std::vector<Axis> axes;
-    int outputs;
-    // One state: inputs in, results out, the status back.
-    kxv_status (*call)(const double* in, double* out);
 };
 
 const Block kBlocks[] = {
-    {"mu_water",
-     {kTc, kX, kP},
-     1,
-     [](const double* i, double* o) { return kxv_mu_water(i[0], i[1], i[2], o); }},
-    {"mu_salt",
-     {kTc, kX, kP},
-     1,
-     [](const double* i, double* o) { return kxv_mu_salt(i[0], i[1], i[2], o); }},
-    {"part_g",
-     {kTc, kX, kP},
-     4,
-     [](const double* i, double* o) {
-         return kxv_part_g(i[0], i[1], i[2], o, o + 1, o + 2, o + 3);
-     }},
-    {"enthalpy",
-     {kTc, kX, kP},
-     1,
-     [](const double* i, double* o) { return kxv_enthalpy(i[0], i[1], i[2], o); }},
-    {"enthalpy",
-     {kTc, kX},
-     1,
-     [](const double* i, double* o) { return kxv_enthalpy_sat(i[0], i[1], o); }},
-    {"part_h",
-     {kTc, kX, kP},
-     4,
-     [](const double* i, double* o) {
-         return kxv_part_h(i[0], i[1], i[2], o, o + 1, o + 2, o + 3);
-     }},
-    {"entropy",
-     {kTc, kX, kP},
-     1,
-     [](const double* i, double* o) { return kxv_entropy(i[0], i[1], i[2], o); }},
-    {"entropy",
-     {kTc, kX},
-     1,
-     [](const double* i, double* o) { return kxv_entropy_sat(i[0], i[1], o); }},
-    {"part_s",
-     {kTc, kX, kP},
-     4,
-     [](const double* i, double* o) {
-         return kxv_part_s(i[0], i[1], i[2], o, o + 1, o + 2, o + 3);
-     }},
-    {"cp",
-     {kTc, kX, kP},
-     1,
-     [](const double* i, double* o) { return kxv_cp(i[0], i[1], i[2], o); }},
-    {"cp", {kTc, kX}, 1, [](const double* i, double* o) { return kxv_cp_sat(i[0], i[1], o); }},
-    {"volume", {kTc, kX}, 1, [](const double* i, double* o) { return kxv_volume(i[0], i[1], o); }},
-    {"part_v",
-     {kTc, kX},
-     4,
-     [](const double* i, double* o) { return kxv_part_v(i[0], i[1], o, o + 1, o + 2, o + 3); }},
-    {"p_sat", {kTc, kX}, 1, [](const double* i, double* o) { return kxv_p_sat(i[0], i[1], o); }},
-    {"t_sat", {kPsat, kX}, 1, [](const double* i, double* o) { return kxv_t_sat(i[0], i[1], o); }},
-    {"x_sat", {kTc, kPsat}, 1, [](const double* i, double* o) { return kxv_x_sat(i[0], i[1], o); }},
-    {"flash",
-     {kH, kPflash, kXflash},
-     5,
-     [](const double* i, double* o) {
-         return kxv_flash(i[0], i[1], i[2], o, o + 1, o + 2, o + 3, o + 4);
-     }},
-    {"conductivity",
-     {kTc, kX},
-     1,
-     [](const double* i, double* o) { return kxv_conductivity(i[0], i[1], o); }},
-    {"viscosity",
-     {kTc, kX},
-     1,
-     [](const double* i, double* o) { return kxv_viscosity(i[0], i[1], o); }},
-    {"refractive_index",
-     {kTc, kX},
-     1,
-     [](const double* i, double* o) { return kxv_refractive_index(i[0], i[1], o); }},
-    {"t_cryst", {kXcryst}, 1, [](const double* i, double* o) { return kxv_t_cryst(i[0], o); }},
-    {"activity_coefficient",
-     {kTc, kX, kP},
-     1,
-     [](const double* i, double* o) { return kxv_activity_coefficient(i[0], i[1], i[2], o); }},
+    {"mu_water", "mu_water", {kTc, kX, kP}},
+    {"mu_salt", "mu_salt", {kTc, kX, kP}},
+    {"part_g", "part_g", {kTc, kX, kP}},
+    {"enthalpy", "enthalpy", {kTc, kX, kP}},
+    {"enthalpy_sat", "enthalpy", {kTc, kX}},
+    {"part_h", "part_h", {kTc, kX, kP}},
+    {"entropy", "entropy", {kTc, kX, kP}},
+    {"entropy_sat", "entropy", {kTc, kX}},
+    {"part_s", "part_s", {kTc, kX, kP}},
+    {"cp", "cp", {kTc, kX, kP}},
+    {"cp_sat", "cp", {kTc, kX}},
+    {"volume", "volume", {kTc, kX}},
+    {"part_v", "part_v", {kTc, kX}},
+    {"p_sat", "p_sat", {kTc, kX}},
+    {"t_sat", "t_sat", {kPsat, kX}},
+    {"x_sat", "x_sat", {kTc, kPsat}},
+    {"flash", "flash", {kH, kPflash, kXflash}},
+    {"conductivity", "conductivity", {kTc, kX}},
+    {"viscosity", "viscosity", {kTc, kX}},
+    {"refractive_index", "refractive_index", {kTc, kX}},
+    {"t_cryst", "t_cryst", {kXcryst}},
+    {"activity_coefficient", "activity_coefficient", {kTc, kX, kP}},
 };
 
+const kxvtest::Face& face(const char* name) {
+    for (const kxvtest::Face& f : kxvtest::kFaces)
+        if (std::strcmp(f.name, name) == 0) return f;
+    std::abort();
+}
+
 void print_block(const Block& b) {
+    const kxvtest::Face& f = face(b.face);
+    const int outputs = f.outputs == 0 ? 1 : f.outputs;
     const std::size_t k = b.axes.size();
-    std::printf("function %s %zu %d\n", b.name, k, b.outputs);
+    std::printf("function %s %zu %d\n", b.name, k, outputs);
     std::size_t n = 1;
     for (const Axis& a : b.axes) {
         std::printf("axis");
@@ -145,9 +98,9 @@ void print_block(const Block& b) {
             rest /= b.axes[j].size();
         }
         double out[5];
-        const kxv_status status = b.call(in, out);
+        const kxv_status status = f.scalar(in, out);
         std::printf("state");
-        for (int j = 0; j < b.outputs; ++j) print_bits(out[j]);
+        for (int j = 0; j < outputs; ++j) print_bits(out[j]);
         std::printf(" %08" PRIx32 "\n", static_cast<std::uint32_t>(status));
     }
 }
