@@ -300,7 +300,7 @@ def _evaluate(lib, T_evap, T_abs, T_cond, T_gen, eff_low, eff_high, m_pump, appr
                 lambda i: f"the high pressure does not settle: the low-pressure generator's "
                           f"energy balance stays open by {R[i]:.3g} kW")
     check_crystallisation(lib, reasons, [(n, NAMES[n], states[n][0], x_liquid[n])
-                                    for n in SOLUTION_STATES], margins)
+                                         for n in SOLUTION_STATES], margins)
     return Evaluation(
         shape=d.shape, states=states, x_liquid=x_liquid, P_low=P_low, P_mid=P_mid,
         P_high=P_high, T_c=T_c, Q_gen=Q_gen, Q_low=f["Q_low"], Q_cond=Q_cond, Q_evap=Q_evap,

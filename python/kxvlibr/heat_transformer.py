@@ -209,7 +209,7 @@ def _evaluate(lib, T_evap, T_gen, T_cond, T_abs, effectiveness, m_pump):
     reasons.add(~(Q_gen > 0.0),
                 lambda i: f"the generator takes no heat: Q_gen = {Q_gen[i]:.4f} kW")
     check_crystallisation(lib, reasons, [(n, NAMES[n], states[n][0], x_liquid[n])
-                                    for n in SOLUTION_STATES], margins)
+                                         for n in SOLUTION_STATES], margins)
     return Evaluation(
         shape=d.shape, states=states, x_liquid=x_liquid, P_low=P_low, P_high=P_high,
         Q_gen=Q_gen, Q_evap=Q_evap, Q_abs=Q_abs, Q_cond=Q_cond, Q_shx=Q_shx, W_pump=W_pump,
