@@ -8,10 +8,10 @@ Arrays: each function over the same states, once as one call of the Python
 function (kxvlibr, compiled), once as the C++ core's own loop (a computing
 call a state, no checks) and once as the C API's array call from C++
 (build/kxvlibr_array_loop), all on one thread; the three take turns and
-each keeps its fastest run. The target compares Python with the core's loop. Numbers: a scalar call of the Python function
-beside numpy's scalar ufunc call np.exp(0.5), taking turns likewise. For
-comparison, the same arrays and numbers through the module over the protocol
-(ctypes). --write puts the table into bench/README.md.
+each keeps its fastest run. The target compares Python with the core's
+loop. Numbers: a scalar call of the Python function beside numpy's scalar
+ufunc call np.exp(0.5), taking turns likewise. For comparison, the same
+arrays and numbers through the module over the protocol (ctypes). --write puts the table into bench/README.md.
 """
 
 import argparse

@@ -389,7 +389,8 @@ OPTIONS = (("--evaporator", "T_evap", "°C"), ("--absorber", "T_abs", "°C"),
 
 
 def main(argv=None):
-    return command_line("python3 -m kxvlibr.double_effect", "A double-effect LiBr-water chiller.", OPTIONS, DESIGN, solve, report, argv)
+    return command_line("python3 -m kxvlibr.double_effect", "A double-effect LiBr-water chiller.",
+                        OPTIONS, DESIGN, solve, report, argv)
 
 
 if __name__ == "__main__":

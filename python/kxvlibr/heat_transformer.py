@@ -284,7 +284,9 @@ OPTIONS = (("--evaporator", "T_evap", "°C"), ("--generator", "T_gen", "°C"),
 
 
 def main(argv=None):
-    return command_line("python3 -m kxvlibr.heat_transformer", "A single-effect LiBr-water heat transformer.", OPTIONS, DESIGN, solve, report, argv)
+    return command_line("python3 -m kxvlibr.heat_transformer",
+                        "A single-effect LiBr-water heat transformer.", OPTIONS, DESIGN, solve,
+                        report, argv)
 
 
 if __name__ == "__main__":

@@ -157,4 +157,5 @@ def test_a_design_that_cannot_run_is_refused_naming_why(lib, module_path, capsys
     with pytest.raises(InfeasibleDesign) as caught:
         double_effect.solve(lib, **overrides)
     assert str(caught.value) == message
-    assert_both_commands_refuse(double_effect, "double-effect", module_path, capsys, overrides, message)
+    assert_both_commands_refuse(double_effect, "double-effect", module_path, capsys, overrides,
+                                message)

@@ -122,4 +122,5 @@ def test_a_design_that_cannot_run_is_refused_naming_why(lib, module_path, capsys
     with pytest.raises(InfeasibleDesign) as caught:
         heat_transformer.solve(lib, **overrides)
     assert str(caught.value) == message
-    assert_both_commands_refuse(heat_transformer, "heat-transformer", module_path, capsys, overrides, message)
+    assert_both_commands_refuse(heat_transformer, "heat-transformer", module_path, capsys,
+                                overrides, message)
