@@ -11,7 +11,8 @@ call a state, no checks) and once as the C API's array call from C++
 each keeps its fastest run. The target compares Python with the core's
 loop. Numbers: a scalar call of the Python function beside numpy's scalar
 ufunc call np.exp(0.5), taking turns likewise. For comparison, the same
-arrays and numbers through the module over the protocol (ctypes). --write puts the table into bench/README.md.
+arrays and numbers through the module over the protocol (ctypes). --write
+puts the table into bench/README.md.
 """
 
 import argparse
