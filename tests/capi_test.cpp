@@ -55,7 +55,7 @@ using kxvtest::kFaces;
 
 const Face& face(const char* name) {
     for (const Face& f : kFaces)
-        if (std::strcmp(f.name, name) == 0) return f;
+        if (f.name == name) return f;
     std::abort();
 }
 
@@ -126,7 +126,7 @@ std::string last_message(kxv_function f, kxv_status s) {
 TEST(CApi, EveryFunctionAgreesWithItsExportStateByState) {
     for (const Face& f : kFaces) {
         SCOPED_TRACE(f.name);
-        void* fn = kxvcaller::find_export(kxvtest::module(), f.export_name);
+        void* fn = kxvcaller::find_export(kxvtest::module(), f.export_name.c_str());
         ASSERT_NE(fn, nullptr);
         const auto cols = states(f);
         const std::size_t n = cols[0].size();

@@ -22,6 +22,14 @@ struct Quantity {
 // The solves of m states side by side (calls.hpp): in[k][j] is input k of state j.
 using ManyBody = void (*)(std::size_t m, const double* const* in, double* const* out);
 
+// The number of named quantities at the start of q.
+template <std::size_t N>
+constexpr int count_named(const Quantity (&q)[N]) {
+    int n = 0;
+    while (n < static_cast<int>(N) && q[n].name != nullptr) ++n;
+    return n;
+}
+
 struct Function {
     kxv_function id;
     const char* name;  // the faces' name
@@ -37,15 +45,8 @@ struct Function {
     ProcedureBody procedure = nullptr;  // a procedure
     ManyBody many = nullptr;            // its solves side by side, if any
 
-    int inputs = count(input);
-    int outputs = count(output);
-
-    template <std::size_t N>
-    static constexpr int count(const Quantity (&q)[N]) {
-        int n = 0;
-        while (n < static_cast<int>(N) && q[n].name != nullptr) ++n;
-        return n;
-    }
+    int inputs = count_named(input);
+    int outputs = count_named(output);
 };
 
 constexpr bool same_text(const char* a, const char* b, int length) {
