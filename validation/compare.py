@@ -564,9 +564,11 @@ def machine_text(m):
         f"zero of water by the offset a_w above, so they differ in the solution and the "
         f"liquid water only. PK's pressures are its own vapour pressures of water; its "
         f"concentrations follow from its equilibrium at the absorber and the generator. "
-        f"Evaluated with the library's properties, `validation/cycle.py` gives the "
-        f"library's COP to {abs(same.COP / lib.COP - 1.0):.0e} (relative), which shows it is "
-        f"the same cycle.")
+        + _claim(abs(float(same.COP) / lib.COP - 1.0) < 1e-8
+                 and abs(float(same.Q_evap) / lib.Q_evap - 1.0) < 1e-8,
+                 "Evaluated with the library's properties, `validation/cycle.py` gives the "
+                 "library's COP and capacity to better than 1e-8 (relative): it is the same "
+                 "cycle."))
     add("")
     add("| at the design | KXV | PK | PK − KXV |")
     add("|---|---|---|---|")

@@ -206,7 +206,7 @@ class Formulation:
 
     def concentration(self, Tc, P, X_low=0.0, X_high=0.75):
         """Equilibrium mass fraction at Tc and P kPa, by bisection on the dew
-        temperature (which falls as X rises), to 1e-13 in X."""
+        temperature (which falls as X rises), to the last digits of X."""
         theta = self.water_T(P)
         Tc, theta = np.broadcast_arrays(np.asarray(Tc, dtype=float), theta)
         lo = np.full(Tc.shape, float(X_low))
