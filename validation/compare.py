@@ -297,6 +297,10 @@ def _water_limit(c):
     return float(c.Tc[np.argmax(c.p_lib[:, 0] >= P_MAX), 0])
 
 
+def _range(values):
+    return f"{np.min(values):.4f}–{np.max(values):.4f}"
+
+
 def _first_last(T, values):
     runs = np.flatnonzero(np.isfinite(values))
     return (T[runs[0]], T[runs[-1]]) if runs.size else (np.nan, np.nan)
@@ -593,6 +597,9 @@ def machine_text(m):
     lo_p, hi_p = _first_last(T, cop_p)
     dcop = cop_p - cop_l
     dcap = 100.0 * (cap_p / cap_l - 1.0)
+    dX1 = m.study_pk.X1 - m.study_same.X1
+    dX4 = m.study_pk.X4 - m.study_same.X4
+    dspread = dX4 - dX1
     k_cop = np.nanargmax(np.where(both, np.abs(dcop), -1.0))
     k_cap = np.nanargmax(np.where(both, np.abs(dcap), -1.0))
     add(f"The design study varies the generator temperature from {T[0]:g} to {T[-1]:g} °C "
@@ -601,9 +608,23 @@ def machine_text(m):
         f"solution no longer boils or its state 5 would cross the library's "
         f"crystallisation line). Where both run, PK's COP differs by at most "
         f"{_signed(dcop[k_cop], 4)} (at {T[k_cop]:g} °C) and its capacity by at most "
-        f"{_signed(dcap[k_cap], 1)} % (at {T[k_cap]:g} °C); the differences are largest "
-        f"near the boiling onset, where a small shift of the weak solution's concentration "
-        f"is a large share of the concentration difference that drives the machine.")
+        f"{_signed(dcap[k_cap], 1)} % (at {T[k_cap]:g} °C). "
+        + _claim(k_cop == k_cap == np.flatnonzero(both)[0] and dcap[k_cap] < 0.0,
+                 "The differences are largest near the boiling onset, where a small shift of "
+                 "the weak solution's concentration is a large share of the concentration "
+                 "difference that drives the machine. ")
+        + _claim(np.any(both & (dcap > 0.0)) and np.any(both & (dspread > 0.0))
+                 and np.ptp(dX1[both]) < 1e-12 and np.any(both & (dX4 > 0.0))
+                 and np.all(dX4[both & (dcap > 0)] > np.max(dX4[both & (dcap < 0)])),
+                 f"PK's capacity is the lower one up to {T[both & (dcap < 0.0)][-1]:g} °C "
+                 f"and the higher one from {T[both & (dcap > 0.0)][0]:g} °C. Its weak "
+                 f"solution is leaner by {abs(dX1[both][0]):.4f} throughout (the absorber "
+                 f"does not change), its strong solution by {_range(-dX4[both & (dcap < 0)])} "
+                 f"up to the crossing and by less beyond it (it is the richer one from "
+                 f"{T[both & (dX4 > 0.0)][0]:g} °C), so the concentration spread "
+                 f"X4 − X1 that carries the refrigerant is the smaller one in PK up to "
+                 f"{T[both & (dspread < 0.0)][-1]:g} °C and the larger one from "
+                 f"{T[both & (dspread > 0.0)][0]:g} °C."))
     add("")
     add(f"![COP and capacity against the generator temperature]({CHILLER_FILE})")
     add("")
