@@ -193,6 +193,10 @@ typedef struct kxv_info {
     /* Other functions a reader of this one may want, as faces' names
      * separated by spaces. */
     const char* related;
+    /* The range bits the function's checks may set, and those of them that
+     * refuse a state (KXV_REFUSED, NaN): none for a procedure. */
+    kxv_status checks;
+    kxv_status refusing;
     /* 1 when kxv_call_slopes() gives the partial derivatives of the outputs. */
     int slopes;
 } kxv_info;

@@ -96,11 +96,25 @@ TEST(Describe, EveryFunctionAsItsExportAnswersItsHost) {
             EXPECT_GT(std::strlen(d.flag[k].meaning), 0u);
         }
         EXPECT_GT(std::strlen(d.summary), 0u);
+        for (kxv_status bit = 1; bit <= KXV_RANGE_BITS; bit <<= 1)
+            EXPECT_EQ((d.checks & bit) != 0, kxv_message(f, bit, nullptr, 0) > 0 &&
+                                                 (d.long_form < 0 || bit != KXV_P_RANGE))
+                << bit;
+        EXPECT_EQ(d.refusing & ~d.checks, 0u);
     }
     EXPECT_EQ(describe(KXV_ENTHALPY_SAT).long_form, KXV_ENTHALPY);
     EXPECT_EQ(describe(KXV_P_SAT).flag[0].value, 9999.0);
     EXPECT_EQ(describe(KXV_T_CRYST).flag[0].bit, KXV_NO_LINE);
     EXPECT_EQ(describe(KXV_FLASH).flags, 3);
+    // The checks each function makes, and those that refuse a state.
+    EXPECT_EQ(describe(KXV_ENTHALPY).checks, KXV_X_LOW | KXV_X_HIGH | KXV_TC_RANGE | KXV_P_RANGE);
+    EXPECT_EQ(describe(KXV_ENTHALPY).refusing, KXV_X_LOW | KXV_X_HIGH);
+    EXPECT_EQ(describe(KXV_ENTHALPY_SAT).checks, KXV_X_LOW | KXV_X_HIGH | KXV_TC_RANGE);
+    EXPECT_EQ(describe(KXV_PART_H).refusing, 0u);
+    EXPECT_EQ(describe(KXV_FLASH).checks, KXV_X_LOW | KXV_X_HIGH | KXV_P_RANGE);
+    EXPECT_EQ(describe(KXV_CONDUCTIVITY).checks, KXV_X_SPAN | KXV_TC_RANGE);
+    EXPECT_EQ(describe(KXV_CONDUCTIVITY).refusing, 0u);
+    EXPECT_EQ(describe(KXV_ACTIVITY_COEFFICIENT).checks, 0u);
 }
 
 TEST(Describe, NameListsAndTheCrystallisationLine) {

@@ -343,6 +343,12 @@ KXV_CAPI kxv_status kxv_describe(kxv_function f, kxv_info* info) {
     d.input_units = e.in_units;
     d.output_units = e.out_units;
     d.related = fn->related;
+    for (int k = 0; k < e.check_count; ++k) {
+        if (e.checks[k].input >= fn->inputs) continue;  // on an input this form has not
+        d.checks |= status_bit(e.checks[k].check);
+        if (!d.procedure && check_ends_function(e.checks[k].check))
+            d.refusing |= status_bit(e.checks[k].check);
+    }
     d.slopes = 0;
     *info = d;
     return KXV_OK;
