@@ -521,7 +521,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
         if (starts_with(text, "Warning: ")) add_warning(warnings, text);
         if (!procedure && (status[i] & KXV_REFUSED)) continue;
         if (!e->has_flag) continue;
-        int flagged = (status[i] & KXV_FLAG_BITS) != 0;
+        int flagged = (status[i] & KXV_FAILED_BITS) != 0;
         flagged = flagged || out[0][i] == e->flag || (e->outputs == 5 && out[1][i] == e->flag);
         if (!flagged) {
             if (e->outputs == 5 && out[0][i] == 0.0 && out[4][i] == e->flag) out[4][i] = NAN;
