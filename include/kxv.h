@@ -66,16 +66,35 @@ typedef uint32_t kxv_status;
  * at this X. */
 #define KXV_NOT_SETTLED 0x0200u
 #define KXV_NO_LINE 0x0400u
-#define KXV_FLAG_BITS 0x0600u
+/* KXV_NO_VAPOUR: the flash's hv is 9999.0 because no vapour forms (q = 0);
+ * the other results are values. */
+#define KXV_NO_VAPOUR 0x0800u
+#define KXV_FLAG_BITS 0x0E00u
+
+/* What a state's status means to a caller, one rule for every function:
+ * - KXV_ERROR_BITS: the inputs are in error (X below 0); report the error
+ *   whatever else is set;
+ * - KXV_WARNING_BITS: inputs outside the validated ranges; the results are
+ *   returned (NaN where KXV_REFUSED is set), each fired check one warning;
+ * - KXV_FAILED_BITS: the result is a flag, not a property (a solve or a
+ *   search that did not settle, no crystallisation line): a failure, or NaN
+ *   for a caller who asks for NaN in place of failures;
+ * - KXV_NO_VAPOUR: the flash formed no vapour; hv is no value (NaN to a
+ *   caller), the rest stands. */
+#define KXV_ERROR_BITS KXV_X_LOW
+#define KXV_WARNING_BITS (KXV_RANGE_BITS & ~KXV_ERROR_BITS)
+#define KXV_FAILED_BITS (KXV_NOT_SETTLED | KXV_NO_LINE)
 
 /* Calls that were not carried out; nothing is written. */
 #define KXV_BAD_POINTER 0x10000u  /* a null pointer where an array or result is needed */
 #define KXV_BAD_OVERLAP 0x20000u  /* an output array overlaps an input or another output */
 #define KXV_BAD_THREADS 0x40000u  /* a thread count below 1 */
-#define KXV_BAD_FUNCTION 0x80000u /* kxv_message: no such function */
-#define KXV_CALL_BITS 0xF0000u
+#define KXV_BAD_FUNCTION 0x80000u /* no such function (or no such form of it) */
+#define KXV_BAD_ARITY 0x100000u   /* kxv_call: not the function's number of arrays */
+#define KXV_CALL_BITS 0x1F0000u
 
-/* The functions, for kxv_message(). */
+/* The functions, by id: kxv_describe() tells each one's names, inputs,
+ * outputs, units, flags and help; kxv_call() computes any of them. */
 typedef enum kxv_function {
     KXV_MU_WATER = 0,
     KXV_MU_SALT,
@@ -96,6 +115,11 @@ typedef enum kxv_function {
     KXV_REFRACTIVE_INDEX,
     KXV_T_CRYST,
     KXV_ACTIVITY_COEFFICIENT,
+    /* h, s and cp at the solution's equilibrium pressure: the two-input
+     * forms of LiBrKXVh, LiBrKXVs and LiBrKXVCp. */
+    KXV_ENTHALPY_SAT,
+    KXV_ENTROPY_SAT,
+    KXV_CP_SAT,
     KXV_FUNCTION_COUNT
 } kxv_function;
 
@@ -110,6 +134,122 @@ KXV_CAPI size_t kxv_message(kxv_function f, kxv_status status, char* text, size_
 
 /* The export of the module that function f stands for ("LiBrKXVh"); NULL for no function. */
 KXV_CAPI const char* kxv_export_name(kxv_function f);
+
+/* ---- The description of every function -------------------------------------
+ * Everything a language's face needs to offer a function without a table of
+ * its own: the names, the inputs and outputs with their units, the flags a
+ * result may carry and the export's own answers to the host's queries. The
+ * texts are the module's (Windows-1252: 0xB0 is the degree sign) and live
+ * as long as the library. */
+
+#define KXV_MAX_INPUTS 3
+#define KXV_MAX_OUTPUTS 5
+#define KXV_MAX_FLAGS 3
+
+/* One input or output: its name in the calling sequence and its unit as the
+ * module's unit texts state it ("C", "-", "kPa", "J/g", "J/g-K", "m^3/kg"). */
+typedef struct kxv_quantity {
+    const char* name;
+    const char* unit;
+} kxv_quantity;
+
+/* A flag value one output may take in place of a property: when output
+ * `output` equals `value`, the state's status carries `bit`. */
+typedef struct kxv_flag {
+    int output;
+    double value;
+    kxv_status bit;
+    const char* meaning; /* "the equilibrium solve did not settle" */
+} kxv_flag;
+
+typedef struct kxv_info {
+    kxv_function id;
+    const char* name;        /* the faces' name: "enthalpy", "enthalpy_sat" */
+    const char* export_name; /* the module's export: "LiBrKXVh" */
+    const char* summary;     /* one sentence on what it computes */
+    /* 1: a procedure of the module: every check only reports and all
+     * outputs are computed; 0: a single-result function, whose X checks
+     * refuse the state (NaN and KXV_REFUSED). */
+    int procedure;
+    int inputs;
+    int outputs;
+    kxv_quantity input[KXV_MAX_INPUTS];
+    kxv_quantity output[KXV_MAX_OUTPUTS];
+    /* The name of a procedure's record of results ("Flash"); NULL for one result. */
+    const char* result_name;
+    /* The same function called without its last input (enthalpy without P
+     * is enthalpy_sat), or -1. */
+    int short_form;
+    /* The long form of a short form (enthalpy for enthalpy_sat), or -1. */
+    int long_form;
+    int flags;
+    kxv_flag flag[KXV_MAX_FLAGS];
+    /* The export's answers to the host's queries -1, -2 and -3: its calling
+     * sequence ("h = LiBrKXVh(Tc,X,P) or h_sat = LiBrKXVh(Tc,X) "), its
+     * input units ("C,-,kPa") and its output units ("J/g"). */
+    const char* call_text;
+    const char* input_units;
+    const char* output_units;
+    /* Other functions a reader of this one may want, as faces' names
+     * separated by spaces. */
+    const char* related;
+    /* The range bits the function's checks may set, and those of them that
+     * refuse a state (KXV_REFUSED, NaN): none for a procedure. */
+    kxv_status checks;
+    kxv_status refusing;
+    /* 1 when kxv_call_slopes() gives the partial derivatives of the outputs. */
+    int slopes;
+} kxv_info;
+
+/* Fills *info for function f. KXV_OK, or KXV_BAD_FUNCTION for no such
+ * function (ids run from 0 to KXV_FUNCTION_COUNT - 1) or KXV_BAD_POINTER for
+ * a null info; then nothing is written. */
+KXV_CAPI kxv_status kxv_describe(kxv_function f, kxv_info* info);
+
+/* Any function over n states: in[0 .. inputs) are the input arrays and
+ * out[0 .. outputs) the output arrays of n values each, in the order
+ * kxv_describe() gives; status and threads as for the array calls below.
+ * The results are those of the function's scalar call, to the bit. The call
+ * is not carried out, and nothing is written, for an unknown f
+ * (KXV_BAD_FUNCTION), inputs or outputs other than the function's
+ * (KXV_BAD_ARITY), a null in or out or a null array in them
+ * (KXV_BAD_POINTER), overlapping outputs (KXV_BAD_OVERLAP) or threads < 1
+ * (KXV_BAD_THREADS). n = 0 is an empty call: KXV_OK for a known f and its
+ * counts, nothing touched. */
+KXV_CAPI kxv_status kxv_call(kxv_function f, size_t n, int inputs, const double* const* in,
+                             int outputs, double* const* out, kxv_status* status, int threads);
+
+/* As kxv_call(), and the partial derivatives of each output with respect
+ * to each input at the state the function returns: slopes[k * inputs + j]
+ * receives d out[k] / d in[j] for each state. KXV_BAD_FUNCTION for a
+ * function whose description has no slopes. */
+KXV_CAPI kxv_status kxv_call_slopes(kxv_function f, size_t n, int inputs, const double* const* in,
+                                    int outputs, double* const* out, double* const* slopes,
+                                    kxv_status* status, int threads);
+
+/* The module's name-list exports. */
+typedef enum kxv_name_list {
+    KXV_FUNCTION_NAMES = 0, /* DLFNames: the single-result functions */
+    KXV_PROCEDURE_NAMES,    /* DLPNames: the procedures */
+    KXV_FDL_NAMES,          /* FDLNames: the third list (empty) */
+    KXV_NAME_LIST_COUNT
+} kxv_name_list;
+
+typedef struct kxv_names_info {
+    kxv_name_list id;
+    const char* name;        /* the faces' name: "function_names" */
+    const char* export_name; /* "DLFNames" */
+    const char* summary;
+    const char* text; /* the export's comma-separated text, as it gives it */
+} kxv_names_info;
+
+/* Fills *info for name list `list`; KXV_BAD_FUNCTION for no such list,
+ * KXV_BAD_POINTER for a null info (nothing written). */
+KXV_CAPI kxv_status kxv_describe_names(kxv_name_list list, kxv_names_info* info);
+
+/* The mass fractions, both included, between which the crystallisation line
+ * is defined (outside, LiBrKXVTCryst warns, KXV_X_CRYST). */
+KXV_CAPI void kxv_crystallisation_range(double* low, double* high);
 
 /* ---- Scalar calls -------------------------------------------------------------
  * Each returns the state's status; a null result pointer gives
@@ -166,7 +306,7 @@ KXV_CAPI kxv_status kxv_activity_coefficient(double Tc, double X, double P, doub
  * thread alone); the results do not depend on it. Returns the bitwise OR of every state's
  * status, or a KXV_BAD_* bit when the call was not carried out (a null
  * array, an output overlapping an input or another output, threads < 1).
- * n = 0 is an empty call: KXV_OK, nothing touched. */
+ * n = 0 is an empty call: KXV_OK whatever the pointers, nothing touched. */
 KXV_CAPI kxv_status kxv_mu_water_array(size_t n, const double* Tc, const double* X, const double* P,
                                        double* mu_w, kxv_status* status, int threads);
 KXV_CAPI kxv_status kxv_mu_salt_array(size_t n, const double* Tc, const double* X, const double* P,

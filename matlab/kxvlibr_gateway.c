@@ -1,20 +1,27 @@
 /* The MEX gateway of the kxvlibr package for MATLAB and GNU Octave.
  *
  * One compiled function, kxvlibr.gateway(name, inputs..., ['strict', tf]),
- * behind every .m function of the package: it checks the call, expands
- * scalars against arrays, makes one array call of the C API over all states
- * and turns each state's status into MATLAB's terms:
- *   - the module's "Error: ..." text (X below 0): error kxvlibr:range;
- *   - a "Warning: ..." text: warning kxvlibr:range, once per distinct text
- *     and call, and the value is returned (NaN where a single-result
- *     function refuses the state);
- *   - a flag value: error kxvlibr:convergence, or NaN with 'strict', false;
- *   - a flash that forms no vapour: hv is NaN.
- * The text of a state is the one the module's export leaves in its buffer:
- * the last of the range texts, in the order the export checks them.
+ * behind every .m function of the package. It knows no function of its
+ * own: it finds `name` in the C API's description (kxv_describe), checks
+ * the call against it, expands scalars against arrays, makes one kxv_call
+ * over all states and turns each state's status bits into MATLAB's terms,
+ * by one rule for every function:
+ *   - KXV_ERROR_BITS (X below 0): error kxvlibr:range with the module's
+ *     text for them, whatever else the state fails;
+ *   - each fired bit of KXV_WARNING_BITS: warning kxvlibr:range with the
+ *     module's text for it, once per distinct text and call; the values are
+ *     returned (NaN where a single-result function refused the state);
+ *   - KXV_FAILED_BITS: error kxvlibr:convergence, or NaN in every output of
+ *     the state with 'strict', false;
+ *   - KXV_NO_VAPOUR: the output whose flag it is (the flash's hv) is NaN.
+ * Warnings met before an error are issued before it.
+ *
+ * kxvlibr.gateway('-describe') gives the description itself as a struct,
+ * for the package's tests; the name lists are served under their names.
  *
  * Only the MEX interface that MATLAB and Octave share is used: build it with
- * "mkoctfile --mex" or with MATLAB's "mex", linked with the C API. */
+ * "mkoctfile --mex" or with MATLAB's "mex", with package_texts.c, linked
+ * with the C API. */
 #include <ctype.h>
 #include <math.h>
 #include <stdio.h>
@@ -22,6 +29,7 @@
 
 #include "kxv.h"
 #include "mex.h"
+#include "package_texts.h"
 
 #if defined(MX_HAS_INTERLEAVED_COMPLEX) && MX_HAS_INTERLEAVED_COMPLEX
 #define KXV_DOUBLES(a) mxGetDoubles(a)
@@ -29,109 +37,11 @@
 #define KXV_DOUBLES(a) mxGetPr(a)
 #endif
 
-typedef kxv_status (*array_1_1)(size_t, const double*, double*, kxv_status*, int);
-typedef kxv_status (*array_2_1)(size_t, const double*, const double*, double*, kxv_status*, int);
-typedef kxv_status (*array_3_1)(size_t, const double*, const double*, const double*, double*,
-                                kxv_status*, int);
-typedef kxv_status (*array_2_4)(size_t, const double*, const double*, double*, double*, double*,
-                                double*, kxv_status*, int);
-typedef kxv_status (*array_3_4)(size_t, const double*, const double*, const double*, double*,
-                                double*, double*, double*, kxv_status*, int);
-typedef kxv_status (*array_3_5)(size_t, const double*, const double*, const double*, double*,
-                                double*, double*, double*, double*, kxv_status*, int);
+enum { TEXT_SIZE = 512, CALL_SIZE = 256, MAX_TEXTS = 16 };
 
-enum { MAX_INPUTS = 3, MAX_OUTPUTS = 5 };
-
-/* One function of the package. A function with an optional last input has
- * min_inputs < max_inputs and an array call for each count. */
-typedef struct Entry {
-    const char* name;
-    kxv_function function;
-    int min_inputs, max_inputs, outputs;
-    const char* inputs[MAX_INPUTS];
-    const char* call; /* the calling sequence, in MATLAB's notation */
-    int has_flag;
-    double flag;
-    const char* meaning; /* what the flag means */
-    array_1_1 a11;
-    array_2_1 a21;
-    array_3_1 a31;
-    array_2_4 a24;
-    array_3_4 a34;
-    array_3_5 a35;
-} Entry;
-
-static const char kNotSettled[] = "the equilibrium solve did not settle";
-
-/* The functions, by their names in the package. */
-#define TC_X_P \
-    { "Tc", "X", "P" }
-#define TC_X \
-    { "Tc", "X", NULL }
-// clang-format off
-static const Entry kEntries[] = {
-    {.name = "mu_water", .function = KXV_MU_WATER, .min_inputs = 3, .max_inputs = 3, .outputs = 1,
-     .inputs = TC_X_P, .call = "mu_w = kxvlibr.mu_water(Tc, X, P)", .a31 = kxv_mu_water_array},
-    {.name = "mu_salt", .function = KXV_MU_SALT, .min_inputs = 3, .max_inputs = 3, .outputs = 1,
-     .inputs = TC_X_P, .call = "mu_s = kxvlibr.mu_salt(Tc, X, P)", .a31 = kxv_mu_salt_array},
-    {.name = "part_g", .function = KXV_PART_G, .min_inputs = 3, .max_inputs = 3, .outputs = 4,
-     .inputs = TC_X_P, .call = "[g, dgdx, mu_w, mu_s] = kxvlibr.part_g(Tc, X, P)",
-     .a34 = kxv_part_g_array},
-    {.name = "enthalpy", .function = KXV_ENTHALPY, .min_inputs = 2, .max_inputs = 3, .outputs = 1,
-     .inputs = TC_X_P, .call = "h = kxvlibr.enthalpy(Tc, X, P) or h_sat = kxvlibr.enthalpy(Tc, X)",
-     .has_flag = 1, .flag = 9999.0, .meaning = kNotSettled,
-     .a21 = kxv_enthalpy_sat_array, .a31 = kxv_enthalpy_array},
-    {.name = "part_h", .function = KXV_PART_H, .min_inputs = 3, .max_inputs = 3, .outputs = 4,
-     .inputs = TC_X_P, .call = "[h, dhdx, h_w, h_s] = kxvlibr.part_h(Tc, X, P)",
-     .a34 = kxv_part_h_array},
-    {.name = "entropy", .function = KXV_ENTROPY, .min_inputs = 2, .max_inputs = 3, .outputs = 1,
-     .inputs = TC_X_P, .call = "s = kxvlibr.entropy(Tc, X, P) or s_sat = kxvlibr.entropy(Tc, X)",
-     .has_flag = 1, .flag = 9999.0, .meaning = kNotSettled,
-     .a21 = kxv_entropy_sat_array, .a31 = kxv_entropy_array},
-    {.name = "part_s", .function = KXV_PART_S, .min_inputs = 3, .max_inputs = 3, .outputs = 4,
-     .inputs = TC_X_P, .call = "[s, dsdx, s_w, s_s] = kxvlibr.part_s(Tc, X, P)",
-     .a34 = kxv_part_s_array},
-    {.name = "cp", .function = KXV_CP, .min_inputs = 2, .max_inputs = 3, .outputs = 1,
-     .inputs = TC_X_P, .call = "cp = kxvlibr.cp(Tc, X, P) or cp_sat = kxvlibr.cp(Tc, X)",
-     .has_flag = 1, .flag = 9999.0, .meaning = kNotSettled,
-     .a21 = kxv_cp_sat_array, .a31 = kxv_cp_array},
-    {.name = "volume", .function = KXV_VOLUME, .min_inputs = 2, .max_inputs = 2, .outputs = 1,
-     .inputs = TC_X, .call = "v = kxvlibr.volume(Tc, X)", .a21 = kxv_volume_array},
-    {.name = "part_v", .function = KXV_PART_V, .min_inputs = 2, .max_inputs = 2, .outputs = 4,
-     .inputs = TC_X, .call = "[v, dvdx, v_w, v_s] = kxvlibr.part_v(Tc, X)",
-     .a24 = kxv_part_v_array},
-    {.name = "p_sat", .function = KXV_P_SAT, .min_inputs = 2, .max_inputs = 2, .outputs = 1,
-     .inputs = TC_X, .call = "P_sat = kxvlibr.p_sat(Tc, X)",
-     .has_flag = 1, .flag = 9999.0, .meaning = kNotSettled, .a21 = kxv_p_sat_array},
-    {.name = "t_sat", .function = KXV_T_SAT, .min_inputs = 2, .max_inputs = 2, .outputs = 1,
-     .inputs = {"P", "X", NULL}, .call = "T_sat = kxvlibr.t_sat(P, X)",
-     .has_flag = 1, .flag = 9999.0, .meaning = kNotSettled, .a21 = kxv_t_sat_array},
-    {.name = "x_sat", .function = KXV_X_SAT, .min_inputs = 2, .max_inputs = 2, .outputs = 1,
-     .inputs = {"Tc", "P", NULL}, .call = "X_sat = kxvlibr.x_sat(Tc, P)",
-     .has_flag = 1, .flag = 9999.0, .meaning = kNotSettled, .a21 = kxv_x_sat_array},
-    {.name = "flash", .function = KXV_FLASH, .min_inputs = 3, .max_inputs = 3, .outputs = 5,
-     .inputs = {"h", "P", "x_in"}, .call = "[q, T, x, hl, hv] = kxvlibr.flash(h, P, x_in)",
-     .has_flag = 1, .flag = 9999.0, .meaning = kNotSettled, .a35 = kxv_flash_array},
-    {.name = "conductivity", .function = KXV_CONDUCTIVITY, .min_inputs = 2, .max_inputs = 2,
-     .outputs = 1, .inputs = TC_X, .call = "k = kxvlibr.conductivity(Tc, X)",
-     .a21 = kxv_conductivity_array},
-    {.name = "viscosity", .function = KXV_VISCOSITY, .min_inputs = 2, .max_inputs = 2,
-     .outputs = 1, .inputs = TC_X, .call = "mu = kxvlibr.viscosity(Tc, X)",
-     .a21 = kxv_viscosity_array},
-    {.name = "refractive_index", .function = KXV_REFRACTIVE_INDEX, .min_inputs = 2,
-     .max_inputs = 2, .outputs = 1, .inputs = TC_X, .call = "n = kxvlibr.refractive_index(Tc, X)",
-     .a21 = kxv_refractive_index_array},
-    {.name = "t_cryst", .function = KXV_T_CRYST, .min_inputs = 1, .max_inputs = 1, .outputs = 1,
-     .inputs = {"X", NULL, NULL}, .call = "T_cryst = kxvlibr.t_cryst(X)",
-     .has_flag = 1, .flag = -9999.0, .meaning = "no crystallisation line at this mass fraction",
-     .a11 = kxv_t_cryst_array},
-    {.name = "activity_coefficient", .function = KXV_ACTIVITY_COEFFICIENT, .min_inputs = 3,
-     .max_inputs = 3, .outputs = 1, .inputs = TC_X_P,
-     .call = "gamma = kxvlibr.activity_coefficient(Tc, X, P)",
-     .has_flag = 1, .flag = 999.0, .meaning = "the reference-density iteration did not settle",
-     .a31 = kxv_activity_coefficient_array},
-};
-// clang-format on
+/* The query for the description; no function of the package can have this
+ * name, as no MATLAB name starts with '-'. */
+static const char kDescribe[] = "-describe";
 
 /* ---- Errors and warnings --------------------------------------------------- */
 
@@ -149,12 +59,11 @@ static void raise_error(const char* id, const char* text) {
     mexErrMsgIdAndTxt(id, "%s", text); /* not reached: error() does not return */
 }
 
-static void argument_error(const Entry* e, const char* problem) {
-    char text[768];
-    snprintf(text, sizeof text, "kxvlibr.%s: %s.\nCall it as %s%s", e->name, problem, e->call,
-             e->min_inputs < e->max_inputs || e->has_flag
-                 ? ", optionally followed by 'strict', false"
-                 : "");
+static void argument_error(const kxv_info* f, const char* problem) {
+    char call[CALL_SIZE], text[768];
+    kxvm_calling_sequence(f, call, sizeof call);
+    snprintf(text, sizeof text, "kxvlibr.%s: %s.\nCall it as %s%s", f->name, problem, call,
+             kxvm_may_fail(f) ? ", optionally followed by 'strict', false" : "");
     raise_error("kxvlibr:arguments", text);
 }
 
@@ -163,51 +72,21 @@ static const char* count_words(int n) {
     return n >= 0 && n <= 5 ? words[n] : "more";
 }
 
-/* ---- Texts --------------------------------------------------------------------- */
+/* ---- The module's texts ------------------------------------------------------ */
 
-/* Windows-1252 to UTF-8: the module's texts are Windows-1252 (the degree
- * sign is the byte 0xB0); MATLAB and Octave take UTF-8. */
-static void cp1252_to_utf8(const char* in, char* out, size_t size) {
-    static const unsigned short k80[32] = {
-        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-    size_t k = 0;
-    for (; *in != '\0'; ++in) {
-        unsigned c = (unsigned char)*in;
-        if (c >= 0x80 && c < 0xA0) c = k80[c - 0x80];
-        char bytes[3];
-        size_t len;
-        if (c < 0x80) {
-            bytes[0] = (char)c;
-            len = 1;
-        } else if (c < 0x800) {
-            bytes[0] = (char)(0xC0 | (c >> 6));
-            bytes[1] = (char)(0x80 | (c & 0x3F));
-            len = 2;
-        } else {
-            bytes[0] = (char)(0xE0 | (c >> 12));
-            bytes[1] = (char)(0x80 | ((c >> 6) & 0x3F));
-            bytes[2] = (char)(0x80 | (c & 0x3F));
-            len = 3;
-        }
-        if (k + len >= size) break;
-        memcpy(out + k, bytes, len);
-        k += len;
+/* The texts of the range bits `bits` of function f, one per fired check in
+ * the order the export makes them, in UTF-8. Returns their count. */
+static int range_texts(kxv_function f, kxv_status bits, char texts[][TEXT_SIZE], int max) {
+    char all[4 * TEXT_SIZE];
+    if (bits == 0 || kxv_message(f, bits, all, sizeof all) == 0) return 0;
+    int count = 0;
+    for (char* line = all; line != NULL && count < max;) {
+        char* end = strchr(line, '\n');
+        if (end) *end = '\0';
+        kxvm_to_utf8(line, texts[count++], TEXT_SIZE);
+        line = end ? end + 1 : NULL;
     }
-    out[k] = '\0';
-}
-
-enum { TEXT_SIZE = 512, MAX_TEXTS = 16 };
-
-/* The text the module's export leaves for a state with these range bits:
- * the last one it copies. Empty for none. */
-static void module_text(kxv_function f, kxv_status range, char* out) {
-    char all[TEXT_SIZE];
-    out[0] = '\0';
-    if (range == 0 || kxv_message(f, range, all, sizeof all) == 0) return;
-    const char* last = strrchr(all, '\n');
-    cp1252_to_utf8(last ? last + 1 : all, out, TEXT_SIZE);
+    return count;
 }
 
 /* The distinct warning texts of one call, in the order they first appear. */
@@ -227,26 +106,22 @@ static void issue_warnings(const Warnings* w) {
     for (int i = 0; i < w->count; ++i) raise_with("warning", "kxvlibr:range", w->text[i]);
 }
 
-static int starts_with(const char* s, const char* prefix) {
-    return strncmp(s, prefix, strlen(prefix)) == 0;
-}
-
 /* ---- Inputs -------------------------------------------------------------------- */
 
 /* The input as a full real double array: other real numeric and logical
  * arrays are converted, anything else is refused. */
-static const mxArray* numeric_input(const Entry* e, const mxArray* a, int index) {
+static const mxArray* numeric_input(const kxv_info* f, const mxArray* a, int index) {
     char problem[256];
-    const char* name = e->inputs[index];
+    const char* name = f->input[index].name;
     if (!(mxIsNumeric(a) || mxIsLogical(a))) {
         snprintf(problem, sizeof problem, "input %d (%s) must be numeric, not %s", index + 1, name,
                  mxGetClassName(a));
-        argument_error(e, problem);
+        argument_error(f, problem);
     }
     if (mxIsComplex(a)) {
         snprintf(problem, sizeof problem, "input %d (%s) must be real, not complex", index + 1,
                  name);
-        argument_error(e, problem);
+        argument_error(f, problem);
     }
     mxArray* converted = (mxArray*)a;
     if (mxIsSparse(converted)) {
@@ -301,62 +176,245 @@ static void expand(const double* src, const mxArray* a, const size_t* out_dims, 
     mxFree(stride);
 }
 
-/* ---- The call ------------------------------------------------------------------- */
+/* ---- The status rule ------------------------------------------------------------ */
 
-static void flag_error(const Entry* e, const double* const* in, int n_in, size_t i) {
+/* The error of a state that a flag failed: the export, the state's inputs,
+ * the flag and what it means, from the first flag of f whose bit the state
+ * carries. */
+static void flag_error(const kxv_info* f, kxv_status status, const double* const* in, size_t i) {
+    const kxv_flag* flag = NULL;
+    for (int k = 0; k < f->flags && flag == NULL; ++k) {
+        if (f->flag[k].bit & status & KXV_FAILED_BITS) flag = &f->flag[k];
+    }
     char args[256];
     size_t k = 0;
     args[0] = '\0';
-    for (int j = 0; j < n_in && k < sizeof args; ++j) {
+    for (int j = 0; j < f->inputs && k < sizeof args; ++j) {
         k += (size_t)snprintf(args + k, sizeof args - k, j ? ", %g" : "%g", in[j][i]);
     }
-    char text[512];
-    snprintf(text, sizeof text, "%s(%s) returned the flag %g: %s", kxv_export_name(e->function),
-             args, e->flag, e->meaning);
+    char text[TEXT_SIZE];
+    if (flag != NULL) {
+        snprintf(text, sizeof text, "%s(%s) returned the flag %g: %s", f->export_name, args,
+                 flag->value, flag->meaning);
+    } else {
+        snprintf(text, sizeof text, "%s(%s) failed (status 0x%x)", f->export_name, args,
+                 (unsigned)status);
+    }
     raise_error("kxvlibr:convergence", text);
 }
 
-static kxv_status call_arrays(const Entry* e, int n_in, size_t n, const double* const* in,
-                              double* const* out, kxv_status* status) {
-    switch (n_in * 10 + e->outputs) {
-        case 11:
-            return e->a11(n, in[0], out[0], status, 1);
-        case 21:
-            return e->a21(n, in[0], in[1], out[0], status, 1);
-        case 31:
-            return e->a31(n, in[0], in[1], in[2], out[0], status, 1);
-        case 24:
-            return e->a24(n, in[0], in[1], out[0], out[1], out[2], out[3], status, 1);
-        case 34:
-            return e->a34(n, in[0], in[1], in[2], out[0], out[1], out[2], out[3], status, 1);
-        case 35:
-            return e->a35(n, in[0], in[1], in[2], out[0], out[1], out[2], out[3], out[4], status,
-                          1);
-        default:
-            return KXV_BAD_FUNCTION;
+/* Turns the states' statuses into errors, warnings and NaN, state by state
+ * in order. */
+static void report(const kxv_info* f, size_t n, const double* const* in, double* const* out,
+                   const kxv_status* status, int strict) {
+    Warnings* warnings = (Warnings*)mxMalloc(sizeof *warnings);
+    warnings->count = 0;
+    char(*texts)[TEXT_SIZE] = (char(*)[TEXT_SIZE])mxMalloc(MAX_TEXTS * TEXT_SIZE);
+    int text_count = 0;
+    kxv_status texts_of = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const kxv_status s = status[i];
+        const kxv_status warned = s & KXV_WARNING_BITS;
+        if (warned != texts_of) {
+            text_count = range_texts(f->id, warned, texts, MAX_TEXTS);
+            texts_of = warned;
+        }
+        for (int t = 0; t < text_count; ++t) add_warning(warnings, texts[t]);
+        if (s & KXV_ERROR_BITS) {
+            char error[MAX_TEXTS][TEXT_SIZE];
+            const int errors = range_texts(f->id, s & KXV_ERROR_BITS, error, MAX_TEXTS);
+            for (int t = 1; t < errors; ++t) {
+                strncat(error[0], "\n", TEXT_SIZE - strlen(error[0]) - 1);
+                strncat(error[0], error[t], TEXT_SIZE - strlen(error[0]) - 1);
+            }
+            issue_warnings(warnings);
+            raise_error("kxvlibr:range", error[0]);
+        }
+        if (s & KXV_FAILED_BITS) {
+            if (strict) {
+                issue_warnings(warnings);
+                flag_error(f, s, in, i);
+            }
+            for (int k = 0; k < f->outputs; ++k) out[k][i] = NAN;
+            continue;
+        }
+        if (s & KXV_NO_VAPOUR) {
+            for (int k = 0; k < f->flags; ++k) {
+                if (f->flag[k].bit & KXV_NO_VAPOUR) out[f->flag[k].output][i] = NAN;
+            }
+        }
     }
+    issue_warnings(warnings);
+    mxFree(texts);
+    mxFree(warnings);
+}
+
+/* ---- The description, for the package's tests -------------------------------- */
+
+static mxArray* names_cell(const kxv_quantity* q, int n, int units) {
+    mxArray* c = mxCreateCellMatrix(1, (mwSize)n);
+    for (int k = 0; k < n; ++k) {
+        mxSetCell(c, (mwIndex)k, mxCreateString(units ? q[k].unit : q[k].name));
+    }
+    return c;
+}
+
+static mxArray* words_cell(const char* text) {
+    size_t count = 0;
+    for (const char* c = text; *c != '\0';) {
+        while (*c == ' ') ++c;
+        if (*c == '\0') break;
+        ++count;
+        while (*c != ' ' && *c != '\0') ++c;
+    }
+    mxArray* cell = mxCreateCellMatrix(1, (mwSize)count);
+    char word[64];
+    size_t i = 0;
+    for (const char* c = text; *c != '\0';) {
+        while (*c == ' ') ++c;
+        if (*c == '\0') break;
+        size_t len = 0;
+        while (c[len] != ' ' && c[len] != '\0') ++len;
+        const size_t kept = len < sizeof word ? len : sizeof word - 1;
+        memcpy(word, c, kept);
+        word[kept] = '\0';
+        mxSetCell(cell, (mwIndex)i++, mxCreateString(word));
+        c += len;
+    }
+    return cell;
+}
+
+static mxArray* scalar_bits(kxv_status bits) {
+    mxArray* a = mxCreateNumericMatrix(1, 1, mxUINT32_CLASS, mxREAL);
+    *(kxv_status*)mxGetData(a) = bits;
+    return a;
+}
+
+static const char* name_of(int id) {
+    kxv_info other;
+    return id >= 0 && kxv_describe((kxv_function)id, &other) == KXV_OK ? other.name : "";
+}
+
+static const char* const kFunctionFields[] = {
+    "name",      "export",           "summary",           "procedure",  "inputs",    "input_units",
+    "outputs",   "output_units",     "result_name",       "short_form", "long_form", "flags",
+    "call_text", "input_units_text", "output_units_text", "related",    "checks",    "calling"};
+
+/* Element i of the struct array s: function f. */
+static void describe_function(mxArray* s, mwIndex i, const kxv_info* f) {
+    char text[TEXT_SIZE];
+    mxSetField(s, i, "name", mxCreateString(f->name));
+    mxSetField(s, i, "export", mxCreateString(f->export_name));
+    mxSetField(s, i, "summary", mxCreateString(f->summary));
+    mxSetField(s, i, "procedure", mxCreateLogicalScalar(f->procedure != 0));
+    mxSetField(s, i, "inputs", names_cell(f->input, f->inputs, 0));
+    mxSetField(s, i, "input_units", names_cell(f->input, f->inputs, 1));
+    mxSetField(s, i, "outputs", names_cell(f->output, f->outputs, 0));
+    mxSetField(s, i, "output_units", names_cell(f->output, f->outputs, 1));
+    mxSetField(s, i, "result_name", mxCreateString(f->result_name ? f->result_name : ""));
+    mxSetField(s, i, "short_form", mxCreateString(name_of(f->short_form)));
+    mxSetField(s, i, "long_form", mxCreateString(name_of(f->long_form)));
+
+    static const char* const flag_fields[] = {"output", "value", "bit", "meaning"};
+    mxArray* flags = mxCreateStructMatrix(1, (mwSize)f->flags, 4, (const char**)flag_fields);
+    for (int k = 0; k < f->flags; ++k) {
+        mxSetField(flags, (mwIndex)k, "output", mxCreateDoubleScalar(f->flag[k].output + 1));
+        mxSetField(flags, (mwIndex)k, "value", mxCreateDoubleScalar(f->flag[k].value));
+        mxSetField(flags, (mwIndex)k, "bit", scalar_bits(f->flag[k].bit));
+        mxSetField(flags, (mwIndex)k, "meaning", mxCreateString(f->flag[k].meaning));
+    }
+    mxSetField(s, i, "flags", flags);
+    kxvm_to_utf8(f->call_text, text, sizeof text);
+    mxSetField(s, i, "call_text", mxCreateString(text));
+    kxvm_to_utf8(f->input_units, text, sizeof text);
+    mxSetField(s, i, "input_units_text", mxCreateString(text));
+    kxvm_to_utf8(f->output_units, text, sizeof text);
+    mxSetField(s, i, "output_units_text", mxCreateString(text));
+    mxSetField(s, i, "related", words_cell(f->related ? f->related : ""));
+
+    /* Each range check of the function: its bit and the module's text. */
+    static const char* const check_fields[] = {"bit", "text"};
+    kxv_status bits[32];
+    int count = 0;
+    for (kxv_status bit = 1; bit & KXV_RANGE_BITS; bit <<= 1) {
+        if (kxvm_has_check(f->id, bit)) bits[count++] = bit;
+    }
+    mxArray* checks = mxCreateStructMatrix(1, (mwSize)count, 2, (const char**)check_fields);
+    for (int k = 0; k < count; ++k) {
+        char one[1][TEXT_SIZE];
+        range_texts(f->id, bits[k], one, 1);
+        mxSetField(checks, (mwIndex)k, "bit", scalar_bits(bits[k]));
+        mxSetField(checks, (mwIndex)k, "text", mxCreateString(one[0]));
+    }
+    mxSetField(s, i, "checks", checks);
+
+    /* How the package calls it: a short form through its long form's name. */
+    kxvm_calling_form(f->long_form >= 0 ? name_of(f->long_form) : f->name, f, text, sizeof text);
+    mxSetField(s, i, "calling", mxCreateString(text));
+}
+
+/* d = kxvlibr.gateway('-describe'): every function of the description (the
+ * short forms too), the name lists, the status masks of the rule above and
+ * the crystallisation line's range. */
+static mxArray* describe(void) {
+    static const char* const fields[] = {"functions", "name_lists", "bits",
+                                         "crystallisation_range"};
+    mxArray* d = mxCreateStructMatrix(1, 1, 4, (const char**)fields);
+
+    const int n_fields = (int)(sizeof kFunctionFields / sizeof kFunctionFields[0]);
+    mxArray* functions = mxCreateStructMatrix(1, (mwSize)KXV_FUNCTION_COUNT, n_fields,
+                                              (const char**)kFunctionFields);
+    for (int i = 0; i < KXV_FUNCTION_COUNT; ++i) {
+        kxv_info f;
+        if (kxv_describe((kxv_function)i, &f) != KXV_OK) {
+            raise_error("kxvlibr:internal", "the C API does not describe one of its functions");
+        }
+        describe_function(functions, (mwIndex)i, &f);
+    }
+    mxSetField(d, 0, "functions", functions);
+
+    static const char* const list_fields[] = {"name", "export", "summary", "text"};
+    mxArray* lists =
+        mxCreateStructMatrix(1, (mwSize)KXV_NAME_LIST_COUNT, 4, (const char**)list_fields);
+    for (int i = 0; i < KXV_NAME_LIST_COUNT; ++i) {
+        kxv_names_info l;
+        if (kxv_describe_names((kxv_name_list)i, &l) != KXV_OK) continue;
+        mxSetField(lists, (mwIndex)i, "name", mxCreateString(l.name));
+        mxSetField(lists, (mwIndex)i, "export", mxCreateString(l.export_name));
+        mxSetField(lists, (mwIndex)i, "summary", mxCreateString(l.summary));
+        mxSetField(lists, (mwIndex)i, "text", mxCreateString(l.text));
+    }
+    mxSetField(d, 0, "name_lists", lists);
+
+    static const char* const bit_fields[] = {"error", "warning", "failed", "no_vapour", "refused"};
+    mxArray* bits = mxCreateStructMatrix(1, 1, 5, (const char**)bit_fields);
+    mxSetField(bits, 0, "error", scalar_bits(KXV_ERROR_BITS));
+    mxSetField(bits, 0, "warning", scalar_bits(KXV_WARNING_BITS));
+    mxSetField(bits, 0, "failed", scalar_bits(KXV_FAILED_BITS));
+    mxSetField(bits, 0, "no_vapour", scalar_bits(KXV_NO_VAPOUR));
+    mxSetField(bits, 0, "refused", scalar_bits(KXV_REFUSED));
+    mxSetField(d, 0, "bits", bits);
+
+    mxArray* range = mxCreateDoubleMatrix(1, 2, mxREAL);
+    kxv_crystallisation_range(&KXV_DOUBLES(range)[0], &KXV_DOUBLES(range)[1]);
+    mxSetField(d, 0, "crystallisation_range", range);
+    return d;
 }
 
 /* ---- The name lists ------------------------------------------------------------ */
 
-/* The module's name list (0 DLFNames, 1 DLPNames, 2 FDLNames), comma-separated. */
-extern const char* kxvlibr_name_list(int which);
-
-static const char* const kNameLists[] = {"function_names", "procedure_names", "fdl_names"};
-
 /* names = kxvlibr.function_names() and the others: the list as a 1-by-n cell
  * of names. */
-static void name_list(int which, int nlhs, mxArray* plhs[], int n_in) {
-    const char* name = kNameLists[which];
+static void name_list(const kxv_names_info* l, int nlhs, mxArray* plhs[], int n_in) {
     char text[256];
     if (n_in != 0 || nlhs > 1) {
         snprintf(text, sizeof text,
                  "kxvlibr.%s: expects no inputs and gives one output.\n"
                  "Call it as names = kxvlibr.%s()",
-                 name, name);
+                 l->name, l->name);
         raise_error("kxvlibr:arguments", text);
     }
-    const char* list = kxvlibr_name_list(which);
+    const char* list = l->text;
     size_t count = 0;
     if (*list != '\0') {
         count = 1;
@@ -375,17 +433,10 @@ static void name_list(int which, int nlhs, mxArray* plhs[], int n_in) {
     plhs[0] = names;
 }
 
-static const Entry* find_entry(const mxArray* a) {
-    char name[64];
-    if (!mxIsChar(a) || mxGetString(a, name, sizeof name) != 0) return NULL;
-    for (size_t i = 0; i < sizeof kEntries / sizeof kEntries[0]; ++i) {
-        if (strcmp(kEntries[i].name, name) == 0) return &kEntries[i];
-    }
-    return NULL;
-}
+/* ---- The call ------------------------------------------------------------------- */
 
 /* A trailing 'strict', tf pair: removes it from the count and gives tf. */
-static int strict_option(const Entry* e, const mxArray* const* args, int* n_args) {
+static int strict_option(const kxv_info* f, const mxArray* const* args, int* n_args) {
     char word[16];
     if (*n_args < 2 || !mxIsChar(args[*n_args - 2])) return 1;
     if (mxGetString(args[*n_args - 2], word, sizeof word) != 0) return 1;
@@ -393,54 +444,48 @@ static int strict_option(const Entry* e, const mxArray* const* args, int* n_args
     if (strcmp(word, "strict") != 0) return 1; /* a text where a number belongs */
     const mxArray* v = args[*n_args - 1];
     if (!(mxIsNumeric(v) || mxIsLogical(v)) || mxIsComplex(v) || mxGetNumberOfElements(v) != 1) {
-        argument_error(e, "'strict' takes true or false");
+        argument_error(f, "'strict' takes true or false");
     }
     *n_args -= 2;
     return mxGetScalar(v) != 0.0;
 }
 
-void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-    char name[32];
-    if (nrhs > 0 && mxIsChar(prhs[0]) && mxGetString(prhs[0], name, sizeof name) == 0) {
-        for (int i = 0; i < 3; ++i) {
-            if (strcmp(name, kNameLists[i]) == 0) {
-                name_list(i, nlhs, plhs, nrhs - 1);
-                return;
-            }
-        }
-    }
-    const Entry* e = nrhs > 0 ? find_entry(prhs[0]) : NULL;
-    if (e == NULL) {
-        raise_error("kxvlibr:arguments",
-                    "kxvlibr.gateway serves the package's functions: call kxvlibr.enthalpy "
-                    "and the others, not the gateway");
-    }
-    const mxArray* const* args = prhs + 1;
-    int n_in = nrhs - 1;
-    const int strict = strict_option(e, args, &n_in);
+/* kxvlibr.<name>(inputs...): the form of the package function f that takes
+ * n_in inputs, over all states of the expanded inputs. */
+static void call(const kxv_info* package, int nlhs, mxArray* plhs[], int nrhs,
+                 const mxArray* prhs[]) {
+    const mxArray* const* args = prhs;
+    int n_in = nrhs;
+    const int strict = strict_option(package, args, &n_in);
     char problem[256];
 
-    if (n_in < e->min_inputs || n_in > e->max_inputs) {
-        if (e->min_inputs == e->max_inputs) {
-            snprintf(problem, sizeof problem, "expects %s input%s, not %d",
-                     count_words(e->min_inputs), e->min_inputs == 1 ? "" : "s", n_in);
+    kxv_info form = *package;
+    kxv_info short_form;
+    const int has_short = kxvm_short_form(package, &short_form);
+    const int fewest = has_short ? short_form.inputs : package->inputs;
+    if (n_in < fewest || n_in > package->inputs) {
+        if (fewest == package->inputs) {
+            snprintf(problem, sizeof problem, "expects %s input%s, not %d", count_words(fewest),
+                     fewest == 1 ? "" : "s", n_in);
         } else {
             snprintf(problem, sizeof problem, "expects %s or %s inputs, not %d",
-                     count_words(e->min_inputs), count_words(e->max_inputs), n_in);
+                     count_words(fewest), count_words(package->inputs), n_in);
         }
-        argument_error(e, problem);
+        argument_error(package, problem);
     }
-    if (nlhs > e->outputs) {
-        snprintf(problem, sizeof problem, "gives %s output%s, not %d", count_words(e->outputs),
-                 e->outputs == 1 ? "" : "s", nlhs);
-        argument_error(e, problem);
+    if (has_short && n_in == short_form.inputs) form = short_form;
+    const kxv_info* f = &form;
+    if (nlhs > f->outputs) {
+        snprintf(problem, sizeof problem, "gives %s output%s, not %d", count_words(f->outputs),
+                 f->outputs == 1 ? "" : "s", nlhs);
+        argument_error(package, problem);
     }
 
     /* The inputs, as doubles, and the size they expand to. */
-    const mxArray* a[MAX_INPUTS];
+    const mxArray* a[KXV_MAX_INPUTS];
     size_t nd = 2;
     for (int j = 0; j < n_in; ++j) {
-        a[j] = numeric_input(e, args[j], j);
+        a[j] = numeric_input(package, args[j], j);
         if (ndims_of(a[j]) > nd) nd = ndims_of(a[j]);
     }
     size_t* dims = (size_t*)mxMalloc(nd * sizeof *dims);
@@ -461,7 +506,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
                          "inputs of sizes %s and %s do not match: give arrays of one size, "
                          "or scalars",
                          first, second);
-                argument_error(e, problem);
+                argument_error(package, problem);
             }
         }
     }
@@ -472,7 +517,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
         mx_dims[d] = (mwSize)dims[d];
     }
 
-    const double* in[MAX_INPUTS];
+    const double* in[KXV_MAX_INPUTS];
     for (int j = 0; j < n_in; ++j) {
         if ((size_t)mxGetNumberOfElements(a[j]) == n) {
             in[j] = KXV_DOUBLES(a[j]);
@@ -484,70 +529,65 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     }
 
     /* One call over all states. */
-    mxArray* results[MAX_OUTPUTS];
-    double* out[MAX_OUTPUTS];
-    for (int k = 0; k < e->outputs; ++k) {
+    mxArray* results[KXV_MAX_OUTPUTS];
+    double* out[KXV_MAX_OUTPUTS];
+    for (int k = 0; k < f->outputs; ++k) {
         results[k] = mxCreateNumericArray((mwSize)nd, mx_dims, mxDOUBLE_CLASS, mxREAL);
         out[k] = KXV_DOUBLES(results[k]);
     }
     kxv_status* status = (kxv_status*)mxMalloc((n ? n : 1) * sizeof *status);
-    if (n > 0) {
-        const kxv_status all = call_arrays(e, n_in, n, in, out, status);
-        if (all & KXV_CALL_BITS) {
-            char refused[128];
-            snprintf(refused, sizeof refused, "kxvlibr.%s: the C API refused the call (0x%x)",
-                     e->name, (unsigned)all);
-            raise_error("kxvlibr:internal", refused);
-        }
+    const kxv_status all = kxv_call(f->id, n, f->inputs, in, f->outputs, out, status, 1);
+    if (all & KXV_CALL_BITS) {
+        char refused[128];
+        snprintf(refused, sizeof refused, "kxvlibr.%s: the C API refused the call (0x%x)",
+                 package->name, (unsigned)all);
+        raise_error("kxvlibr:internal", refused);
     }
-
-    /* Each state's report, in order, as the Python package reads them. */
-    Warnings* warnings = (Warnings*)mxMalloc(sizeof *warnings);
-    warnings->count = 0;
-    char text[TEXT_SIZE];
-    kxv_status last_range = 0;
-    text[0] = '\0';
-    const int procedure = e->outputs > 1;
-    for (size_t i = 0; i < n; ++i) {
-        const kxv_status range = status[i] & KXV_RANGE_BITS;
-        if (range != last_range) {
-            module_text(e->function, range, text);
-            last_range = range;
-        }
-        if (starts_with(text, "Error: ")) {
-            issue_warnings(warnings);
-            raise_error("kxvlibr:range", text);
-        }
-        if (starts_with(text, "Warning: ")) add_warning(warnings, text);
-        if (!procedure && (status[i] & KXV_REFUSED)) continue;
-        if (!e->has_flag) continue;
-        int flagged = (status[i] & KXV_FLAG_BITS) != 0;
-        flagged = flagged || out[0][i] == e->flag || (e->outputs == 5 && out[1][i] == e->flag);
-        if (!flagged) {
-            if (e->outputs == 5 && out[0][i] == 0.0 && out[4][i] == e->flag) out[4][i] = NAN;
-            continue;
-        }
-        if (strict) {
-            issue_warnings(warnings);
-            flag_error(e, in, n_in, i);
-        }
-        for (int k = 0; k < e->outputs; ++k) out[k][i] = NAN;
-    }
-    issue_warnings(warnings);
+    report(f, n, in, out, status, strict);
 
     const int returned = nlhs > 1 ? nlhs : 1;
-    for (int k = 0; k < e->outputs; ++k) {
+    for (int k = 0; k < f->outputs; ++k) {
         if (k < returned) {
             plhs[k] = results[k];
         } else {
             mxDestroyArray(results[k]);
         }
     }
-    mxFree(warnings);
     mxFree(status);
     for (int j = 0; j < n_in; ++j) {
         if (in[j] != KXV_DOUBLES(a[j])) mxFree((void*)in[j]);
     }
     mxFree(mx_dims);
     mxFree(dims);
+}
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+    char name[64];
+    const int named = nrhs > 0 && mxIsChar(prhs[0]) && mxGetString(prhs[0], name, sizeof name) == 0;
+    if (named && strcmp(name, kDescribe) == 0 && nrhs == 1 && nlhs <= 1) {
+        plhs[0] = describe();
+        return;
+    }
+    kxv_names_info list;
+    if (named && kxvm_find_names(name, &list)) {
+        name_list(&list, nlhs, plhs, nrhs - 1);
+        return;
+    }
+    kxv_info f;
+    if (named && kxvm_find_function(name, &f)) {
+        call(&f, nlhs, plhs, nrhs - 1, prhs + 1);
+        return;
+    }
+    char text[256];
+    if (named) {
+        snprintf(text, sizeof text,
+                 "kxvlibr.gateway serves the package's functions, and the C API describes no "
+                 "function %s: call kxvlibr.enthalpy and the others, not the gateway",
+                 name);
+    } else {
+        snprintf(text, sizeof text,
+                 "kxvlibr.gateway serves the package's functions: call kxvlibr.enthalpy and the "
+                 "others, not the gateway");
+    }
+    raise_error("kxvlibr:arguments", text);
 }

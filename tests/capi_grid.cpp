@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "capi_faces.hpp"
@@ -35,54 +36,50 @@ const Axis kX = {0.0, 0.05, 0.2, 0.4, 0.5, 0.55, 0.6, 0.65, 0.7, 0.75, 0.8, 0.85
 const Axis kP = {0.5, 1.0, 3.5, 10.0, 101.325, 500.0, 550.0};
 const Axis kPsat = {0.5, 0.8638, 3.0, 7.3967, 20.0, 101.325, 600.0};
 const Axis kH = {-50.0, 50.0, 100.0, 150.0, 200.0, 300.0, 600.0, 2700.0};
-const Axis kPflash = {0.8638, 3.0, 7.3967, 20.0, 550.0};
 const Axis kXflash = {0.0, 0.3, 0.5, 0.55, 0.6, 0.7, 0.85};
-const Axis kXcryst = {0.0, 0.1, 0.3, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7, 0.75, 0.8, 0.85};
 
-// A face of the C API (tests/capi_faces.hpp) over the product of its axes,
-// under the name the language packages give it.
+// The axis of an input, by its name: a pressure is a state variable beside
+// a temperature and a mass fraction, else the pressure a solution boils at
+// or a vessel is held at.
+const Axis& axis_of(const std::string& input, bool with_tc) {
+    static const Axis kOther = {-1.0, 0.0, 0.5, 1.0, 10.0, 100.0, NAN};
+    if (input == "Tc") return kTc;
+    if (input == "X") return kX;
+    if (input == "P") return with_tc ? kP : kPsat;
+    if (input == "h") return kH;
+    if (input == "x_in") return kXflash;
+    return kOther;
+}
+
+// A function of the C API over the product of its axes, under the name the
+// language packages give it (a short form under its long form's name).
 struct Block {
-    const char* face;
-    const char* name;
+    const kxvtest::Face* face;
+    std::string name;
     std::vector<Axis> axes;
 };
 
-const Block kBlocks[] = {
-    {"mu_water", "mu_water", {kTc, kX, kP}},
-    {"mu_salt", "mu_salt", {kTc, kX, kP}},
-    {"part_g", "part_g", {kTc, kX, kP}},
-    {"enthalpy", "enthalpy", {kTc, kX, kP}},
-    {"enthalpy_sat", "enthalpy", {kTc, kX}},
-    {"part_h", "part_h", {kTc, kX, kP}},
-    {"entropy", "entropy", {kTc, kX, kP}},
-    {"entropy_sat", "entropy", {kTc, kX}},
-    {"part_s", "part_s", {kTc, kX, kP}},
-    {"cp", "cp", {kTc, kX, kP}},
-    {"cp_sat", "cp", {kTc, kX}},
-    {"volume", "volume", {kTc, kX}},
-    {"part_v", "part_v", {kTc, kX}},
-    {"p_sat", "p_sat", {kTc, kX}},
-    {"t_sat", "t_sat", {kPsat, kX}},
-    {"x_sat", "x_sat", {kTc, kPsat}},
-    {"flash", "flash", {kH, kPflash, kXflash}},
-    {"conductivity", "conductivity", {kTc, kX}},
-    {"viscosity", "viscosity", {kTc, kX}},
-    {"refractive_index", "refractive_index", {kTc, kX}},
-    {"t_cryst", "t_cryst", {kXcryst}},
-    {"activity_coefficient", "activity_coefficient", {kTc, kX, kP}},
-};
-
-const kxvtest::Face& face(const char* name) {
-    for (const kxvtest::Face& f : kxvtest::kFaces)
-        if (std::strcmp(f.name, name) == 0) return f;
-    std::abort();
+std::vector<Block> blocks() {
+    std::vector<Block> all;
+    for (const kxvtest::Face& f : kxvtest::kFaces) {
+        kxv_info d;
+        kxv_describe(f.f, &d);
+        kxv_info named = d;
+        if (d.long_form >= 0) kxv_describe(static_cast<kxv_function>(d.long_form), &named);
+        bool with_tc = false;
+        for (int k = 0; k < d.inputs; ++k) with_tc |= std::string(d.input[k].name) == "Tc";
+        Block b{&f, named.name, {}};
+        for (int k = 0; k < d.inputs; ++k) b.axes.push_back(axis_of(d.input[k].name, with_tc));
+        all.push_back(std::move(b));
+    }
+    return all;
 }
 
 void print_block(const Block& b) {
-    const kxvtest::Face& f = face(b.face);
+    const kxvtest::Face& f = *b.face;
     const int outputs = f.outputs == 0 ? 1 : f.outputs;
     const std::size_t k = b.axes.size();
-    std::printf("function %s %zu %d\n", b.name, k, outputs);
+    std::printf("function %s %zu %d\n", b.name.c_str(), k, outputs);
     std::size_t n = 1;
     for (const Axis& a : b.axes) {
         std::printf("axis");
@@ -108,6 +105,6 @@ void print_block(const Block& b) {
 }  // namespace
 
 int main() {
-    for (const Block& b : kBlocks) print_block(b);
+    for (const Block& b : blocks()) print_block(b);
     return 0;
 }

@@ -55,7 +55,7 @@ using kxvtest::kFaces;
 
 const Face& face(const char* name) {
     for (const Face& f : kFaces)
-        if (std::strcmp(f.name, name) == 0) return f;
+        if (f.name == name) return f;
     std::abort();
 }
 
@@ -126,7 +126,7 @@ std::string last_message(kxv_function f, kxv_status s) {
 TEST(CApi, EveryFunctionAgreesWithItsExportStateByState) {
     for (const Face& f : kFaces) {
         SCOPED_TRACE(f.name);
-        void* fn = kxvcaller::find_export(kxvtest::module(), f.export_name);
+        void* fn = kxvcaller::find_export(kxvtest::module(), f.export_name.c_str());
         ASSERT_NE(fn, nullptr);
         const auto cols = states(f);
         const std::size_t n = cols[0].size();
@@ -147,11 +147,17 @@ TEST(CApi, EveryFunctionAgreesWithItsExportStateByState) {
                 ok &= refuses ? std::isnan(out[k]) && m.out[k] == 0.0 : same(out[k], m.out[k]);
             ok &= m.text == ((s & KXV_RANGE_BITS) ? last_message(f.f, s) : std::string());
             if (f.outputs == 0) ok &= m.mode == ((s & KXV_RANGE_BITS) ? -5 : 0);
-            // A flag bit exactly where the export returns its flag.
+            // A flag bit exactly where an output of the export holds its flag:
+            // the result's (or q's) flag, and the flash's T and hv.
             const double flag = f.f == KXV_T_CRYST                ? -9999.0
                                 : f.f == KXV_ACTIVITY_COEFFICIENT ? 999.0
                                                                   : 9999.0;
-            ok &= ((s & KXV_FLAG_BITS) != 0) == (!refuses && m.out[0] == flag);
+            kxv_status flags = 0;
+            if (!refuses && m.out[0] == flag)
+                flags |= f.f == KXV_T_CRYST ? KXV_NO_LINE : KXV_NOT_SETTLED;
+            if (f.f == KXV_FLASH && m.out[1] == flag) flags |= KXV_NOT_SETTLED;
+            if (f.f == KXV_FLASH && m.out[4] == flag) flags |= KXV_NO_VAPOUR;
+            ok &= (s & KXV_FLAG_BITS) == flags;
             if (!ok) {
                 ++failures;
                 ADD_FAILURE() << f.name << " state " << i << " (" << in[0] << ", "
@@ -240,7 +246,13 @@ TEST(CApi, StatusesOfOneStateEach) {
         {"t_cryst", {0.6}, KXV_OK},
         {"activity_coefficient", {50, -0.5, 1000}, KXV_OK},
         {"flash", {200, 5, 0.5}, KXV_OK},
-        {"flash", {200, 600, 0.9}, KXV_X_HIGH | KXV_P_RANGE},
+        {"flash", {100, 5, 0.5}, KXV_NO_VAPOUR},
+        {"flash", {200, 600, 0.9}, KXV_X_HIGH | KXV_P_RANGE | KXV_NO_VAPOUR},
+        // A negative feed fraction: no equilibrium temperature (T is the flag).
+        {"flash", {200, 5, -0.1}, KXV_X_LOW | KXV_NOT_SETTLED | KXV_NO_VAPOUR},
+        // The quality search diverges: T is the flag, q is NaN.
+        {"flash", {2000, 5, 0.5}, KXV_NOT_SETTLED},
+        {"flash", {1500, 5, 0.5}, KXV_NOT_SETTLED},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(::testing::Message() << r.face << " " << ::testing::PrintToString(r.in));

@@ -18,3 +18,10 @@ cmake --build "$build/consumer" >/dev/null
 cmake -S "$source/tests/consumer_c" -B "$build/consumer_c" -DCMAKE_PREFIX_PATH="$stage" >/dev/null
 cmake --build "$build/consumer_c" >/dev/null
 "$build/consumer_c/kxvlibr_c_example"
+# Every function as the C API describes it: the name list of the module's
+# exports is the set of export names it prints.
+described=$("$build/consumer_c/kxvlibr_c_describe")
+echo "$described"
+for name in $(echo "$described" | awk '$3 ~ /^\(/ {print $2}' | sort -u); do
+  grep -q -- "$name" "$source/src/host/KXVLiBr.def" || { echo "no export $name"; exit 1; }
+done

@@ -1,7 +1,7 @@
 function names = functions_of_package()
-%FUNCTIONS_OF_PACKAGE  The property functions of the package, as the Python
-%   package names them.
-names = {'mu_water', 'mu_salt', 'part_g', 'enthalpy', 'part_h', 'entropy', 'part_s', 'cp', ...
-         'volume', 'part_v', 'p_sat', 't_sat', 'x_sat', 'flash', 'conductivity', ...
-         'viscosity', 'refractive_index', 't_cryst', 'activity_coefficient'};
+%FUNCTIONS_OF_PACKAGE  The functions of the package: those of the C API's
+%   description that are no short form of another (a short form is its long
+%   form called without its last input).
+d = describe_package();
+names = {d.functions(cellfun(@isempty, {d.functions.long_form})).name};
 end

@@ -1,6 +1,8 @@
-% What the module reports, as the package turns it into MATLAB's terms:
-% errors, warnings, flags, wrong calls, input classes and the help texts.
+% What the module reports, as the package turns it into MATLAB's terms by
+% the status bits of each state: errors, warnings, flags, wrong calls, input
+% classes and the help texts written from the C API's description.
 deg = char([194 176]);  % the degree sign, as UTF-8
+d = describe_package();
 
 % An "Error:" text raises kxvlibr:range with the module's message, for a
 % scalar, for one state among several, for a procedure and for the flash.
@@ -15,18 +17,55 @@ for i = 1:size(x_low, 1)
     expect_error(@() feval(['kxvlibr.' name], args{:}), 'kxvlibr:range', message);
 end
 
-% A "Warning:" text: once per distinct text and call, in the order the
-% states meet them, and the value is returned (NaN where the module refuses
-% the state; a procedure computes all the same). The text is the one the
-% module leaves: with several checks failing, the last.
+% Each fired check of the error bits raises kxvlibr:range with its text,
+% whatever else the state fails (a procedure runs every check); the other
+% checks the states fail up to it are warned first.
+part_v_tc = ['Warning: LiBrKXVpart_v: Input out of bounds: 0 < Tc < 300' deg 'C'];
+x_low_and_more = {
+    @() kxvlibr.part_v(400, -0.5), {part_v_tc}, 'Error: LiBrKXVpart_v: Input out of bounds: 0 <= X'
+    @() kxvlibr.part_v(400, -0.5, 'strict', false), {part_v_tc}, 'Error: LiBrKXVpart_v: Input out of bounds: 0 <= X'
+    @() kxvlibr.part_v([50 400 400], [0.9 -0.5 0.5]), ...
+        {'Warning: LiBrKXVpart_v: Input out of bounds: X <= 80 % LiBr', part_v_tc}, ...
+        'Error: LiBrKXVpart_v: Input out of bounds: 0 <= X'
+    @() kxvlibr.part_g(400, -0.5, 600), ...
+        {['Warning: LiBrKXVpart_g: Input out of bounds: 0 < Tc < 300' deg 'C'], ...
+         'Warning: LiBrKXVpart_g: Input out of bounds: 0 < P < 500 kPa'}, ...
+        'Error: LiBrKXVpart_g: Input out of bounds: 0 <= X'
+    @() kxvlibr.flash(200, 600, -0.1), {'Warning: LiBrKXVflash: Input out of bounds: 0 < P < 500 kPa'}, ...
+        'Error: LiBrKXVflash: Input out of bounds: 0 <= X'
+};
+for i = 1:size(x_low_and_more, 1)
+    [call, texts, message] = x_low_and_more{i, :};
+    [got, err] = reports_of(call);
+    assert(~isempty(err) && strcmp(err.identifier, 'kxvlibr:range') && strcmp(err.message, message), ...
+           'case %d of X below 0 with other checks raises no kxvlibr:range "%s"', i, message);
+    assert(isequal(got, texts), 'case %d of X below 0 warns %s', i, strjoin(got, ' | '));
+end
+% The flash with x_in below 0 gives T = 9999 (KXV_NOT_SETTLED with
+% KXV_X_LOW): the error is the range error, with 'strict', false too.
+for strict = {{}, {'strict', false}}
+    expect_error(@() kxvlibr.flash(200, 5, -0.1, strict{1}{:}), 'kxvlibr:range', ...
+                 'Error: LiBrKXVflash: Input out of bounds: 0 <= X');
+end
+
+% Each fired check of the warning bits: once per distinct text and call, in
+% the order the states meet them and, within a state, the order the export
+% makes them; the value is returned (NaN where the module refuses the
+% state; a procedure computes all the same).
 tc_text = ['Warning: LiBrKXVh: Input out of bounds: 0 < Tc < 300' deg 'C'];
 xh_text = 'Warning: LiBrKXVh: Input out of bounds: X <= 80 % LiBr';
 warned = {
     @() kxvlibr.enthalpy([301 302 50], 0.5, 10), {tc_text}, [false false false]
     @() kxvlibr.enthalpy(50, [0.85 0.9]), {xh_text}, [true true]
     @() kxvlibr.enthalpy([301 50 301], [0.5 0.9 0.5], 10), {tc_text, xh_text}, [false true false]
-    @() kxvlibr.mu_water(301, 0.5, 600), {'Warning: LiBrKXVuw: Input out of bounds: 0 < P < 500 kPa'}, false
+    @() kxvlibr.mu_water(301, 0.5, 600), {['Warning: LiBrKXVuw: Input out of bounds: 0 < Tc < 300' deg 'C'], ...
+                                          'Warning: LiBrKXVuw: Input out of bounds: 0 < P < 500 kPa'}, false
     @() kxvlibr.part_g(50, 0.85, 10), {'Warning: LiBrKXVpart_g: Input out of bounds: X <= 80 % LiBr'}, false
+    @() kxvlibr.part_g(301, 0.85, 600), {'Warning: LiBrKXVpart_g: Input out of bounds: X <= 80 % LiBr', ...
+                                         ['Warning: LiBrKXVpart_g: Input out of bounds: 0 < Tc < 300' deg 'C'], ...
+                                         'Warning: LiBrKXVpart_g: Input out of bounds: 0 < P < 500 kPa'}, false
+    @() kxvlibr.conductivity([50 301], [0.9 0.5]), {'Warning: LiBrKXVCond: Input out of bounds: 0 < X < 80 % LiBr', ...
+                                                    ['Warning: LiBrKXVCond: Input out of bounds: 0 < Tc < 300' deg 'C']}, [false false]
 };
 for i = 1:size(warned, 1)
     [call, texts, refused] = warned{i, :};
@@ -37,36 +76,37 @@ end
 [~, id] = lastwarn();
 assert(strcmp(id, 'kxvlibr:range'), 'the warnings have the identifier kxvlibr:range');
 
-% A flag: kxvlibr:convergence, or NaN with 'strict', false; the flagged
-% state's warnings come first. A flash that stays liquid has hv NaN.
+% A flag of the failing bits: kxvlibr:convergence, or NaN with 'strict',
+% false; the flagged state's warnings come first. A flash that stays liquid
+% (KXV_NO_VAPOUR) has hv NaN.
 warning('off', 'kxvlibr:range');
 expect_error(@() kxvlibr.t_cryst([0.5 0.1]), 'kxvlibr:convergence', ...
              'LiBrKXVTCryst(0.1) returned the flag -9999: no crystallisation line at this mass fraction');
 assert(isequal(isnan(kxvlibr.t_cryst([0.5 0.1], 'strict', false)), [false true]));
 blocks = read_capi_grid();
-KXV_NOT_SETTLED = uint32(hex2dec('0200'));
-exports = struct('enthalpy', 'LiBrKXVh', 'entropy', 'LiBrKXVs', 'cp', 'LiBrKXVCp', ...
-                 'p_sat', 'LiBrKXVp', 't_sat', 'LiBrKXVT', 'x_sat', 'LiBrKXVX', ...
-                 'flash', 'LiBrKXVflash', 'activity_coefficient', 'LiBrKXVActCoef');
 flagged_functions = {};
 for b = blocks
-    s = find(bitand(b.status, KXV_NOT_SETTLED) ~= 0, 1);
+    s = find(bitand(b.status, d.bits.failed) ~= 0, 1);
     if isempty(s)
         continue;
     end
-    flagged_functions{end + 1} = b.name; %#ok<SAGROW>
+    f = function_of_package(b.name);
+    flagged_functions{end + 1} = f.name; %#ok<SAGROW>
     grid = cell(1, numel(b.axes));
     [grid{:}] = ndgrid(b.axes{:});
     args = cellfun(@(a) a(s), grid, 'UniformOutput', false);
-    expect_error(@() feval(['kxvlibr.' b.name], args{:}), 'kxvlibr:convergence', ...
-                 [exports.(b.name) '(...']);
-    got = call_package(b.name, size(b.values, 2), [args, {'strict', 0}]);
+    expect_error(@() feval(['kxvlibr.' f.name], args{:}), 'kxvlibr:convergence', ...
+                 [f.export '(...']);
+    got = call_package(f.name, size(b.values, 2), [args, {'strict', 0}]);
     assert(all(isnan([got{:}])), '%s: a flagged state gives NaN with strict false', b.name);
 end
 fprintf('octave reports: flagged states of %s\n', strjoin(unique(flagged_functions), ', '));
 warning('on', 'kxvlibr:range');
 [q, T, x, hl, hv] = kxvlibr.flash(50, 7.3967, 0.5);
 assert(q == 0 && isnan(hv) && all(isfinite([T x hl])), 'a liquid flash has hv NaN');
+[q, T, x, hl, hv] = kxvlibr.flash([50 200], 7.3967, 0.5);
+assert(isequal(isnan(hv), [true false]) && q(2) > 0 && all(isfinite([T x hl])), ...
+       'only the liquid state of a flash has hv NaN');
 
 % Wrong calls: the function and its calling sequence, never a crash.
 h_call = 'h = kxvlibr.enthalpy(Tc, X, P) or h_sat = kxvlibr.enthalpy(Tc, X)';
@@ -89,6 +129,13 @@ wrong = {
     @() kxvlibr.p_sat(50, 0.5, 'strict'), 'kxvlibr.p_sat: expects two inputs, not 3...'
     @() kxvlibr.gateway('no_such_function', 1), 'kxvlibr.gateway serves the package''s functions...'
     @() kxvlibr.gateway(), 'kxvlibr.gateway serves the package''s functions...'
+    @() kxvlibr.flash(200, 5), ['kxvlibr.flash: expects three inputs, not 2.' sprintf('\n') ...
+                                'Call it as [q, T, x, hl, hv] = kxvlibr.flash(h, P, x_in), ' ...
+                                'optionally followed by ''strict'', false']
+    @() kxvlibr.x_sat(50, 5, 'strict', true, 1), 'kxvlibr.x_sat: expects two inputs, not 5...'
+    @() kxvlibr.t_cryst(int8(1), 'strict', [true false]), 'kxvlibr.t_cryst: ''strict'' takes true or false...'
+    @() kxvlibr.conductivity(50, @sin), 'kxvlibr.conductivity: input 2 (X) must be numeric, not function_handle...'
+    @() kxvlibr.t_sat(single(1i), 0.5), 'kxvlibr.t_sat: input 1 (P) must be real, not complex...'
 };
 for i = 1:size(wrong, 1)
     expect_error(wrong{i, 1}, 'kxvlibr:arguments', wrong{i, 2});
@@ -98,6 +145,29 @@ expect_error(@() call_package('enthalpy', 2, {50, 0.5}), 'kxvlibr:arguments', ..
 expect_error(@() call_package('part_h', 5, {50, 0.5, 10}), 'kxvlibr:arguments', ...
              ['kxvlibr.part_h: gives four outputs, not 5.' sprintf('\n') ...
               'Call it as [h, dhdx, h_w, h_s] = kxvlibr.part_h(Tc, X, P)']);
+expect_error(@() call_package('flash', 6, {200, 5, 0.5}), 'kxvlibr:arguments', ...
+             'kxvlibr.flash: gives five outputs, not 6...');
+
+% A name the description does not have: the gateway says which, and the
+% package has no file for it; a short form is no function of the package
+% (it is its long form without its last input).
+for name = {'no_such_function', 'enthalpy_sat', 'LiBrKXVh', 'Enthalpy', ''}
+    expect_error(@() kxvlibr.gateway(name{1}, 50, 0.5), 'kxvlibr:arguments', ...
+                 ['kxvlibr.gateway serves the package''s functions, and the C API describes ' ...
+                  'no function ' name{1} ': call kxvlibr.enthalpy and the others, not the gateway']);
+end
+expect_error(@() kxvlibr.gateway('-describe', 1), 'kxvlibr:arguments', ...
+             'kxvlibr.gateway serves the package''s functions, and the C API describes no function -describe...');
+folder = fileparts(which('kxvlibr.enthalpy'));
+assert(exist(fullfile(folder, 'enthalpy.m'), 'file') == 2, 'the package is %s', folder);
+assert(exist(fullfile(folder, 'enthalpy_sat.m'), 'file') == 0, 'a file for a short form');
+try
+    kxvlibr.enthalpy_sat(50, 0.5);
+    error('test:noError', 'kxvlibr.enthalpy_sat exists');
+catch err
+    assert(~strcmp(err.identifier, 'test:noError') && ~isempty(strfind(err.message, 'enthalpy_sat')), ...
+           'kxvlibr.enthalpy_sat: %s', err.message);
+end
 
 % Other numeric classes, logical and sparse inputs are taken as doubles.
 same = @(a, b) isequal(typecast(a(:), 'uint64'), typecast(b(:), 'uint64'));
@@ -112,11 +182,12 @@ assert(same(h, h_only) && same(h, kxvlibr.enthalpy(50, 0.5, 10)) && isfinite(dhd
 % The name lists are the module's, as kxvhost prints them.
 [rc, listed] = system(['"' getenv('KXVLIBR_KXVHOST') '" --names']);
 assert(rc == 0, 'kxvhost --names failed');
-for list = {'function_names', 'DLFNames'; 'procedure_names', 'DLPNames'; 'fdl_names', 'FDLNames'}'
-    names = feval(['kxvlibr.' list{1}]);
-    assert(iscellstr(names) && size(names, 1) == 1, 'kxvlibr.%s gives a row of names', list{1});
-    line = sprintf('%s: "%s"\n', list{2}, strjoin(names, ','));
-    assert(~isempty(strfind(listed, line)), 'kxvlibr.%s is not %s', list{1}, list{2});
+assert(numel(d.name_lists) == 3, 'the description has the module''s three name lists');
+for list = d.name_lists
+    names = feval(['kxvlibr.' list.name]);
+    assert(iscellstr(names) && size(names, 1) == 1, 'kxvlibr.%s gives a row of names', list.name);
+    line = sprintf('%s: "%s"\n', list.export, strjoin(names, ','));
+    assert(~isempty(strfind(listed, line)), 'kxvlibr.%s is not %s', list.name, list.export);
 end
 assert(numel(kxvlibr.function_names()) == 13 && isempty(kxvlibr.fdl_names()));
 expect_error(@() kxvlibr.function_names(1), 'kxvlibr:arguments', ...
@@ -129,7 +200,7 @@ for part = {'h = kxvlibr.enthalpy(Tc, X, P)', 'h_sat = kxvlibr.enthalpy(Tc, X)',
             'Tc [C], X [-], P [kPa]', 'h [J/g]', 'kxvlibr:range', 'kxvlibr:convergence'}
     assert(~isempty(strfind(help_text, part{1})), 'help kxvlibr.enthalpy lacks "%s"', part{1});
 end
-for name = [functions_of_package(), {'chiller', 'function_names', 'procedure_names', 'fdl_names'}]
+for name = [functions_of_package(), {'chiller'}, {d.name_lists.name}]
     help_text = help(['kxvlibr.' name{1}]);
     assert(~isempty(strfind(help_text, ['kxvlibr.' name{1} '('])), 'help kxvlibr.%s', name{1});
 end
@@ -148,5 +219,39 @@ for name = functions_of_package()
         assert(~isempty(strfind(help_text, stated)), ...
                'help kxvlibr.%s lacks the module''s "%s"', name{1}, stated);
     end
+end
+% ... and each help text states what the description says: the calling
+% forms, the inputs and outputs with their units, every range check's text,
+% every flag's value and meaning and the related functions.
+has = @(text, part) ~isempty(strfind(text, part));
+for name = functions_of_package()
+    f = function_of_package(name{1});
+    help_text = help(['kxvlibr.' f.name]);
+    parts = {f.calling, f.summary(1:min(end, 30))};
+    parts{end + 1} = ['Inputs:  ' strjoin(strcat(f.inputs, ' [', f.input_units, ']'), ', ')];
+    parts{end + 1} = ['Returns: ' strjoin(strcat(f.outputs, ' [', f.output_units, ']'), ', ')];
+    if ~isempty(f.short_form)
+        parts{end + 1} = d.functions(strcmp({d.functions.name}, f.short_form)).calling;
+    end
+    parts = [parts, {f.checks.text}, strcat('kxvlibr.', f.related)];
+    for flag = f.flags
+        parts = [parts, {sprintf('%g', flag.value), flag.meaning}]; %#ok<AGROW>
+    end
+    if any(bitand([f.flags.bit], d.bits.failed))
+        parts = [parts, {'kxvlibr:convergence', '''strict'', false'}]; %#ok<AGROW>
+    end
+    if ~isempty(f.checks)
+        parts{end + 1} = 'kxvlibr:range';
+    end
+    flat = regexprep(help_text, '\s+', ' ');
+    for part = parts
+        assert(has(help_text, part{1}) || has(flat, part{1}), 'help kxvlibr.%s lacks "%s"', ...
+               f.name, part{1});
+    end
+end
+for list = d.name_lists
+    help_text = help(['kxvlibr.' list.name]);
+    assert(has(help_text, ['names = kxvlibr.' list.name '()']) && has(help_text, list.export) && ...
+           has(help_text, list.summary), 'help kxvlibr.%s', list.name);
 end
 fprintf('octave reports: errors, warnings, flags and wrong calls as documented\n');

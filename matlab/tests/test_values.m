@@ -3,10 +3,14 @@
 % full arrays, a column, a row, each axis along its own dimension (implicit
 % expansion), the last input a scalar, one state per call, and no state.
 blocks = read_capi_grid();
-assert(isempty(setxor(functions_of_package(), {blocks.name})), 'the grid covers every function');
+% A block of a short form (enthalpy_sat) is its long form without its last
+% input; the functions of the package are those of the description.
+served = arrayfun(@(b) function_of_package(b.name).name, blocks, 'UniformOutput', false);
+assert(isempty(setxor(functions_of_package(), served)), 'the grid covers every function');
 warning('off', 'kxvlibr:range');
 strict_false = {'strict', false};
-for b = blocks
+for i = 1:numel(blocks)
+    b = blocks(i);
     [values, nan_by_face] = expected_values(b);
     k = numel(b.axes);
     outputs = size(values, 2);
@@ -14,7 +18,7 @@ for b = blocks
     what = sprintf('%s with %d inputs', b.name, k);
     full = cell(1, k);
     [full{:}] = ndgrid(b.axes{:});
-    call = @(args) call_package(b.name, outputs, [args, strict_false]);
+    call = @(args) call_package(served{i}, outputs, [args, strict_false]);
 
     check_bits(call(full), values, nan_by_face, dims, [what ', arrays']);
     column = cellfun(@(a) a(:), full, 'UniformOutput', false);

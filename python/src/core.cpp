@@ -109,7 +109,7 @@ struct Family {
 constexpr Form none{0, nullptr, nullptr};
 constexpr double kNotSettled = 9999.0;
 
-const Family families[KXV_FUNCTION_COUNT] = {
+const Family families[] = {
     {"mu_water",
      KXV_MU_WATER,
      1,
@@ -557,7 +557,8 @@ PyObject* entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
     }
 }
 
-PyMethodDef methods[KXV_FUNCTION_COUNT];
+constexpr int kFamilies = sizeof families / sizeof families[0];
+PyMethodDef methods[kFamilies];
 
 py::str decode(const char* s) {
     PyObject* o = PyUnicode_Decode(s, static_cast<Py_ssize_t>(std::strlen(s)), "cp1252", "strict");
@@ -576,7 +577,7 @@ const kxv::Export& record_of(const std::string& name) {
 PYBIND11_MODULE(_core, m) {
     m.doc() = "The compiled functions of kxvlibr, over the C API of the core.";
 
-    for (int i = 0; i < KXV_FUNCTION_COUNT; ++i) {
+    for (int i = 0; i < kFamilies; ++i) {
         const Family& fam = families[i];
         methods[i] = {fam.name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(entry)),
                       METH_FASTCALL, nullptr};

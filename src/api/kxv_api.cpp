@@ -1,26 +1,32 @@
-// The C API: each property as a scalar call and an array call over the same
+// The C API: every function of the description as one generic array call
+// (kxv_call) and as its typed scalar and array calls, all over the same
 // record and computing call as the module's export, so that the checks,
 // flags and results are the export's, to the last bit. A state the export
 // refuses gets NaN in place of the export's 0.0; every check that fired is
-// kept in the state's status, not only the last one.
+// kept in the state's status, not only the last one, and every flag an
+// output holds is a status bit.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "calls.hpp"
 #include "catalogue.hpp"
 #include "checks.hpp"
+#include "description.hpp"
 #include "kxv.h"
 
 namespace {
 
 using namespace kxv;
-namespace cat = kxv::catalogue;
+using api::Function;
+using api::kFunctions;
 
 static_assert(KXV_X_LOW == status_bit(Check::XLow) && KXV_X_HIGH == status_bit(Check::XHigh) &&
                   KXV_TC_RANGE == status_bit(Check::Tc) && KXV_P_RANGE == status_bit(Check::P) &&
@@ -28,45 +34,47 @@ static_assert(KXV_X_LOW == status_bit(Check::XLow) && KXV_X_HIGH == status_bit(C
                   KXV_X_CRYST == status_bit(Check::XCryst),
               "kxv.h states the check bits of the shared layer");
 static_assert(KXV_REFUSED == kStatusRefused && KXV_NOT_SETTLED == kStatusNotSettled &&
-                  KXV_NO_LINE == kStatusNoLine,
+                  KXV_NO_LINE == kStatusNoLine && KXV_NO_VAPOUR == kStatusNoVapour,
               "kxv.h states the status bits of the shared layer");
+
+static_assert(KXV_MAX_INPUTS == kMaxInputs && KXV_MAX_OUTPUTS == kMaxOutputs &&
+                  KXV_MAX_FLAGS == kMaxFlags,
+              "kxv.h states the sizes of the records");
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // ---- One state -------------------------------------------------------------------
 
-// A single-result function with `count` inputs: the export's checks, then
-// its computing call, or NaN where the export refuses the state.
-template <const Export& E, FunctionBody Body, int Count>
-Status function_state(const double* in, double* out) {
+// A single-result function: the export's checks, then its computing call, or
+// NaN where the export refuses the state. A procedure: its checks only
+// report, it computes all the same. Then the flags its outputs hold.
+template <int I>
+Status state(const double* in, double* out) {
+    constexpr const Function& F = kFunctions[I];
+    constexpr const Export& E = *F.record;
     Status status = 0;
-    if (run_checks<E, true>(in, Count, [&](Check c) { status |= status_bit(c); })) {
-        out[0] = kNaN;
-        return status | kStatusRefused;
+    if constexpr (F.body != nullptr) {
+        if (run_checks<E, true>(in, F.inputs, [&](Check c) { status |= status_bit(c); })) {
+            out[0] = kNaN;
+            return status | kStatusRefused;
+        }
+        out[0] = F.body(in, F.inputs);
+    } else {
+        run_checks<E, false>(in, F.inputs, [&](Check c) { status |= status_bit(c); });
+        F.procedure(in, out);
     }
-    out[0] = Body(in, Count);
-    return status | flag_status<E>(out[0]);
+    return status | flag_status<E>(out);
 }
-
-// A procedure: its checks only report, it computes all the same.
-template <const Export& E, ProcedureBody Body>
-Status procedure_state(const double* in, double* out) {
-    Status status = 0;
-    run_checks<E, false>(in, E.max_inputs, [&](Check c) { status |= status_bit(c); });
-    Body(in, out);
-    return status | flag_status<E>(out[0]);
-}
-
-using StateCall = Status (*)(const double* in, double* out);
 
 // ---- Scalar calls ---------------------------------------------------------------
 
-template <int NIn, int NOut, StateCall state>
+template <int I, int NIn, int NOut>
 kxv_status scalar_call(const double (&in)[NIn], double* const (&out)[NOut]) {
+    static_assert(NIn == kFunctions[I].inputs && NOut == kFunctions[I].outputs);
     for (double* p : out)
         if (p == nullptr) return KXV_BAD_POINTER;
     double values[NOut];
-    const Status status = state(in, values);
+    const Status status = state<I>(in, values);
     for (int k = 0; k < NOut; ++k) *out[k] = values[k];
     return status;
 }
@@ -79,21 +87,21 @@ bool overlap(const void* a, std::size_t a_bytes, const void* b, std::size_t b_by
     return pa < pb + b_bytes && pb < pa + a_bytes;
 }
 
-template <int NIn, int NOut>
 struct Arrays {
-    const double* in[NIn];
-    double* out[NOut];
+    const double* const* in;
+    double* const* out;
     kxv_status* status;  // may be null
 };
 
 // States [begin, end) one after the other; returns the OR of their statuses.
-template <int NIn, int NOut, StateCall state>
-Status run_states(const Arrays<NIn, NOut>& a, std::size_t begin, std::size_t end) {
+template <int I>
+Status run_states(const Arrays& a, std::size_t begin, std::size_t end) {
+    constexpr int NIn = kFunctions[I].inputs, NOut = kFunctions[I].outputs;
     Status all = 0;
     for (std::size_t i = begin; i < end; ++i) {
         double in[NIn], out[NOut];
         for (int k = 0; k < NIn; ++k) in[k] = a.in[k][i];
-        const Status s = state(in, out);
+        const Status s = state<I>(in, out);
         for (int k = 0; k < NOut; ++k) a.out[k][i] = out[k];
         if (a.status) a.status[i] = s;
         all |= s;
@@ -101,15 +109,16 @@ Status run_states(const Arrays<NIn, NOut>& a, std::size_t begin, std::size_t end
     return all;
 }
 
-using ManyBody = void (*)(std::size_t m, const double* const* in, double* const* out);
-
-// States [begin, end) of a property whose solves run side by side (Many), a
-// block at a time: the checks of each state, then the solves of the states
-// not refused, then the flags. Each state's results are the ones the
-// scalar call gives.
-template <const Export& E, int NIn, int NOut, ManyBody Many>
-Status run_side_by_side(const Arrays<NIn, NOut>& a, std::size_t begin, std::size_t end) {
-    constexpr bool single = E.outputs == 0;
+// States [begin, end) of a function whose solves run side by side, a block
+// at a time: the checks of each state, then the solves of the states not
+// refused, then the flags. Each state's results are the ones the scalar
+// call gives.
+template <int I>
+Status run_side_by_side(const Arrays& a, std::size_t begin, std::size_t end) {
+    constexpr const Function& F = kFunctions[I];
+    constexpr const Export& E = *F.record;
+    constexpr int NIn = F.inputs, NOut = F.outputs;
+    constexpr bool single = F.body != nullptr;
     constexpr std::size_t kBlock = calls::kMany;
     double in[NIn][kBlock], out[NOut][kBlock];
     const double* in_rows[NIn];
@@ -135,11 +144,12 @@ Status run_side_by_side(const Arrays<NIn, NOut>& a, std::size_t begin, std::size
             if (a.status) a.status[i] = s;
             all |= s;
         }
-        Many(m, in_rows, out_rows);
+        F.many(m, in_rows, out_rows);
         for (std::size_t j = 0; j < m; ++j) {
             const std::size_t i = index[j];
-            for (int k = 0; k < NOut; ++k) a.out[k][i] = out[k][j];
-            const Status flag = flag_status<E>(out[0][j]);
+            double row[NOut];
+            for (int k = 0; k < NOut; ++k) a.out[k][i] = row[k] = out[k][j];
+            const Status flag = flag_status<E>(row);
             if (a.status) a.status[i] |= flag;
             all |= flag;
         }
@@ -147,35 +157,35 @@ Status run_side_by_side(const Arrays<NIn, NOut>& a, std::size_t begin, std::size
     return all;
 }
 
-template <int NIn, int NOut>
-using Runner = Status (*)(const Arrays<NIn, NOut>& a, std::size_t begin, std::size_t end);
-
-// Checks the call, then shares the states among the threads in contiguous
-// slices; each state is computed exactly as the scalar call computes it.
-template <int NIn, int NOut, Runner<NIn, NOut> run>
-kxv_status array_call(std::size_t n, const Arrays<NIn, NOut>& a, int threads) {
-    for (const double* p : a.in)
-        if (p == nullptr) return KXV_BAD_POINTER;
-    for (double* p : a.out)
-        if (p == nullptr) return KXV_BAD_POINTER;
-    if (threads < 1) return KXV_BAD_THREADS;
+// Checks the call, then hands the states out in blocks, each to the next
+// thread free for it, so that a slice of slow solves does not hold the
+// others up; each state is computed exactly as the scalar call computes it.
+template <int I>
+kxv_status array_call(std::size_t n, const Arrays& a, int threads) {
+    constexpr const Function& F = kFunctions[I];
+    constexpr int NIn = F.inputs, NOut = F.outputs;
     if (n == 0) return KXV_OK;
+    if (a.in == nullptr || a.out == nullptr) return KXV_BAD_POINTER;
+    for (int k = 0; k < NIn; ++k)
+        if (a.in[k] == nullptr) return KXV_BAD_POINTER;
+    for (int k = 0; k < NOut; ++k)
+        if (a.out[k] == nullptr) return KXV_BAD_POINTER;
+    if (threads < 1) return KXV_BAD_THREADS;
     if (n > std::numeric_limits<std::size_t>::max() / sizeof(double)) return KXV_BAD_POINTER;
     const std::size_t bytes = n * sizeof(double);
     for (int k = 0; k < NOut; ++k) {
-        for (const double* p : a.in)
-            if (overlap(a.out[k], bytes, p, bytes)) return KXV_BAD_OVERLAP;
+        for (int j = 0; j < NIn; ++j)
+            if (overlap(a.out[k], bytes, a.in[j], bytes)) return KXV_BAD_OVERLAP;
         for (int j = k + 1; j < NOut; ++j)
             if (overlap(a.out[k], bytes, a.out[j], bytes)) return KXV_BAD_OVERLAP;
         if (a.status && overlap(a.out[k], bytes, a.status, n * sizeof(kxv_status)))
             return KXV_BAD_OVERLAP;
     }
     if (a.status)
-        for (const double* p : a.in)
-            if (overlap(a.status, n * sizeof(kxv_status), p, bytes)) return KXV_BAD_OVERLAP;
+        for (int j = 0; j < NIn; ++j)
+            if (overlap(a.status, n * sizeof(kxv_status), a.in[j], bytes)) return KXV_BAD_OVERLAP;
 
-    // The states go out in blocks, each to the next thread free for it, so
-    // that a slice of slow solves does not hold the others up.
+    constexpr auto run = F.many != nullptr ? run_side_by_side<I> : run_states<I>;
     constexpr std::size_t kBlock = 1024;
     const std::size_t blocks = (n + kBlock - 1) / kBlock;
     const std::size_t workers_wanted =
@@ -205,135 +215,169 @@ kxv_status array_call(std::size_t n, const Arrays<NIn, NOut>& a, int threads) {
     return all;
 }
 
-// ---- Functions and their records ---------------------------------------------------
-
-constexpr const Export* kRecords[KXV_FUNCTION_COUNT] = {
-    &cat::uw,   &cat::us,   &cat::part_g,   &cat::h,      &cat::part_h,  &cat::s, &cat::part_s,
-    &cat::Cp,   &cat::v,    &cat::part_v,   &cat::p,      &cat::T,       &cat::X, &cat::flash,
-    &cat::Cond, &cat::Visc, &cat::RefIndex, &cat::TCryst, &cat::ActCoef,
-};
-
-const Export* record_of(kxv_function f) {
-    const int i = static_cast<int>(f);
-    return i >= 0 && i < KXV_FUNCTION_COUNT ? kRecords[i] : nullptr;
+template <int I>
+kxv_status array_of(std::size_t n, const double* const* in, double* const* out, kxv_status* status,
+                    int threads) {
+    return array_call<I>(n, {in, out, status}, threads);
 }
+
+using ArrayCall = kxv_status (*)(std::size_t n, const double* const* in, double* const* out,
+                                 kxv_status* status, int threads);
+
+template <std::size_t... I>
+constexpr auto array_calls(std::index_sequence<I...>) {
+    return std::array<ArrayCall, sizeof...(I)>{array_of<static_cast<int>(I)>...};
+}
+constexpr auto kArrayCalls = array_calls(std::make_index_sequence<KXV_FUNCTION_COUNT>());
+
+const Function* function_of(kxv_function f) {
+    const int i = static_cast<int>(f);
+    return i >= 0 && i < KXV_FUNCTION_COUNT ? &kFunctions[i] : nullptr;
+}
+
+kxv_quantity quantity(const api::Quantity& q) { return {q.name, q.unit}; }
 
 }  // namespace
 
-// The definitions, one pair (scalar, array) a line: name, record, computing
-// call, the names of the inputs and of the outputs.
-#define KXV_F2(name, rec, a, b, r)                                                          \
-    KXV_CAPI kxv_status kxv_##name(double a, double b, double* r) {                         \
-        return scalar_call<2, 1, function_state<cat::rec, calls::rec, 2>>({a, b}, {r});     \
-    }                                                                                       \
-    KXV_CAPI kxv_status kxv_##name##_array(std::size_t n, const double* a, const double* b, \
-                                           double* r, kxv_status* status, int threads) {    \
-        return array_call<2, 1, run_states<2, 1, function_state<cat::rec, calls::rec, 2>>>( \
-            n, {{a, b}, {r}, status}, threads);                                             \
+// The typed calls, one pair (scalar, array) a line: name, function id, the
+// names of the inputs and of the outputs.
+#define KXV_TYPED(name, id, ins, outs, in_decl, out_decl, in_arrays, out_arrays)                 \
+    KXV_CAPI kxv_status kxv_##name(in_decl, out_decl) { return scalar_call<id>({ins}, {outs}); } \
+    KXV_CAPI kxv_status kxv_##name##_array(std::size_t n, in_arrays, out_arrays,                 \
+                                           kxv_status* status, int threads) {                    \
+        const double* const in[] = {ins};                                                        \
+        double* const out[] = {outs};                                                            \
+        return array_call<id>(n, {in, out, status}, threads);                                    \
     }
 
-// Two inputs, the array call solving its states side by side.
-#define KXV_S2(name, rec, many, a, b, r)                                                    \
-    KXV_CAPI kxv_status kxv_##name(double a, double b, double* r) {                         \
-        return scalar_call<2, 1, function_state<cat::rec, calls::rec, 2>>({a, b}, {r});     \
-    }                                                                                       \
-    KXV_CAPI kxv_status kxv_##name##_array(std::size_t n, const double* a, const double* b, \
-                                           double* r, kxv_status* status, int threads) {    \
-        return array_call<2, 1, run_side_by_side<cat::rec, 2, 1, calls::many>>(             \
-            n, {{a, b}, {r}, status}, threads);                                             \
-    }
+#define KXV_D(...) __VA_ARGS__
+#define KXV_IN1(a) double a
+#define KXV_IN2(a, b) double a, double b
+#define KXV_IN3(a, b, c) double a, double b, double c
+#define KXV_AIN1(a) const double* a
+#define KXV_AIN2(a, b) const double *a, const double *b
+#define KXV_AIN3(a, b, c) const double *a, const double *b, const double *c
+#define KXV_OUT1(r) double* r
+#define KXV_OUT4(r0, r1, r2, r3) double *r0, double *r1, double *r2, double *r3
+#define KXV_OUT5(r0, r1, r2, r3, r4) double *r0, double *r1, double *r2, double *r3, double *r4
 
-#define KXV_F3(name, rec, a, b, c, r)                                                       \
-    KXV_CAPI kxv_status kxv_##name(double a, double b, double c, double* r) {               \
-        return scalar_call<3, 1, function_state<cat::rec, calls::rec, 3>>({a, b, c}, {r});  \
-    }                                                                                       \
-    KXV_CAPI kxv_status kxv_##name##_array(std::size_t n, const double* a, const double* b, \
-                                           const double* c, double* r, kxv_status* status,  \
-                                           int threads) {                                   \
-        return array_call<3, 1, run_states<3, 1, function_state<cat::rec, calls::rec, 3>>>( \
-            n, {{a, b, c}, {r}, status}, threads);                                          \
-    }
-
-#define KXV_P4(name, rec, a, b, c, r0, r1, r2, r3)                                              \
-    KXV_CAPI kxv_status kxv_##name(double a, double b, double c, double* r0, double* r1,        \
-                                   double* r2, double* r3) {                                    \
-        return scalar_call<3, 4, procedure_state<cat::rec, calls::rec>>({a, b, c},              \
-                                                                        {r0, r1, r2, r3});      \
-    }                                                                                           \
-    KXV_CAPI kxv_status kxv_##name##_array(std::size_t n, const double* a, const double* b,     \
-                                           const double* c, double* r0, double* r1, double* r2, \
-                                           double* r3, kxv_status* status, int threads) {       \
-        return array_call<3, 4, run_states<3, 4, procedure_state<cat::rec, calls::rec>>>(       \
-            n, {{a, b, c}, {r0, r1, r2, r3}, status}, threads);                                 \
-    }
+#define KXV_F1(name, id, a, r) \
+    KXV_TYPED(name, id, KXV_D(a), KXV_D(r), KXV_IN1(a), KXV_OUT1(r), KXV_AIN1(a), KXV_OUT1(r))
+#define KXV_F2(name, id, a, b, r)                                                          \
+    KXV_TYPED(name, id, KXV_D(a, b), KXV_D(r), KXV_IN2(a, b), KXV_OUT1(r), KXV_AIN2(a, b), \
+              KXV_OUT1(r))
+#define KXV_F3(name, id, a, b, c, r)                                             \
+    KXV_TYPED(name, id, KXV_D(a, b, c), KXV_D(r), KXV_IN3(a, b, c), KXV_OUT1(r), \
+              KXV_AIN3(a, b, c), KXV_OUT1(r))
+#define KXV_P24(name, id, a, b, r0, r1, r2, r3)                            \
+    KXV_TYPED(name, id, KXV_D(a, b), KXV_D(r0, r1, r2, r3), KXV_IN2(a, b), \
+              KXV_OUT4(r0, r1, r2, r3), KXV_AIN2(a, b), KXV_OUT4(r0, r1, r2, r3))
+#define KXV_P34(name, id, a, b, c, r0, r1, r2, r3)                               \
+    KXV_TYPED(name, id, KXV_D(a, b, c), KXV_D(r0, r1, r2, r3), KXV_IN3(a, b, c), \
+              KXV_OUT4(r0, r1, r2, r3), KXV_AIN3(a, b, c), KXV_OUT4(r0, r1, r2, r3))
+#define KXV_P35(name, id, a, b, c, r0, r1, r2, r3, r4)                               \
+    KXV_TYPED(name, id, KXV_D(a, b, c), KXV_D(r0, r1, r2, r3, r4), KXV_IN3(a, b, c), \
+              KXV_OUT5(r0, r1, r2, r3, r4), KXV_AIN3(a, b, c), KXV_OUT5(r0, r1, r2, r3, r4))
 
 extern "C" {
 
-KXV_F3(mu_water, uw, Tc, X, P, mu_w)
-KXV_F3(mu_salt, us, Tc, X, P, mu_s)
-KXV_P4(part_g, part_g, Tc, X, P, g, dgdx, mu_w, mu_s)
-KXV_F3(enthalpy, h, Tc, X, P, h)
-KXV_F3(entropy, s, Tc, X, P, s)
-KXV_F3(cp, Cp, Tc, X, P, cp)
-KXV_S2(enthalpy_sat, h, h_sat_many, Tc, X, h)
-KXV_S2(entropy_sat, s, s_sat_many, Tc, X, s)
-KXV_S2(cp_sat, Cp, Cp_sat_many, Tc, X, cp)
-KXV_P4(part_h, part_h, Tc, X, P, h, dhdx, h_w, h_s)
-KXV_P4(part_s, part_s, Tc, X, P, s, dsdx, s_w, s_s)
-KXV_F2(volume, v, Tc, X, v)
-KXV_S2(p_sat, p, p_many, Tc, X, P)
-KXV_S2(t_sat, T, T_many, P, X, Tc)
-KXV_S2(x_sat, X, X_many, Tc, P, X)
-KXV_F2(conductivity, Cond, Tc, X, k)
-KXV_F2(viscosity, Visc, Tc, X, mu)
-KXV_F2(refractive_index, RefIndex, Tc, X, n_D)
-KXV_F3(activity_coefficient, ActCoef, Tc, X, P, gamma)
+KXV_F3(mu_water, KXV_MU_WATER, Tc, X, P, mu_w)
+KXV_F3(mu_salt, KXV_MU_SALT, Tc, X, P, mu_s)
+KXV_P34(part_g, KXV_PART_G, Tc, X, P, g, dgdx, mu_w, mu_s)
+KXV_F3(enthalpy, KXV_ENTHALPY, Tc, X, P, h)
+KXV_F3(entropy, KXV_ENTROPY, Tc, X, P, s)
+KXV_F3(cp, KXV_CP, Tc, X, P, cp)
+KXV_F2(enthalpy_sat, KXV_ENTHALPY_SAT, Tc, X, h)
+KXV_F2(entropy_sat, KXV_ENTROPY_SAT, Tc, X, s)
+KXV_F2(cp_sat, KXV_CP_SAT, Tc, X, cp)
+KXV_P34(part_h, KXV_PART_H, Tc, X, P, h, dhdx, h_w, h_s)
+KXV_P34(part_s, KXV_PART_S, Tc, X, P, s, dsdx, s_w, s_s)
+KXV_F2(volume, KXV_VOLUME, Tc, X, v)
+KXV_P24(part_v, KXV_PART_V, Tc, X, v, dvdx, v_w, v_s)
+KXV_F2(p_sat, KXV_P_SAT, Tc, X, P)
+KXV_F2(t_sat, KXV_T_SAT, P, X, Tc)
+KXV_F2(x_sat, KXV_X_SAT, Tc, P, X)
+KXV_P35(flash, KXV_FLASH, h, P, x_in, q, T, x, hl, hv)
+KXV_F2(conductivity, KXV_CONDUCTIVITY, Tc, X, k)
+KXV_F2(viscosity, KXV_VISCOSITY, Tc, X, mu)
+KXV_F2(refractive_index, KXV_REFRACTIVE_INDEX, Tc, X, n_D)
+KXV_F1(t_cryst, KXV_T_CRYST, X, Tc)
+KXV_F3(activity_coefficient, KXV_ACTIVITY_COEFFICIENT, Tc, X, P, gamma)
 
-// Two inputs and four outputs: the volume procedure.
-KXV_CAPI kxv_status kxv_part_v(double Tc, double X, double* v, double* dvdx, double* v_w,
-                               double* v_s) {
-    return scalar_call<2, 4, procedure_state<cat::part_v, calls::part_v>>({Tc, X},
-                                                                          {v, dvdx, v_w, v_s});
-}
-KXV_CAPI kxv_status kxv_part_v_array(std::size_t n, const double* Tc, const double* X, double* v,
-                                     double* dvdx, double* v_w, double* v_s, kxv_status* status,
-                                     int threads) {
-    return array_call<2, 4, run_states<2, 4, procedure_state<cat::part_v, calls::part_v>>>(
-        n, {{Tc, X}, {v, dvdx, v_w, v_s}, status}, threads);
+KXV_CAPI kxv_status kxv_call(kxv_function f, std::size_t n, int inputs, const double* const* in,
+                             int outputs, double* const* out, kxv_status* status, int threads) {
+    const Function* fn = function_of(f);
+    if (!fn) return KXV_BAD_FUNCTION;
+    if (inputs != fn->inputs || outputs != fn->outputs) return KXV_BAD_ARITY;
+    return kArrayCalls[static_cast<std::size_t>(f)](n, in, out, status, threads);
 }
 
-// Three inputs and five outputs: the flash.
-KXV_CAPI kxv_status kxv_flash(double h, double P, double x_in, double* q, double* T, double* x,
-                              double* hl, double* hv) {
-    return scalar_call<3, 5, procedure_state<cat::flash, calls::flash>>({h, P, x_in},
-                                                                        {q, T, x, hl, hv});
-}
-KXV_CAPI kxv_status kxv_flash_array(std::size_t n, const double* h, const double* P,
-                                    const double* x_in, double* q, double* T, double* x, double* hl,
-                                    double* hv, kxv_status* status, int threads) {
-    return array_call<3, 5, run_side_by_side<cat::flash, 3, 5, calls::flash_many>>(
-        n, {{h, P, x_in}, {q, T, x, hl, hv}, status}, threads);
+KXV_CAPI kxv_status kxv_call_slopes(kxv_function f, std::size_t, int, const double* const*, int,
+                                    double* const*, double* const*, kxv_status*, int) {
+    (void)f;
+    return KXV_BAD_FUNCTION;
 }
 
-// One input: the crystallisation temperature.
-KXV_CAPI kxv_status kxv_t_cryst(double X, double* Tc) {
-    return scalar_call<1, 1, function_state<cat::TCryst, calls::TCryst, 1>>({X}, {Tc});
+KXV_CAPI kxv_status kxv_describe(kxv_function f, kxv_info* info) {
+    const Function* fn = function_of(f);
+    if (!fn) return KXV_BAD_FUNCTION;
+    if (!info) return KXV_BAD_POINTER;
+    const Export& e = *fn->record;
+    kxv_info d{};
+    d.id = fn->id;
+    d.name = fn->name;
+    d.export_name = e.name;
+    d.summary = fn->summary;
+    d.procedure = fn->procedure != nullptr;
+    d.inputs = fn->inputs;
+    d.outputs = fn->outputs;
+    for (int k = 0; k < fn->inputs; ++k) d.input[k] = quantity(fn->input[k]);
+    for (int k = 0; k < fn->outputs; ++k) d.output[k] = quantity(fn->output[k]);
+    d.result_name = fn->result_name;
+    d.short_form = fn->short_form;
+    d.long_form = fn->long_form;
+    d.flags = e.flag_count;
+    for (int k = 0; k < e.flag_count; ++k)
+        d.flag[k] = {e.flags[k].output, e.flags[k].value, e.flags[k].status, e.flags[k].meaning};
+    d.call_text = e.call_text;
+    d.input_units = e.in_units;
+    d.output_units = e.out_units;
+    d.related = fn->related;
+    for (int k = 0; k < e.check_count; ++k) {
+        if (e.checks[k].input >= fn->inputs) continue;  // on an input this form has not
+        d.checks |= status_bit(e.checks[k].check);
+        if (!d.procedure && check_ends_function(e.checks[k].check))
+            d.refusing |= status_bit(e.checks[k].check);
+    }
+    d.slopes = 0;
+    *info = d;
+    return KXV_OK;
 }
-KXV_CAPI kxv_status kxv_t_cryst_array(std::size_t n, const double* X, double* Tc,
-                                      kxv_status* status, int threads) {
-    return array_call<1, 1, run_states<1, 1, function_state<cat::TCryst, calls::TCryst, 1>>>(
-        n, {{X}, {Tc}, status}, threads);
+
+KXV_CAPI kxv_status kxv_describe_names(kxv_name_list list, kxv_names_info* info) {
+    const int i = static_cast<int>(list);
+    if (i < 0 || i >= KXV_NAME_LIST_COUNT) return KXV_BAD_FUNCTION;
+    if (!info) return KXV_BAD_POINTER;
+    const api::NameList& l = api::kNameLists[i];
+    *info = {l.id, l.name, l.export_name, l.summary, l.text};
+    return KXV_OK;
+}
+
+KXV_CAPI void kxv_crystallisation_range(double* low, double* high) {
+    if (low) *low = kCrystallisationLineLow / 100;
+    if (high) *high = kCrystallisationLineHigh / 100;
 }
 
 KXV_CAPI const char* kxv_export_name(kxv_function f) {
-    const Export* e = record_of(f);
-    return e ? e->name : nullptr;
+    const Function* fn = function_of(f);
+    return fn ? fn->record->name : nullptr;
 }
 
 KXV_CAPI std::size_t kxv_message(kxv_function f, kxv_status status, char* text, std::size_t size) {
-    const Export* e = record_of(f);
+    const Function* fn = function_of(f);
     if (text && size > 0) text[0] = '\0';
-    if (!e) return 0;
+    if (!fn) return 0;
+    const Export* e = fn->record;
     std::size_t length = 0;
     const auto put = [&](const char* s) {
         for (; *s != '\0'; ++s, ++length)

@@ -94,14 +94,16 @@ constexpr Status status_bit(Check c) { return Status{1} << static_cast<int>(c); 
 inline constexpr Status kStatusRefused = 0x0100;     // a single-result call refused
 inline constexpr Status kStatusNotSettled = 0x0200;  // the result is a solve's flag
 inline constexpr Status kStatusNoLine = 0x0400;      // no crystallisation line there
+inline constexpr Status kStatusNoVapour = 0x0800;    // the flash formed no vapour
 
-// A flag value a result may take in place of a property, and the status it
-// means. No flag: NaN, which no result equals.
+// A flag value one output may take in place of a property, the status it
+// means and what it says. An empty rule has no output.
 struct FlagRule {
-    double value;
-    Status status;
+    int output = -1;
+    double value = 0.0;
+    Status status = 0;
+    const char* meaning = nullptr;
 };
-inline constexpr FlagRule kNoFlag{std::numeric_limits<double>::quiet_NaN(), 0};
 
 // ---- The record of one property ----------------------------------------------
 
@@ -115,6 +117,7 @@ struct InputCheck {
 inline constexpr int kMaxInputs = 3;
 inline constexpr int kMaxOutputs = 5;
 inline constexpr int kMaxChecks = 4;
+inline constexpr int kMaxFlags = 3;
 
 constexpr int text_length(const char* s) {
     int n = 0;
@@ -138,15 +141,22 @@ struct Export {
     const char* count_message;
     int outputs;  // 0 for a single-result function
     const char* output_count_message;
-    InputCheck checks[kMaxChecks];  // in the order they run
-    FlagRule flag = kNoFlag;        // of the result, or of the first output
+    InputCheck checks[kMaxChecks];   // in the order they run
+    FlagRule flags[kMaxFlags] = {};  // of the result or of the procedure's outputs
 
     int check_count = count_checks();
+    int flag_count = count_flags();
     int longest_text = longest();  // bytes with the terminator, over every path
 
     constexpr int count_checks() const {
         int n = 0;
         while (n < kMaxChecks && checks[n].input >= 0) ++n;
+        return n;
+    }
+
+    constexpr int count_flags() const {
+        int n = 0;
+        while (n < kMaxFlags && flags[n].output >= 0) ++n;
         return n;
     }
 
@@ -192,10 +202,14 @@ inline bool run_checks(const double* in, int count, Fired&& fired) {
     }
 }
 
-// The status a result (or a procedure's first output) brings with it.
+// The status the results out[] of one state bring with them: the bit of
+// every flag an output holds.
 template <const Export& E>
-constexpr Status flag_status(double result) {
-    return result == E.flag.value ? E.flag.status : 0;
+constexpr Status flag_status(const double* out) {
+    Status status = 0;
+    for (int i = 0; i < E.flag_count; ++i)
+        if (out[E.flags[i].output] == E.flags[i].value) status |= E.flags[i].status;
+    return status;
 }
 
 }  // namespace kxv

@@ -12,9 +12,18 @@ namespace kxv::catalogue {
 using C = Check;
 
 // The flags a result may take, and what each says.
-inline constexpr FlagRule kSolveFlag{kNotSettled, kStatusNotSettled};
-inline constexpr FlagRule kLineFlag{kNoCrystallisationLine, kStatusNoLine};
-inline constexpr FlagRule kActivityFlag{kActivityNotSettled, kStatusNotSettled};
+inline constexpr const char* kSolveMeaning = "the equilibrium solve did not settle";
+inline constexpr FlagRule kSolveFlag{0, kNotSettled, kStatusNotSettled, kSolveMeaning};
+inline constexpr FlagRule kLineFlag{0, kNoCrystallisationLine, kStatusNoLine,
+                                    "no crystallisation line at this mass fraction"};
+inline constexpr FlagRule kActivityFlag{0, kActivityNotSettled, kStatusNotSettled,
+                                        "the reference-density iteration did not settle"};
+// The flash: q when the quality search does not settle, T when the
+// equilibrium solve of its feed or of its liquid does not, hv when no
+// vapour forms.
+inline constexpr FlagRule kFlashQualityFlag = kSolveFlag;
+inline constexpr FlagRule kFlashTemperatureFlag{1, kNotSettled, kStatusNotSettled, kSolveMeaning};
+inline constexpr FlagRule kNoVapourFlag{4, kNotSettled, kStatusNoVapour, "no vapour forms"};
 
 // clang-format off
 // Fields: export name, message name; answers to modes -1, -2, -3; accepted
@@ -42,7 +51,7 @@ inline constexpr Export part_g{"LibrKXVpart_g", "LiBrKXVpart_g",
 inline constexpr Export h{"LiBrKXVh", "LiBrKXVh",
     "h = LiBrKXVh(Tc,X,P) or h_sat = LiBrKXVh(Tc,X) ", "C,-,kPa", "J/g",
     2, 3, "LiBrKXVh expects two or three inputs", 0, nullptr,
-    {{C::XLow, 1}, {C::XHigh, 1}, {C::Tc, 0}, {C::P, 2}}, kSolveFlag};
+    {{C::XLow, 1}, {C::XHigh, 1}, {C::Tc, 0}, {C::P, 2}}, {kSolveFlag}};
 
 inline constexpr Export part_h{"LibrKXVpart_h", "LiBrKXVpart_h",
     "CALL LiBrKXVpart_h(Tc, X, P : h, dhdx, h_w, h_s)", "C,-,kPa", "J/g,J/g,J/g,J/g",
@@ -52,7 +61,7 @@ inline constexpr Export part_h{"LibrKXVpart_h", "LiBrKXVpart_h",
 inline constexpr Export s{"LiBrKXVs", "LiBrKXVs",
     "s = LiBrKXVs(Tc,X,P) or s_sat = LiBrKXVs(Tc,X)", "C,-,kPa", "J/g-K",
     2, 3, "LiBrKXVs expects two or three inputs", 0, nullptr,
-    {{C::XLow, 1}, {C::XHigh, 1}, {C::Tc, 0}, {C::P, 2}}, kSolveFlag};
+    {{C::XLow, 1}, {C::XHigh, 1}, {C::Tc, 0}, {C::P, 2}}, {kSolveFlag}};
 
 inline constexpr Export part_s{"LibrKXVpart_s", "LiBrKXVpart_s",
     "CALL LiBrKXVpart_s(Tc, X, P : s, dsdx, s_w, s_s)", "C,-,kPa", "J/g-K,J/g-K,J/g-K,J/g-K",
@@ -62,7 +71,7 @@ inline constexpr Export part_s{"LibrKXVpart_s", "LiBrKXVpart_s",
 inline constexpr Export Cp{"LiBrKXVCp", "LiBrKXVCp",
     "cp = LiBrKXVCp(Tc,X,P) or cp_sat = LiBrKXVCp(Tc,X)", "C,-,kPa", "J/g-K",
     2, 3, "LiBrKXVCp expects two or three inputs", 0, nullptr,
-    {{C::XLow, 1}, {C::XHigh, 1}, {C::Tc, 0}, {C::P, 2}}, kSolveFlag};
+    {{C::XLow, 1}, {C::XHigh, 1}, {C::Tc, 0}, {C::P, 2}}, {kSolveFlag}};
 
 inline constexpr Export v{"LiBrKXVv", "LiBrKXVv",
     "v = LiBrKXVv(Tc,X)", "C,-", "m^3/kg",
@@ -79,22 +88,23 @@ inline constexpr Export part_v{"LibrKXVpart_v", "LiBrKXVpart_v",
 inline constexpr Export p{"LiBrKXVp", "LiBrKXVp",
     "P_sat = LiBrKXVp(Tc,X)", "C,-", "kPa",
     2, 2, "LiBrKXVp expects two inputs", 0, nullptr,
-    {{C::XLow, 1}, {C::XHigh, 1}, {C::Tc, 0}}, kSolveFlag};
+    {{C::XLow, 1}, {C::XHigh, 1}, {C::Tc, 0}}, {kSolveFlag}};
 
 inline constexpr Export T{"LiBrKXVT", "LiBrKXVT",
     "T_sat = LiBrKXVT(P,X)", "kPa,-", "C",
     2, 2, "LiBrKXVT expects two inputs", 0, nullptr,
-    {{C::XLow, 1}, {C::XHigh, 1}, {C::P, 0}}, kSolveFlag};
+    {{C::XLow, 1}, {C::XHigh, 1}, {C::P, 0}}, {kSolveFlag}};
 
 inline constexpr Export X{"LiBrKXVX", "LiBrKXVX",
     "X_sat = LiBrKXVX(T, P)", "C,kPa", "-",
     2, 2, "LiBrKXVX expects two inputs", 0, nullptr,
-    {{C::Tc, 0}, {C::P, 1}}, kSolveFlag};
+    {{C::Tc, 0}, {C::P, 1}}, {kSolveFlag}};
 
 inline constexpr Export flash{"LiBrKXVflash", "LiBrKXVflash",
     "CALL LiBrKXVflash(h, P, x_in : q, T, x, hl, hv)", "J/g,kPa,-", "-,C,-,J/g,J/g",
     3, 3, "LiBrKXVflash expects three inputs", 5, "LiBrKXVflash requires requires 5 outputs",
-    {{C::XLow, 2}, {C::XHigh, 2}, {C::P, 1}}, kSolveFlag};
+    {{C::XLow, 2}, {C::XHigh, 2}, {C::P, 1}},
+    {kFlashQualityFlag, kFlashTemperatureFlag, kNoVapourFlag}};
 
 // ---- Auxiliary correlations --------------------------------------------------
 
@@ -116,12 +126,12 @@ inline constexpr Export RefIndex{"LiBrKXVRefIndex", "LiBrKXVRefIndex",
 inline constexpr Export TCryst{"LiBrKXVTCryst", "LiBrKXVTCryst",
     "T_cryst = LiBrKXVTCryst(X)", "-", "C",
     1, 1, "LiBrKXVTCryst expects one input", 0, nullptr,
-    {{C::XCryst, 0}}, kLineFlag};
+    {{C::XCryst, 0}}, {kLineFlag}};
 
 inline constexpr Export ActCoef{"LiBrKXVActCoef", "LiBrKXVActCoef",
     "N = LiBrKXVActCoef(Tc,X,P)", "C,-,kPa", "-",
     3, 3, "LiBrKXVActCoef expects three inputs", 0, nullptr,
-    {}, kActivityFlag};
+    {}, {kActivityFlag}};
 
 // ---- The whole module, in ordinal order ------------------------------------
 

@@ -237,20 +237,31 @@ double* make_array(std::size_t n, double fill) {
     return p;
 }
 
+// One call of kxv_call: a function picked by the input (now and then an id
+// that has none, or one array too many), n states of picked values, with or
+// without statuses, on -1 to 4 threads, and sometimes a null input array or
+// an output laid over an input. A refused call writes nothing; a call
+// carried out gives each state the scalar call's status and bits.
 void check_array_call(Reader& r) {
-    const kxvtest::Face& f = kxvtest::kFaces[r.byte() % std::size(kxvtest::kFaces)];
+    const std::size_t faces = kxvtest::kFaces.size();
+    const std::size_t pick = r.byte() % (faces + 2);
+    const kxvtest::Face* f = pick < faces ? &kxvtest::kFaces[pick] : nullptr;
+    const auto id = f ? f->f : static_cast<kxv_function>(pick == faces ? -1 : KXV_FUNCTION_COUNT);
+    const char* name = f ? f->name.c_str() : "kxv_call";
     const std::size_t n = r.byte() % 17;
     const int threads = static_cast<int>(r.byte() % 6) - 1;
     const std::uint8_t shape = r.byte();
     const bool with_status = (shape & 3) != 0;
     const bool null_input = (shape & 0x3C) == 0x04;
     const bool overlapping = (shape & 0x3C) == 0x08 && n > 0;
-    const int outs = f.outputs == 0 ? 1 : f.outputs;
+    const bool extra_input = f && (shape & 0xC0) == 0xC0;
+    const int inputs = f ? f->inputs : 3;
+    const int outs = f ? (f->outputs == 0 ? 1 : f->outputs) : 5;
     constexpr double kBefore = -8.25;
     constexpr kxv_status kStatusBefore = 0xDEADBEEF;
 
-    double* in[3] = {};
-    for (int k = 0; k < f.inputs; ++k) {
+    double* in[4] = {};
+    for (int k = 0; k < inputs + extra_input; ++k) {
         in[k] = make_array(n, 0.0);
         for (std::size_t i = 0; i < n; ++i) in[k][i] = pick_value(r);
     }
@@ -261,47 +272,50 @@ void check_array_call(Reader& r) {
         status = static_cast<kxv_status*>(std::malloc(n ? n * sizeof(kxv_status) : 1));
         for (std::size_t i = 0; i < n; ++i) status[i] = kStatusBefore;
     }
-    const double* in_args[3] = {in[0], in[1], in[2]};
+    const double* in_args[4] = {in[0], in[1], in[2], in[3]};
     double* out_args[5] = {out[0], out[1], out[2], out[3], out[4]};
-    if (null_input) in_args[f.inputs - 1] = nullptr;
+    if (null_input) in_args[inputs - 1] = nullptr;
     if (overlapping) out_args[outs - 1] = in[0];
     // The inputs as they were, to compute the expected states after the call.
-    double copy[3][16];
-    for (int k = 0; k < f.inputs; ++k)
+    double copy[4][16];
+    for (int k = 0; k < inputs; ++k)
         for (std::size_t i = 0; i < n; ++i) copy[k][i] = in[k][i];
 
-    const kxv_status got = f.array(n, in_args, out_args, status, threads);
-    const kxv_status refused = null_input    ? KXV_BAD_POINTER
-                               : threads < 1 ? KXV_BAD_THREADS
+    const kxv_status got =
+        kxv_call(id, n, inputs + extra_input, in_args, outs, out_args, status, threads);
+    const kxv_status refused = !f            ? KXV_BAD_FUNCTION
+                               : extra_input ? KXV_BAD_ARITY
                                : n == 0      ? KXV_OK
+                               : null_input  ? KXV_BAD_POINTER
+                               : threads < 1 ? KXV_BAD_THREADS
                                : overlapping ? KXV_BAD_OVERLAP
                                              : 0xFFFFFFFF;
-    for (int k = 0; k < f.inputs; ++k)
+    for (int k = 0; k < inputs; ++k)
         for (std::size_t i = 0; i < n; ++i)
             if (!same_bits(in[k][i], copy[k][i]) && !(overlapping && k == 0))
-                fail(f.name, "an array call changed its inputs");
+                fail(name, "an array call changed its inputs");
     if (refused != 0xFFFFFFFF) {
-        if (got != refused) fail(f.name, "a refused array call gave another status");
+        if (got != refused) fail(name, "a refused array call gave another status");
         for (int k = 0; k < outs; ++k)
             for (std::size_t i = 0; i < n; ++i)
                 if (!same_bits(out[k][i], kBefore) && !(overlapping && k == outs - 1))
-                    fail(f.name, "a refused array call wrote a result");
+                    fail(name, "a refused array call wrote a result");
         for (std::size_t i = 0; status && i < n; ++i)
-            if (status[i] != kStatusBefore) fail(f.name, "a refused array call wrote a status");
+            if (status[i] != kStatusBefore) fail(name, "a refused array call wrote a status");
     } else {
         kxv_status all = 0;
         for (std::size_t i = 0; i < n; ++i) {
             double one_in[3], one_out[5];
-            for (int k = 0; k < f.inputs; ++k) one_in[k] = copy[k][i];
-            const kxv_status s = f.scalar(one_in, one_out);
+            for (int k = 0; k < inputs; ++k) one_in[k] = copy[k][i];
+            const kxv_status s = f->scalar(one_in, one_out);
             all |= s;
-            if (status && status[i] != s) fail(f.name, "a state's status differs from the scalar");
+            if (status && status[i] != s) fail(name, "a state's status differs from the scalar");
             for (int k = 0; k < outs; ++k)
                 if (!same_bits(out[k][i], one_out[k]) &&
                     !(std::isnan(out[k][i]) && std::isnan(one_out[k])))
-                    fail(f.name, "a state's result differs from the scalar call");
+                    fail(name, "a state's result differs from the scalar call");
         }
-        if (got != all) fail(f.name, "the array's status is not the OR of its states'");
+        if (got != all) fail(name, "the array's status is not the OR of its states'");
     }
     for (double* p : in) std::free(p);
     for (double* p : out) std::free(p);
