@@ -221,8 +221,32 @@ KXV_CAPI kxv_status kxv_call(kxv_function f, size_t n, int inputs, const double*
 
 /* As kxv_call(), and the partial derivatives of each output with respect
  * to each input at the state the function returns: slopes[k * inputs + j]
- * receives d out[k] / d in[j] for each state. KXV_BAD_FUNCTION for a
- * function whose description has no slopes. */
+ * (an array of n) receives d out[k] / d in[j] for each state. The outputs
+ * and statuses are kxv_call()'s, to the bit.
+ *
+ * The slopes are exact for the formulas the library evaluates: closed forms
+ * of the free energy and the correlations; for p_sat, t_sat, x_sat and the
+ * saturated forms the implicit-function theorem at the returned root (one
+ * evaluation after the solve, no new solve), so that the three solvers'
+ * slopes are reciprocal to round-off; along the equilibrium, the saturated
+ * forms' slopes include the pressure's. Units: per K of a temperature, per
+ * kPa of a pressure, per J/g of an enthalpy, and per mass PERCENT of a mass
+ * fraction input (X, x_in), as dgdx and the other concentration derivatives;
+ * a mass-fraction output (X_sat, the flash's x) keeps its unit.
+ *
+ * The flash: two phases, the slopes of the outlet that holds its balances
+ * and the liquid's equilibrium; liquid only, T from h(T, x_in, P) = h, the
+ * constant slopes of q, x and hl, and NaN slopes of hv (no vapour). At the
+ * bubble point, where the quality has a kink, the liquid side's slopes (the
+ * branch the flash returns). The activity coefficient's slope in Tc is that
+ * of its reference density iteration's fixed point.
+ *
+ * Every slope of a state is NaN when the state is refused (KXV_REFUSED),
+ * an output is a solve's or the crystallisation line's flag
+ * (KXV_FAILED_BITS), or an input is not a finite number. KXV_BAD_FUNCTION
+ * for a function whose description has no slopes (the part_ procedures);
+ * otherwise the call's errors are kxv_call()'s, the slopes' arrays checked
+ * as outputs (KXV_BAD_POINTER, KXV_BAD_OVERLAP). */
 KXV_CAPI kxv_status kxv_call_slopes(kxv_function f, size_t n, int inputs, const double* const* in,
                                     int outputs, double* const* out, double* const* slopes,
                                     kxv_status* status, int threads);

@@ -11,6 +11,7 @@
 #include "catalogue.hpp"
 #include "checks.hpp"
 #include "kxv.h"
+#include "sloped_calls.hpp"
 
 namespace kxv::api {
 
@@ -44,6 +45,7 @@ struct Function {
     FunctionBody body = nullptr;        // a single-result function
     ProcedureBody procedure = nullptr;  // a procedure
     ManyBody many = nullptr;            // its solves side by side, if any
+    sloped::Body sloped = nullptr;      // its outputs and their slopes, if it has them
 
     int inputs = count_named(input);
     int outputs = count_named(output);
@@ -89,11 +91,11 @@ inline constexpr Function kFunctions[] = {
     {KXV_MU_WATER, "mu_water", &cat::uw,
      "Chemical potential of water in the solution.",
      {{"Tc", "C"}, {"X", "-"}, {"P", "kPa"}}, {{"mu_w", "J/g"}}, nullptr, -1, -1,
-     "mu_salt part_g", calls::uw},
+     "mu_salt part_g", calls::uw, nullptr, nullptr, sloped::uw},
     {KXV_MU_SALT, "mu_salt", &cat::us,
      "Chemical potential of LiBr in the solution.",
      {{"Tc", "C"}, {"X", "-"}, {"P", "kPa"}}, {{"mu_s", "J/g"}}, nullptr, -1, -1,
-     "mu_water part_g", calls::us},
+     "mu_water part_g", calls::us, nullptr, nullptr, sloped::us},
     {KXV_PART_G, "part_g", &cat::part_g,
      "Gibbs free energy, its derivative per mass percent, and the chemical potentials of "
      "water and LiBr.",
@@ -103,7 +105,7 @@ inline constexpr Function kFunctions[] = {
     {KXV_ENTHALPY, "enthalpy", &cat::h,
      "Enthalpy of the solution; without P at its equilibrium pressure.",
      {{"Tc", "C"}, {"X", "-"}, {"P", "kPa"}}, {{"h", "J/g"}}, nullptr, KXV_ENTHALPY_SAT, -1,
-     "part_h entropy cp", calls::h},
+     "part_h entropy cp", calls::h, nullptr, nullptr, sloped::h},
     {KXV_PART_H, "part_h", &cat::part_h,
      "Enthalpy, its derivative per mass percent, and the partial enthalpies of water and "
      "LiBr.",
@@ -113,7 +115,7 @@ inline constexpr Function kFunctions[] = {
     {KXV_ENTROPY, "entropy", &cat::s,
      "Entropy of the solution; without P at its equilibrium pressure.",
      {{"Tc", "C"}, {"X", "-"}, {"P", "kPa"}}, {{"s", "J/g-K"}}, nullptr, KXV_ENTROPY_SAT, -1,
-     "part_s enthalpy", calls::s},
+     "part_s enthalpy", calls::s, nullptr, nullptr, sloped::s},
     {KXV_PART_S, "part_s", &cat::part_s,
      "Entropy, its derivative per mass percent, and the partial entropies of water and LiBr.",
      {{"Tc", "C"}, {"X", "-"}, {"P", "kPa"}},
@@ -122,11 +124,11 @@ inline constexpr Function kFunctions[] = {
     {KXV_CP, "cp", &cat::Cp,
      "Isobaric specific heat of the solution; without P at the equilibrium pressure.",
      {{"Tc", "C"}, {"X", "-"}, {"P", "kPa"}}, {{"cp", "J/g-K"}}, nullptr, KXV_CP_SAT, -1,
-     "enthalpy", calls::Cp},
+     "enthalpy", calls::Cp, nullptr, nullptr, sloped::Cp},
     {KXV_VOLUME, "volume", &cat::v,
      "Specific volume of the solution.",
      {{"Tc", "C"}, {"X", "-"}}, {{"v", "m^3/kg"}}, nullptr, -1, -1,
-     "part_v", calls::v},
+     "part_v", calls::v, nullptr, nullptr, sloped::v},
     {KXV_PART_V, "part_v", &cat::part_v,
      "Specific volume, its derivative per mass percent, and the partial volumes of water "
      "and LiBr.",
@@ -136,54 +138,54 @@ inline constexpr Function kFunctions[] = {
     {KXV_P_SAT, "p_sat", &cat::p,
      "Equilibrium (vapour) pressure of the solution.",
      {{"Tc", "C"}, {"X", "-"}}, {{"P_sat", "kPa"}}, nullptr, -1, -1,
-     "t_sat x_sat", calls::p, nullptr, calls::p_many},
+     "t_sat x_sat", calls::p, nullptr, calls::p_many, sloped::p},
     {KXV_T_SAT, "t_sat", &cat::T,
      "Equilibrium temperature of the solution at P.",
      {{"P", "kPa"}, {"X", "-"}}, {{"T_sat", "C"}}, nullptr, -1, -1,
-     "p_sat x_sat", calls::T, nullptr, calls::T_many},
+     "p_sat x_sat", calls::T, nullptr, calls::T_many, sloped::T},
     {KXV_X_SAT, "x_sat", &cat::X,
      "Equilibrium LiBr mass fraction at Tc and P.",
      {{"Tc", "C"}, {"P", "kPa"}}, {{"X_sat", "-"}}, nullptr, -1, -1,
-     "p_sat t_sat", calls::X, nullptr, calls::X_many},
+     "p_sat t_sat", calls::X, nullptr, calls::X_many, sloped::X},
     {KXV_FLASH, "flash", &cat::flash,
      "Adiabatic flash of a feed of enthalpy h and mass fraction x_in at P into liquid and "
      "vapour: quality q, temperature T, liquid mass fraction x, liquid and vapour enthalpies "
      "hl, hv (hv is NaN when no vapour forms).",
      {{"h", "J/g"}, {"P", "kPa"}, {"x_in", "-"}},
      {{"q", "-"}, {"T", "C"}, {"x", "-"}, {"hl", "J/g"}, {"hv", "J/g"}}, "Flash", -1, -1,
-     "t_sat enthalpy", nullptr, calls::flash, calls::flash_many},
+     "t_sat enthalpy", nullptr, calls::flash, calls::flash_many, sloped::flash},
     {KXV_CONDUCTIVITY, "conductivity", &cat::Cond,
      "Thermal conductivity of the solution.",
      {{"Tc", "C"}, {"X", "-"}}, {{"k", "W/m-K"}}, nullptr, -1, -1,
-     "viscosity", calls::Cond},
+     "viscosity", calls::Cond, nullptr, nullptr, sloped::Cond},
     {KXV_VISCOSITY, "viscosity", &cat::Visc,
      "Dynamic viscosity of the solution.",
      {{"Tc", "C"}, {"X", "-"}}, {{"mu", "cP"}}, nullptr, -1, -1,
-     "conductivity", calls::Visc},
+     "conductivity", calls::Visc, nullptr, nullptr, sloped::Visc},
     {KXV_REFRACTIVE_INDEX, "refractive_index", &cat::RefIndex,
      "Refractive index of the solution.",
      {{"Tc", "C"}, {"X", "-"}}, {{"n", "-"}}, nullptr, -1, -1,
-     "", calls::RefIndex},
+     "", calls::RefIndex, nullptr, nullptr, sloped::RefIndex},
     {KXV_T_CRYST, "t_cryst", &cat::TCryst,
      "Crystallisation temperature (the solubility line).",
      {{"X", "-"}}, {{"T_cryst", "C"}}, nullptr, -1, -1,
-     "t_sat", calls::TCryst},
+     "t_sat", calls::TCryst, nullptr, nullptr, sloped::TCryst},
     {KXV_ACTIVITY_COEFFICIENT, "activity_coefficient", &cat::ActCoef,
      "Activity coefficient of LiBr against the 1 mol/l solution.",
      {{"Tc", "C"}, {"X", "-"}, {"P", "kPa"}}, {{"gamma", "-"}}, nullptr, -1, -1,
-     "mu_salt", calls::ActCoef},
+     "mu_salt", calls::ActCoef, nullptr, nullptr, sloped::ActCoef},
     {KXV_ENTHALPY_SAT, "enthalpy_sat", &cat::h,
      "Enthalpy of the solution at its equilibrium pressure.",
      {{"Tc", "C"}, {"X", "-"}}, {{"h_sat", "J/g"}}, nullptr, -1, KXV_ENTHALPY,
-     "enthalpy p_sat", calls::h, nullptr, calls::h_sat_many},
+     "enthalpy p_sat", calls::h, nullptr, calls::h_sat_many, sloped::h_sat},
     {KXV_ENTROPY_SAT, "entropy_sat", &cat::s,
      "Entropy of the solution at its equilibrium pressure.",
      {{"Tc", "C"}, {"X", "-"}}, {{"s_sat", "J/g-K"}}, nullptr, -1, KXV_ENTROPY,
-     "entropy p_sat", calls::s, nullptr, calls::s_sat_many},
+     "entropy p_sat", calls::s, nullptr, calls::s_sat_many, sloped::s_sat},
     {KXV_CP_SAT, "cp_sat", &cat::Cp,
      "Isobaric specific heat of the solution at its equilibrium pressure.",
      {{"Tc", "C"}, {"X", "-"}}, {{"cp_sat", "J/g-K"}}, nullptr, -1, KXV_CP,
-     "cp p_sat", calls::Cp, nullptr, calls::Cp_sat_many},
+     "cp p_sat", calls::Cp, nullptr, calls::Cp_sat_many, sloped::Cp_sat},
 };
 // clang-format on
 

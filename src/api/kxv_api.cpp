@@ -90,7 +90,8 @@ bool overlap(const void* a, std::size_t a_bytes, const void* b, std::size_t b_by
 struct Arrays {
     const double* const* in;
     double* const* out;
-    kxv_status* status;  // may be null
+    kxv_status* status;               // may be null
+    double* const* slopes = nullptr;  // the slopes' arrays, for kxv_call_slopes
 };
 
 // States [begin, end) one after the other; returns the OR of their statuses.
@@ -103,6 +104,54 @@ Status run_states(const Arrays& a, std::size_t begin, std::size_t end) {
         for (int k = 0; k < NIn; ++k) in[k] = a.in[k][i];
         const Status s = state<I>(in, out);
         for (int k = 0; k < NOut; ++k) a.out[k][i] = out[k];
+        if (a.status) a.status[i] = s;
+        all |= s;
+    }
+    return all;
+}
+
+// One state with its slopes: the checks, then the sloped computing call,
+// whose outputs have the bits of the plain one, then the flags. A state
+// refused, failed (a solve's or the crystallisation line's flag), or with
+// an input that is not a finite number has NaN slopes.
+template <int I>
+Status sloped_state(const double* in, double* out, double* d) {
+    constexpr const Function& F = kFunctions[I];
+    constexpr const Export& E = *F.record;
+    constexpr int N = F.inputs * F.outputs;
+    Status status = 0;
+    const bool refused =
+        run_checks<E, F.body != nullptr>(in, F.inputs, [&](Check c) { status |= status_bit(c); });
+    bool finite = true;
+    for (int k = 0; k < F.inputs; ++k) finite = finite && std::isfinite(in[k]);
+    if (refused) {
+        out[0] = kNaN;
+        status |= kStatusRefused;
+    } else {
+        if constexpr (F.sloped != nullptr) {
+            F.sloped(in, out, d);
+        } else {
+            for (int k = 0; k < F.outputs; ++k) out[k] = kNaN;  // never called: no slopes
+        }
+        status |= flag_status<E>(out);
+    }
+    if (refused || !finite || (status & (kStatusNotSettled | kStatusNoLine)) != 0)
+        for (int k = 0; k < N; ++k) d[k] = kNaN;
+    return status;
+}
+
+// States [begin, end) with their slopes, one after the other.
+template <int I>
+Status run_sloped(const Arrays& a, std::size_t begin, std::size_t end) {
+    constexpr int NIn = kFunctions[I].inputs, NOut = kFunctions[I].outputs;
+    constexpr int N = NIn * NOut;
+    Status all = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        double in[NIn], out[NOut], d[N];
+        for (int k = 0; k < NIn; ++k) in[k] = a.in[k][i];
+        const Status s = sloped_state<I>(in, out, d);
+        for (int k = 0; k < NOut; ++k) a.out[k][i] = out[k];
+        for (int k = 0; k < N; ++k) a.slopes[k][i] = d[k];
         if (a.status) a.status[i] = s;
         all |= s;
     }
@@ -184,8 +233,24 @@ kxv_status array_call(std::size_t n, const Arrays& a, int threads) {
     if (a.status)
         for (int j = 0; j < NIn; ++j)
             if (overlap(a.status, n * sizeof(kxv_status), a.in[j], bytes)) return KXV_BAD_OVERLAP;
+    constexpr int NSlopes = NIn * NOut;
+    if (a.slopes) {
+        for (int k = 0; k < NSlopes; ++k)
+            if (a.slopes[k] == nullptr) return KXV_BAD_POINTER;
+        for (int k = 0; k < NSlopes; ++k) {
+            for (int j = 0; j < NIn; ++j)
+                if (overlap(a.slopes[k], bytes, a.in[j], bytes)) return KXV_BAD_OVERLAP;
+            for (int j = 0; j < NOut; ++j)
+                if (overlap(a.slopes[k], bytes, a.out[j], bytes)) return KXV_BAD_OVERLAP;
+            for (int j = k + 1; j < NSlopes; ++j)
+                if (overlap(a.slopes[k], bytes, a.slopes[j], bytes)) return KXV_BAD_OVERLAP;
+            if (a.status && overlap(a.slopes[k], bytes, a.status, n * sizeof(kxv_status)))
+                return KXV_BAD_OVERLAP;
+        }
+    }
 
-    constexpr auto run = F.many != nullptr ? run_side_by_side<I> : run_states<I>;
+    constexpr auto plain = F.many != nullptr ? run_side_by_side<I> : run_states<I>;
+    const auto run = a.slopes ? run_sloped<I> : plain;
     constexpr std::size_t kBlock = 1024;
     const std::size_t blocks = (n + kBlock - 1) / kBlock;
     const std::size_t workers_wanted =
@@ -221,14 +286,30 @@ kxv_status array_of(std::size_t n, const double* const* in, double* const* out, 
     return array_call<I>(n, {in, out, status}, threads);
 }
 
+template <int I>
+kxv_status sloped_array_of(std::size_t n, const double* const* in, double* const* out,
+                           double* const* slopes, kxv_status* status, int threads) {
+    if (n > 0 && slopes == nullptr) return KXV_BAD_POINTER;
+    return array_call<I>(n, {in, out, status, slopes}, threads);
+}
+
 using ArrayCall = kxv_status (*)(std::size_t n, const double* const* in, double* const* out,
                                  kxv_status* status, int threads);
+using SlopedArrayCall = kxv_status (*)(std::size_t n, const double* const* in, double* const* out,
+                                       double* const* slopes, kxv_status* status, int threads);
 
 template <std::size_t... I>
 constexpr auto array_calls(std::index_sequence<I...>) {
     return std::array<ArrayCall, sizeof...(I)>{array_of<static_cast<int>(I)>...};
 }
 constexpr auto kArrayCalls = array_calls(std::make_index_sequence<KXV_FUNCTION_COUNT>());
+
+template <std::size_t... I>
+constexpr auto sloped_array_calls(std::index_sequence<I...>) {
+    return std::array<SlopedArrayCall, sizeof...(I)>{sloped_array_of<static_cast<int>(I)>...};
+}
+constexpr auto kSlopedArrayCalls =
+    sloped_array_calls(std::make_index_sequence<KXV_FUNCTION_COUNT>());
 
 const Function* function_of(kxv_function f) {
     const int i = static_cast<int>(f);
@@ -312,10 +393,13 @@ KXV_CAPI kxv_status kxv_call(kxv_function f, std::size_t n, int inputs, const do
     return kArrayCalls[static_cast<std::size_t>(f)](n, in, out, status, threads);
 }
 
-KXV_CAPI kxv_status kxv_call_slopes(kxv_function f, std::size_t, int, const double* const*, int,
-                                    double* const*, double* const*, kxv_status*, int) {
-    (void)f;
-    return KXV_BAD_FUNCTION;
+KXV_CAPI kxv_status kxv_call_slopes(kxv_function f, std::size_t n, int inputs,
+                                    const double* const* in, int outputs, double* const* out,
+                                    double* const* slopes, kxv_status* status, int threads) {
+    const Function* fn = function_of(f);
+    if (!fn || fn->sloped == nullptr) return KXV_BAD_FUNCTION;
+    if (inputs != fn->inputs || outputs != fn->outputs) return KXV_BAD_ARITY;
+    return kSlopedArrayCalls[static_cast<std::size_t>(f)](n, in, out, slopes, status, threads);
 }
 
 KXV_CAPI kxv_status kxv_describe(kxv_function f, kxv_info* info) {
@@ -349,7 +433,7 @@ KXV_CAPI kxv_status kxv_describe(kxv_function f, kxv_info* info) {
         if (!d.procedure && check_ends_function(e.checks[k].check))
             d.refusing |= status_bit(e.checks[k].check);
     }
-    d.slopes = 0;
+    d.slopes = fn->sloped != nullptr;
     *info = d;
     return KXV_OK;
 }

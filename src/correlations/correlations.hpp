@@ -34,4 +34,16 @@ ReferenceSolution reference_solution(double Tc, double* trace = nullptr);
 inline constexpr double kActivityNotSettled = 999.0;
 double gamma_TXP(double Tc, double X, double P);
 
+// ---- Slopes: each function's value (with its bits) and its exact partial
+// derivatives in d, in input order: per K for Tc, per mass percent for X,
+// per kPa for P. Where the value is a flag, every slope is NaN.
+double k_slopes_TX(double Tc, double X, double* d);
+double visc_slopes_TX(double Tc, double X, double* d);
+double refindex_slopes_TX(double Tc, double X, double* d);
+double tcryst_slopes_X(double X, double* d);
+// The reference solution's concentration depends on Tc through its density
+// iteration; its slope is that of the iteration's fixed point (implicit
+// differentiation of X_ref = phi(1 / v(Tc, X_ref))).
+double gamma_slopes_TXP(double Tc, double X, double P, double* d);
+
 }  // namespace kxv

@@ -29,14 +29,32 @@ double root(const Branch& r, double x) {
     return (std::pow(r.b * r.b - r.p * (r.x0 - x), 0.5) + r.minus_b) / r.q;
 }
 
+// The branch that covers x (mass percent); null outside the line.
+const Branch* branch_of(double x) {
+    if (x <= kTop.x_high && x >= kTop.x_low) return &kTop;
+    if (x < kMiddle.x_high && x >= kMiddle.x_low) return &kMiddle;
+    if (x < kBottom.x_high && x >= kBottom.x_low) return &kBottom;
+    return nullptr;
+}
+
 }  // namespace
 
 double tcryst_X(double X) {
     const double x = 100.0 * X;
-    if (x <= kTop.x_high && x >= kTop.x_low) return root(kTop, x);
-    if (x < kMiddle.x_high && x >= kMiddle.x_low) return root(kMiddle, x);
-    if (x < kBottom.x_high && x >= kBottom.x_low) return root(kBottom, x);
-    return kNoCrystallisationLine;
+    const Branch* r = branch_of(x);
+    return r ? root(*r, x) : kNoCrystallisationLine;
+}
+
+// q T + b = sqrt(b^2 - p (x0 - x)), so dT/dx = p / (2 q sqrt(...)).
+double tcryst_slopes_X(double X, double* d) {
+    const double x = 100.0 * X;
+    const Branch* r = branch_of(x);
+    if (!r) {
+        d[0] = std::nan("");
+        return kNoCrystallisationLine;
+    }
+    d[0] = r->p / (2 * r->q * std::pow(r->b * r->b - r->p * (r->x0 - x), 0.5));
+    return root(*r, x);
 }
 
 }  // namespace kxv

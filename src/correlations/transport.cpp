@@ -27,6 +27,13 @@ double k_TX(double Tc, double X) {
     return S1 + S3;
 }
 
+double k_slopes_TX(double Tc, double X, double* d) {
+    const double T = Tc + kKelvin;
+    d[0] = (c[2] + c[3] * X) + 2 * (c[4] + c[5] * X) * T + 3 * (c[6] + c[7] * X) * (T * T);
+    d[1] = (c[1] + c[3] * T + c[5] * (T * T) + c[7] * (T * (T * T))) / 100;
+    return k_TX(Tc, X);
+}
+
 double visc_TX(double Tc, double X) {
     const double T = Tc + kKelvin;
     const double X2 = X * X;
@@ -34,6 +41,15 @@ double visc_TX(double Tc, double X) {
     const double F = (d[2] + d[3] * X2) / T + E;
     const double G = (d[4] + d[5] * X2) / (T * T) + F;
     return std::exp(G);
+}
+
+// d ln mu/dT and d ln mu/dX of the exponent, times mu.
+double visc_slopes_TX(double Tc, double X, double* slope) {
+    const double T = Tc + kKelvin, X2 = X * X;
+    const double mu = visc_TX(Tc, X);
+    slope[0] = mu * (-(d[2] + d[3] * X2) / (T * T) - 2 * (d[4] + d[5] * X2) / (T * (T * T)));
+    slope[1] = mu * (2 * X * (d[1] + d[3] / T + d[5] / (T * T))) / 100;
+    return mu;
 }
 
 }  // namespace kxv

@@ -13,9 +13,7 @@ namespace kxv {
 using namespace vapour;
 
 double Tsatw_P(double P) {
-    const CurveRow& r = P <= 0.6108   ? kBelowIcePoint
-                        : P <= 101.33 ? kBelowBoilingPoint
-                                      : kAboveBoilingPoint;
+    const CurveRow& r = curve_row(P);
     const double L = std::log(P) / std::log(10.0);
     const double D = r.B * r.B - 4 * r.C * (r.A - L);
     return -2 * r.C / (r.B + std::pow(D, 0.5));
@@ -23,7 +21,7 @@ double Tsatw_P(double P) {
 
 SaturatedVapour saturated_at(double P) {
     const double ts = Tsatw_P(P) - kKelvin;
-    const VapourForms& f = ts <= 0 ? kAtOrBelowZero : kAboveZero;
+    const VapourForms& f = forms_at(ts);
     return {eval(f.hg, ts), eval(f.sg, ts), eval(f.cpv, ts), ts + kKelvin};
 }
 
