@@ -10,6 +10,7 @@
  * double array of n values, or a scalar for every design. texts true adds
  * each design's report. */
 #include <math.h>
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -60,35 +61,41 @@ static mxArray* describe(kxv_machine m) {
     return s;
 }
 
-/* The scalar fields of a result, copied into an n-by-1 array each. */
-#define KXV_SCALARS(X)                                                                         \
-    X(P_low)                                                                                   \
-    X(P_mid) X(P_high) X(T_c) X(Q_gen) X(Q_low) X(Q_cond) X(Q_evap) X(Q_abs) X(Q_shx) X(Q_htx) \
-        X(W_pump) X(W_water) X(COP) X(capacity) X(water_balance) X(lowest_margin)
-#define KXV_NAME(f) #f,
-#define KXV_COPY(f)                                              \
-    {                                                            \
-        mxArray* a = mxCreateDoubleMatrix((mwSize)n, 1, mxREAL); \
-        for (i = 0; i < n; ++i) mxGetPr(a)[i] = r[i].f;          \
-        mxSetField(s, 0, #f, a);                                 \
-    }
+/* The scalar fields of a result, each copied into an n-by-1 array. */
+#define KXV_FIELD(f) \
+    { #f, offsetof(kxv_machine_result, f) }
+static const struct {
+    const char* name;
+    size_t offset;
+} kScalars[] = {KXV_FIELD(P_low),         KXV_FIELD(P_mid),        KXV_FIELD(P_high),
+                KXV_FIELD(T_c),           KXV_FIELD(Q_gen),        KXV_FIELD(Q_low),
+                KXV_FIELD(Q_cond),        KXV_FIELD(Q_evap),       KXV_FIELD(Q_abs),
+                KXV_FIELD(Q_shx),         KXV_FIELD(Q_htx),        KXV_FIELD(W_pump),
+                KXV_FIELD(W_water),       KXV_FIELD(COP),          KXV_FIELD(capacity),
+                KXV_FIELD(water_balance), KXV_FIELD(lowest_margin)};
+#define KXV_SCALARS (sizeof kScalars / sizeof kScalars[0])
 
 static mxArray* results(const kxv_machine_result* r, size_t n, int with_reports) {
-    static const char* fields[] = {KXV_SCALARS(KXV_NAME) "lowest_state",
-                                   "state",
-                                   "x_liquid",
-                                   "margin",
-                                   "balance",
-                                   "reason",
-                                   "report"};
-    mxArray* s = mxCreateStructMatrix(1, 1, sizeof fields / sizeof fields[0], fields);
+    static const char* others[] = {"lowest_state", "state",  "x_liquid", "margin",
+                                   "balance",      "reason", "report"};
+    const char* fields[KXV_SCALARS + sizeof others / sizeof others[0]];
+    size_t f;
+    mxArray* s;
     const int states = n ? r[0].states : 0, balances = n ? r[0].balances : 0;
     mwSize dims[3];
     mxArray *lowest = mxCreateDoubleMatrix((mwSize)n, 1, mxREAL), *state, *x, *margin, *balance;
     mxArray *reason = mxCreateCellMatrix((mwSize)n, 1), *report = mxCreateCellMatrix((mwSize)n, 1);
     size_t i;
     int k, j;
-    KXV_SCALARS(KXV_COPY)
+    for (f = 0; f < KXV_SCALARS; ++f) fields[f] = kScalars[f].name;
+    for (f = 0; f < sizeof others / sizeof others[0]; ++f) fields[KXV_SCALARS + f] = others[f];
+    s = mxCreateStructMatrix(1, 1, (int)(sizeof fields / sizeof fields[0]), fields);
+    for (f = 0; f < KXV_SCALARS; ++f) {
+        mxArray* a = mxCreateDoubleMatrix((mwSize)n, 1, mxREAL);
+        for (i = 0; i < n; ++i)
+            mxGetPr(a)[i] = *(const double*)((const char*)&r[i] + kScalars[f].offset);
+        mxSetField(s, 0, kScalars[f].name, a);
+    }
     dims[0] = (mwSize)n;
     dims[1] = (mwSize)states;
     dims[2] = 6;

@@ -199,7 +199,11 @@ TEST_P(EachMachine, DesignsThatRunBalanceAndObeyTheSecondLaw) {
 TEST_P(EachMachine, ADesignAloneAndInAnArrayOnAnyThreadsAreTheSameBits) {
     const kxv_machine m = GetParam();
     const kxv_machine_info info = info_of(m);
+#ifdef KXVLIBR_SANITIZED
+    const std::size_t n = 1000;  // sanitized arithmetic is many times slower
+#else
     const std::size_t n = m == KXV_DOUBLE_EFFECT ? 10000 : 3000;
+#endif
     const std::vector<std::vector<double>> designs = sweep(m, 64, 30.0, 11);
     std::vector<std::vector<double>> columns(info.inputs, std::vector<double>(n));
     for (std::size_t i = 0; i < n; ++i)
