@@ -42,13 +42,5 @@ function varargout = chiller(varargin)
 %   error kxvlibr:chiller with the reason every face gives.
 %
 %   See also kxvlibr.study, kxvlibr.double_effect, kxvlibr.flash.
-[text, cycle] = kxvlibr.machine('chiller', 0, varargin);
-if nargout == 0
-    fprintf('%s', text);
-else
-    varargout{1} = text;
-    if nargout > 1
-        varargout{2} = cycle;
-    end
-end
+varargout = kxvlibr.machine('chiller', 0, varargin, nargout);
 end

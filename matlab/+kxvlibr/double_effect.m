@@ -23,13 +23,5 @@ function varargout = double_effect(varargin)
 %   gives.
 %
 %   See also kxvlibr.chiller, kxvlibr.heat_transformer, kxvlibr.study.
-[text, cycle] = kxvlibr.machine('double_effect', 1, varargin);
-if nargout == 0
-    fprintf('%s', text);
-else
-    varargout{1} = text;
-    if nargout > 1
-        varargout{2} = cycle;
-    end
-end
+varargout = kxvlibr.machine('double_effect', 1, varargin, nargout);
 end

@@ -21,13 +21,5 @@ function varargout = heat_transformer(varargin)
 %   gives.
 %
 %   See also kxvlibr.chiller, kxvlibr.double_effect, kxvlibr.study.
-[text, cycle] = kxvlibr.machine('heat_transformer', 2, varargin);
-if nargout == 0
-    fprintf('%s', text);
-else
-    varargout{1} = text;
-    if nargout > 1
-        varargout{2} = cycle;
-    end
-end
+varargout = kxvlibr.machine('heat_transformer', 2, varargin, nargout);
 end

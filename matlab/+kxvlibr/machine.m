@@ -1,13 +1,14 @@
-function [text, cycle] = machine(face, m, args)
+function results = machine(face, m, args, wanted)
 %MACHINE  One design of an absorption machine of the library: its report and
 %   its cycle. kxvlibr.chiller, kxvlibr.double_effect and
 %   kxvlibr.heat_transformer call it as
 %
-%   [text, cycle] = kxvlibr.machine(face, m, {option, value, ...})
+%   results = kxvlibr.machine(face, m, {option, value, ...}, nargout)
 %
 %   with face the calling function's name, m the machine (0 single effect,
-%   1 double effect, 2 heat transformer) and the design options by the
-%   machine's option words. The library computes the machine
+%   1 double effect, 2 heat transformer), the design options by the
+%   machine's option words and the number of results the caller wants:
+%   none prints the report; results is {text} or {text, cycle}. The library computes the machine
 %   (kxv_machine_array of the C API); this reads its result. A design that
 %   cannot run raises the error kxvlibr:<face> with the library's reason.
 %
@@ -20,7 +21,14 @@ if ~isempty(r.reason{1})
     error(['kxvlibr:' face], '%s', r.reason{1});
 end
 text = r.report{1};
-cycle = cycle_of(info, r);
+if wanted == 0
+    fprintf('%s', text);
+    results = {};
+elseif wanted == 1
+    results = {text};
+else
+    results = {text, cycle_of(info, r)};
+end
 end
 
 function cycle = cycle_of(info, r)
