@@ -192,13 +192,20 @@ static void flag_error(const kxv_info* f, kxv_status status, const double* const
     for (int j = 0; j < f->inputs && k < sizeof args; ++j) {
         k += (size_t)snprintf(args + k, sizeof args - k, j ? ", %g" : "%g", in[j][i]);
     }
+    /* The export that gave the flag; a function of the C API alone, which
+     * no export computes, by its package name. */
+    char who[128];
+    if (f->export_name != NULL) {
+        snprintf(who, sizeof who, "%s", f->export_name);
+    } else {
+        snprintf(who, sizeof who, "kxvlibr.%s", f->name);
+    }
     char text[TEXT_SIZE];
     if (flag != NULL) {
-        snprintf(text, sizeof text, "%s(%s) returned the flag %g: %s", f->export_name, args,
-                 flag->value, flag->meaning);
+        snprintf(text, sizeof text, "%s(%s) returned the flag %g: %s", who, args, flag->value,
+                 flag->meaning);
     } else {
-        snprintf(text, sizeof text, "%s(%s) failed (status 0x%x)", f->export_name, args,
-                 (unsigned)status);
+        snprintf(text, sizeof text, "%s(%s) failed (status 0x%x)", who, args, (unsigned)status);
     }
     raise_error("kxvlibr:convergence", text);
 }
@@ -304,7 +311,7 @@ static const char* const kFunctionFields[] = {
 static void describe_function(mxArray* s, mwIndex i, const kxv_info* f) {
     char text[TEXT_SIZE];
     mxSetField(s, i, "name", mxCreateString(f->name));
-    mxSetField(s, i, "export", mxCreateString(f->export_name));
+    mxSetField(s, i, "export", mxCreateString(f->export_name ? f->export_name : ""));
     mxSetField(s, i, "summary", mxCreateString(f->summary));
     mxSetField(s, i, "procedure", mxCreateLogicalScalar(f->procedure != 0));
     mxSetField(s, i, "inputs", names_cell(f->input, f->inputs, 0));

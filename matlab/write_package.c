@@ -191,9 +191,18 @@ static void write_function(const char* folder, const kxv_info* f) {
     }
 
     /* The export's own answers, as the module gives them (a comment line
-     * keeps no trailing blank). */
+     * keeps no trailing blank); a function of the C API alone states its
+     * texts in the same form. */
     fputs("%\n", o);
-    fprintf(o, "%%   Export %s of the KXVLiBr module, as it describes itself:\n", f->export_name);
+    if (f->export_name != NULL) {
+        fprintf(o, "%%   Export %s of the KXVLiBr module, as it describes itself:\n",
+                f->export_name);
+    } else {
+        fputs(
+            "%   Computed by the C API alone: no export of the KXVLiBr module computes it.\n"
+            "%   Its texts, in the form of the exports' answers to their host:\n",
+            o);
+    }
     const char* const labels[] = {"calling sequence: ", "input units:      ", "output units:     "};
     const char* const answers[] = {f->call_text, f->input_units, f->output_units};
     for (int k = 0; k < 3; ++k) {

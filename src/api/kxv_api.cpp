@@ -384,6 +384,8 @@ KXV_F2(viscosity, KXV_VISCOSITY, Tc, X, mu)
 KXV_F2(refractive_index, KXV_REFRACTIVE_INDEX, Tc, X, n_D)
 KXV_F1(t_cryst, KXV_T_CRYST, X, Tc)
 KXV_F3(activity_coefficient, KXV_ACTIVITY_COEFFICIENT, Tc, X, P, gamma)
+KXV_F2(heat_of_absorption, KXV_HEAT_OF_ABSORPTION, Tc, X, dh_abs)
+KXV_F2(heat_of_absorption_clapeyron, KXV_HEAT_OF_ABSORPTION_CLAPEYRON, Tc, X, dh_clapeyron)
 
 KXV_CAPI kxv_status kxv_call(kxv_function f, std::size_t n, int inputs, const double* const* in,
                              int outputs, double* const* out, kxv_status* status, int threads) {
