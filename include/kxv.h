@@ -25,7 +25,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#if defined(_WIN32)
+#if defined(KXV_STATIC) && !defined(KXV_API_BUILD)
+#define KXV_CAPI /* linked from the static library into the program */
+#elif defined(_WIN32)
 #if defined(KXV_API_BUILD)
 #define KXV_CAPI __declspec(dllexport)
 #else
