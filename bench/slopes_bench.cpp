@@ -95,6 +95,8 @@ constexpr double kSteps[3] = {1e-2, 1e-4, 1e-3};
 #define PSAT_S(in, d) Psat_slopes_TX(in[0], in[1], d)
 #define TSAT(in) Tsat_PX(in[2], in[1])
 #define TSAT_S(in, d) Tsat_slopes_PX(in[2], in[1], d)
+#define XSAT(in) Xsat_TP(in[0], in[2])
+#define XSAT_S(in, d) Xsat_slopes_TP(in[0], in[2], d)
 #define HSAT(in) h_sat_TX(in[0], in[1])
 #define HSAT_S(in, d) h_sat_slopes_TX(in[0], in[1], d)
 
@@ -103,6 +105,7 @@ CASES(mu_water, 3, MUW, MUW_S)
 CASES(cp, 3, CP, CP_S)
 CASES(p_sat, 2, PSAT, PSAT_S)
 CASES(t_sat, 2, TSAT, TSAT_S)
+CASES(x_sat, 2, XSAT, XSAT_S)
 CASES(h_sat, 2, HSAT, HSAT_S)
 
 // The flash: two-phase feeds at 5 kPa; differences in h, P and x_in.

@@ -113,6 +113,46 @@ TEST(CapiSlopes, EveryFunctionWithSlopesGivesTheValuesOfKxvCallAndNaNSlopesWhere
     EXPECT_EQ(with_slopes, 18);  // all but the four property procedures
 }
 
+// Over many states (the solves side by side, the closed forms one after the
+// other, on one and on several threads) each state's outputs, status and
+// slopes are those of the state called alone, to the bit.
+TEST(CapiSlopes, ArraysGiveEachStateTheSlopesOfItsCallAlone) {
+    for (int i = 0; i < KXV_FUNCTION_COUNT; ++i) {
+        const kxv_function f = static_cast<kxv_function>(i);
+        kxv_info d;
+        ASSERT_EQ(kxv_describe(f, &d), KXV_OK);
+        if (!d.slopes) continue;
+        SCOPED_TRACE(d.name);
+        // The grid's states, and states in the ranges a few hundred at a time.
+        std::vector<std::vector<double>> in = grid(d);
+        for (int j = 0; j < 600; ++j)
+            for (int k = 0; k < d.inputs; ++k) {
+                const std::string unit = d.input[k].unit;
+                const double u = (j * (2 * k + 3) % 97) / 96.0;
+                in[k].push_back(unit == "C"     ? 10 + 150 * u
+                                : unit == "-"   ? 0.65 * u
+                                : unit == "kPa" ? 0.8 + 60 * u
+                                                : 100 + 300 * u);
+            }
+        const std::size_t n = in[0].size();
+        for (int threads : {1, 2}) {
+            const Outcome all = call(f, d, in, true, threads);
+            for (std::size_t j = 0; j < n; ++j) {
+                std::vector<std::vector<double>> one(d.inputs);
+                for (int k = 0; k < d.inputs; ++k) one[k].push_back(in[k][j]);
+                const Outcome alone = call(f, d, one, true, 1);
+                ASSERT_EQ(all.status[j], alone.status[0]) << j;
+                for (int k = 0; k < d.outputs; ++k)
+                    ASSERT_TRUE(same_bits(all.out[k][j], alone.out[k][0])) << j;
+                for (std::size_t k = 0; k < all.slopes.size(); ++k)
+                    ASSERT_TRUE(same_bits(all.slopes[k][j], alone.slopes[k][0]) ||
+                                (std::isnan(all.slopes[k][j]) && std::isnan(alone.slopes[k][0])))
+                        << "state " << j << " slope " << k;
+            }
+        }
+    }
+}
+
 // The slopes are the core's, to the bit: the closed forms, the solves and
 // the flash's Jacobian (rows q, T, x, hl, hv; columns h, P, x_in).
 TEST(CapiSlopes, SlopesAreTheCoresSlopes) {

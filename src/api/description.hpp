@@ -48,6 +48,7 @@ struct Function {
     ProcedureBody procedure = nullptr;  // a procedure
     ManyBody many = nullptr;            // its solves side by side, if any
     sloped::Body sloped = nullptr;      // its outputs and their slopes, if it has them
+    sloped::At at = nullptr;            // its slopes at outputs its solves side by side gave
 
     int inputs = count_named(input);
     int outputs = count_named(output);
@@ -162,22 +163,22 @@ inline constexpr Function kFunctions[] = {
     {KXV_P_SAT, "p_sat", &cat::p,
      "Equilibrium (vapour) pressure of the solution.",
      {{"Tc", "C"}, {"X", "-"}}, {{"P_sat", "kPa"}}, nullptr, -1, -1,
-     "t_sat x_sat", calls::p, nullptr, calls::p_many, sloped::p},
+     "t_sat x_sat", calls::p, nullptr, calls::p_many, sloped::p, sloped::p_at},
     {KXV_T_SAT, "t_sat", &cat::T,
      "Equilibrium temperature of the solution at P.",
      {{"P", "kPa"}, {"X", "-"}}, {{"T_sat", "C"}}, nullptr, -1, -1,
-     "p_sat x_sat", calls::T, nullptr, calls::T_many, sloped::T},
+     "p_sat x_sat", calls::T, nullptr, calls::T_many, sloped::T, sloped::T_at},
     {KXV_X_SAT, "x_sat", &cat::X,
      "Equilibrium LiBr mass fraction at Tc and P.",
      {{"Tc", "C"}, {"P", "kPa"}}, {{"X_sat", "-"}}, nullptr, -1, -1,
-     "p_sat t_sat", calls::X, nullptr, calls::X_many, sloped::X},
+     "p_sat t_sat", calls::X, nullptr, calls::X_many, sloped::X, sloped::X_at},
     {KXV_FLASH, "flash", &cat::flash,
      "Adiabatic flash of a feed of enthalpy h and mass fraction x_in at P into liquid and "
      "vapour: quality q, temperature T, liquid mass fraction x, liquid and vapour enthalpies "
      "hl, hv (hv is NaN when no vapour forms).",
      {{"h", "J/g"}, {"P", "kPa"}, {"x_in", "-"}},
      {{"q", "-"}, {"T", "C"}, {"x", "-"}, {"hl", "J/g"}, {"hv", "J/g"}}, "Flash", -1, -1,
-     "t_sat enthalpy", nullptr, calls::flash, calls::flash_many, sloped::flash},
+     "t_sat enthalpy", nullptr, calls::flash, calls::flash_many, sloped::flash, sloped::flash_at},
     {KXV_CONDUCTIVITY, "conductivity", &cat::Cond,
      "Thermal conductivity of the solution.",
      {{"Tc", "C"}, {"X", "-"}}, {{"k", "W/m-K"}}, nullptr, -1, -1,

@@ -105,51 +105,147 @@ double g_part(const TJet& tj, int n, const double* f, const double* fp, double P
 
 }  // namespace
 
-// mu_w = g - x dg/dx.
+// ---- The four properties of the equilibrium and the flash, each written
+// out term by term with the orders it takes and no more, over the powers
+// its value has computed. The reciprocals the slopes take (1/T, 1/(T - 220)
+// and x^0.1 = x^1.1 / x) come from one division.
+
+namespace {
+
+struct Reciprocals {
+    double u, r, x01;  // 1/T, 1/(T - 220), x^0.1
+};
+
+// x^0.1 is 0 at x = 0, where the terms in x^1.1 have vanishing first
+// derivatives and second derivatives times x.
+inline Reciprocals reciprocals(const XPowers& c, double T) {
+    const double dp = T - kPole;
+    if (c.x == 0) {
+        const double q = 1 / (T * dp);
+        return {dp * q, T * q, 0.0};
+    }
+    const double q = 1 / (c.x * (T * dp));
+    return {(c.x * dp) * q, (c.x * T) * q, (c.x11 * (T * dp)) * q};
+}
+
+// d/dx of the group a[k] + a[k+1] x + a[k+2] x^2 + a[k+3] x^3 + a[k+4] x^1.1,
+// and x times its second derivative.
+inline double dgroup(int k, const XPowers& c, double x01) {
+    return a[k + 1] + (2 * a[k + 2]) * c.x + (3 * a[k + 3]) * c.x2 + (1.1 * a[k + 4]) * x01;
+}
+inline double xddgroup(int k, const XPowers& c, double x01) {
+    return (2 * a[k + 2]) * c.x + (6 * a[k + 3]) * c.x2 + (0.11 * a[k + 4]) * x01;
+}
+
+// cp = -T d2g/dT2 over the reciprocals (a slope: not the bits of cp_at).
+inline double cp_over(const XPowers& c, const TPowers& t, const Reciprocals& q, double P) {
+    const double x = c.x, x2 = c.x2, x3 = c.x3, x11 = c.x11;
+    const double T = t.T, T2 = t.T2, T3 = t.T3;
+    const double C2 = (-2 * T) * (a[10] + a[11] * x + a[12] * x2 + a[13] * x3 + a[14] * x11);
+    const double C3 = (-6 * T2) * (a[15] + a[16] * x + a[17] * x2 + a[18] * x11);
+    const double C4 = (-12 * T3) * (a[19] + a[20] * x);
+    const double C5 = ((-2 * T) * (a[21] + a[22] * x)) * (q.r * (q.r * q.r));
+    const double C6 = (-2 * P * T) * (a[29] + a[30] * x);
+    const double C7 = q.u * (a[31] + a[32] * x + a[33] * x2 + a[34] * x3 + a[35] * x11);
+    const double C8 = -(a[36] + a[37] * x + a[38] * x2 + a[39] * x3 + a[40] * x11);
+    return C2 + C3 + C4 + C5 + C6 + C7 + C8;
+}
+
+// mu_w = g - x dg/dx: over the brackets B_j = pi_j - x pi_j' of its
+// temperature factors, d/dT = sum tau_j' B_j, d/dx = -x d2g/dx2 and d/dP the
+// partial volume of water.
+inline void muw_partials_over(const XPowers& c, const WaterBrackets& b, const TPowers& t, double L,
+                              double P, double* d) {
+    const Reciprocals q = reciprocals(c, t.T);
+    const double x = c.x, x01 = q.x01;
+    const double T = t.T, T2 = t.T2, T3 = t.T3;
+    d[0] = b.b1 + (2 * T) * b.b2 + (3 * T2) * b.b3 + (4 * a[19]) * T3 - a[21] * (q.r * q.r) +
+           P * (a[26] + (2 * a[29]) * T - a[28] * b.x2) + b.b7 * q.u + (L + 1) * b.b8;
+    const double xdd3 = (2 * a[17]) * x + (0.11 * a[18]) * x01;
+    d[1] = -(xddgroup(0, c, x01) + T * xddgroup(5, c, x01) + T2 * xddgroup(10, c, x01) + T3 * xdd3 +
+             L * xddgroup(31, c, x01) + (T * L) * xddgroup(36, c, x01) +
+             P * (x * ((2 * a[25]) + (2 * a[28]) * T)));
+    d[2] = a[23] + a[26] * T + a[29] * T2 - a[25] * b.x2 - (a[28] * b.x2) * T;
+}
+
+// h = g - T dg/dT: dh/dT = cp; dh/dx term by term as h_at's terms; dh/dP
+// the pressure bracket less T times its temperature derivative.
+inline void h_partials_inline(const XPowers& c, const TPowers& t, double L, double P, double* d) {
+    const Reciprocals q = reciprocals(c, t.T);
+    const double x = c.x, x01 = q.x01;
+    const double T = t.T, T2 = t.T2, T3 = t.T3, T4 = t.T4;
+    d[0] = cp_over(c, t, q, P);
+    const double dH3 = a[16] + (2 * a[17]) * x + (1.1 * a[18]) * x01;
+    d[1] = dgroup(0, c, x01) - T2 * dgroup(10, c, x01) - (2 * T3) * dH3 - (3 * T4) * a[20] +
+           a[22] * ((T * q.r + 1) * q.r) + P * (a[24] + (2 * a[25]) * x - a[30] * T2) +
+           (L - 1) * dgroup(31, c, x01) - T * dgroup(36, c, x01);
+    d[2] = a[23] + a[24] * x + a[25] * c.x2 - a[29] * T2 - (a[30] * x) * T2;
+}
+
+// s = -dg/dT: ds/dT = cp/T; ds/dx and ds/dP term by term as s_at's terms.
+inline void s_partials_inline(const XPowers& c, const TPowers& t, double L, double P, double* d) {
+    const Reciprocals q = reciprocals(c, t.T);
+    const double x = c.x, x01 = q.x01;
+    const double T = t.T, T2 = t.T2, T3 = t.T3;
+    d[0] = cp_over(c, t, q, P) * q.u;
+    const double dS3 = a[16] + (2 * a[17]) * x + (1.1 * a[18]) * x01;
+    d[1] = -dgroup(5, c, x01) - (2 * T) * dgroup(10, c, x01) - (3 * T2) * dS3 - (4 * T3) * a[20] +
+           a[22] * (q.r * q.r) - P * (a[27] + (2 * a[28]) * x + (2 * a[30]) * T) -
+           q.u * dgroup(31, c, x01) - (L + 1) * dgroup(36, c, x01);
+    d[2] = -(a[26] + a[27] * x + a[28] * c.x2 + (2 * a[29]) * T + ((2 * a[30]) * T) * x);
+}
+
+// cp = -T d2g/dT2, term by term as cp_at's terms: no order below 2 of the
+// temperature factors enters, so no ln T.
+inline void cp_partials_inline(const XPowers& c, const TPowers& t, double P, double* d) {
+    const Reciprocals q = reciprocals(c, t.T);
+    const double x = c.x, x2 = c.x2, x3 = c.x3, x11 = c.x11, x01 = q.x01;
+    const double T = t.T, T2 = t.T2, T3 = t.T3;
+    const double r3 = q.r * (q.r * q.r);
+    // cp_at's terms, written as it writes them (where it is inlined beside
+    // this, they are computed once): each is a power of T times a factor,
+    // so that T d/dT multiplies it by that power.
+    const double dp = T - kPole, d3 = dp * (dp * dp);
+    const double C2 = (-2 * T) * (a[10] + a[11] * x + a[12] * x2 + a[13] * x3 + a[14] * x11);
+    const double C3 = (-6 * T2) * (a[15] + a[16] * x + a[17] * x2 + a[18] * x11);
+    const double C4 = (-12 * T3) * (a[19] + a[20] * x);
+    const double C5 = (-2 * T) * (a[21] + a[22] * x) / d3;
+    const double C6 = (-2 * P * T) * (a[29] + a[30] * x);
+    const double C7 = (1 / T) * (a[31] + a[32] * x + a[33] * x2 + a[34] * x3 + a[35] * x11);
+    d[0] = q.u * (C2 + 2 * C3 + 3 * C4 + C6 - C7) + C5 * (q.u - 3 * q.r);
+    const double dG3 = a[16] + (2 * a[17]) * x + (1.1 * a[18]) * x01;
+    d[1] = (-2 * T) * dgroup(10, c, x01) - (6 * T2) * dG3 - (12 * T3) * a[20] -
+           (2 * T) * a[22] * r3 - (2 * P * T) * a[30] + dgroup(31, c, x01) * q.u -
+           dgroup(36, c, x01);
+    d[2] = (-2 * T) * (a[29] + a[30] * x);
+}
+
+}  // namespace
+
 void muw_partials(const XPowers& c, const TPowers& t, double L, double P, double* d) {
-    const XJet xj = x_jet(c);
-    const TJet tj = t_jet(t, L);
-    const double x = c.x;
-    d[0] = g_part(tj, 1, xj.pi, xj.rho, P) - x * g_part(tj, 1, xj.dpi, xj.drho, P);
-    d[1] = -g_part(tj, 0, xj.xddpi, xj.xddrho, P);
-    d[2] = sum_pressure(tj, 0, xj.rho) - x * sum_pressure(tj, 0, xj.drho);
+    muw_partials_over(c, water_brackets(c), t, L, P, d);
 }
-
-// h = g - T dg/dT.
+void muw_partials(const XPowers& c, const WaterBrackets& b, const TPowers& t, double L, double P,
+                  double* d) {
+    muw_partials_over(c, b, t, L, P, d);
+}
 void h_partials(const XPowers& c, const TPowers& t, double L, double P, double* d) {
-    const XJet xj = x_jet(c);
-    const TJet tj = t_jet(t, L);
-    const double T = t.T;
-    d[0] = -T * g_part(tj, 2, xj.pi, xj.rho, P);
-    d[1] = g_part(tj, 0, xj.dpi, xj.drho, P) - T * g_part(tj, 1, xj.dpi, xj.drho, P);
-    d[2] = sum_pressure(tj, 0, xj.rho) - T * sum_pressure(tj, 1, xj.rho);
+    h_partials_inline(c, t, L, P, d);
 }
-
-// s = -dg/dT.
 void s_partials(const XPowers& c, const TPowers& t, double L, double P, double* d) {
-    const XJet xj = x_jet(c);
-    const TJet tj = t_jet(t, L);
-    d[0] = -g_part(tj, 2, xj.pi, xj.rho, P);
-    d[1] = -g_part(tj, 1, xj.dpi, xj.drho, P);
-    d[2] = -sum_pressure(tj, 1, xj.rho);
+    s_partials_inline(c, t, L, P, d);
 }
-
-// cp = -T d2g/dT2: no order below 2 enters, so no ln T.
 void cp_partials(const XPowers& c, const TPowers& t, double P, double* d) {
-    const XJet xj = x_jet(c);
-    const TJet tj = t_jet(t, 0.0);
-    const double T = t.T;
-    d[0] = -g_part(tj, 2, xj.pi, xj.rho, P) - T * g_part(tj, 3, xj.pi, xj.rho, P);
-    d[1] = -T * g_part(tj, 2, xj.dpi, xj.drho, P);
-    d[2] = -T * sum_pressure(tj, 2, xj.rho);
+    cp_partials_inline(c, t, P, d);
 }
 
 double muw_slopes_TXP(double Tc, double X, double P, double* d) {
     const XPowers c = x_powers(X);
     const TPowers t = t_powers(Tc);
     const double L = std::log(t.T);
-    muw_partials(c, t, L, P, d);
-    return muw_at(water_at_TX(water_brackets(c), water_at_T(t, L)), P);
+    const WaterBrackets b = water_brackets(c);
+    muw_partials_over(c, b, t, L, P, d);
+    return muw_at(water_at_TX(b, water_at_T(t, L)), P);
 }
 
 // mu_s = g + (100 - x) dg/dx. Its concentration slope takes the second
@@ -180,7 +276,7 @@ double h_slopes_TXP(double Tc, double X, double P, double* d) {
     const XPowers c = x_powers(X);
     const TPowers t = t_powers(Tc);
     const double L = std::log(t.T);
-    h_partials(c, t, L, P, d);
+    h_partials_inline(c, t, L, P, d);
     return h_at(c, t, L, P);
 }
 
@@ -188,14 +284,14 @@ double s_slopes_TXP(double Tc, double X, double P, double* d) {
     const XPowers c = x_powers(X);
     const TPowers t = t_powers(Tc);
     const double L = std::log(t.T);
-    s_partials(c, t, L, P, d);
+    s_partials_inline(c, t, L, P, d);
     return s_at(c, t, L, P);
 }
 
 double cp_slopes_TXP(double Tc, double X, double P, double* d) {
     const XPowers c = x_powers(X);
     const TPowers t = t_powers(Tc);
-    cp_partials(c, t, P, d);
+    cp_partials_inline(c, t, P, d);
     return cp_at(c, t, P);
 }
 
