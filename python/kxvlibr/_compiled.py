@@ -1,91 +1,71 @@
 """The package's functions over the compiled extension kxvlibr._core.
 
-Each function is a thin Python function with the export's inputs as its
-parameters; it hands them to the extension, which computes a number by one
-call of the core and an array by one call over all its states, and turns
-every state's status into the exception, warning or NaN the module's answer
-has always given. The protocol itself (call_raw, invoke) goes through the
-module file, as a host sees it.
+Each function hands its inputs to the extension's one generic call: Python
+numbers go through as one state, anything else is checked and broadcast
+into flat float64 arrays (kxvlibr._rule.prepare) and computed by one call
+over all its states. The statuses that come back are turned into Python's
+terms by the package's one rule (kxvlibr._rule.settle). The protocol itself
+(call_raw, invoke) goes through the module file, as a host sees it.
 """
 
 import numpy as np
 
 from . import _core
-from ._module import (
-    FLAG_MEANINGS,
-    NAME_LISTS,
-    RECORDS,
-    ConvergenceError,
-    Flash,
-    Module,
-    PartG,
-    PartH,
-    PartS,
-    PartV,
-    RangeWarning,
-    crystallisation_bounds,
-    docstring,
-    find_module,
-)
+from ._description import description
+from ._functions import finish, make_functions, make_name_lists
+from ._host import find_module
+from ._module import Module
+from ._rule import prepare, settle
+
+_call = _core.call
 
 
-def _raise_flag(export, inputs, flag):
-    args = ", ".join(f"{v:g}" for v in inputs)
-    raise ConvergenceError(
-        f"{export}({args}) returned the flag {flag:g}: {FLAG_MEANINGS[flag]}",
-        export, inputs, flag)
+def evaluator(fn, name):
+    """evaluate(args, strict): function fn of the description, offered as `name`."""
+    d = description()
+    fid, params, plain = fn.id, [q.name for q in fn.inputs], d.result(fn)
+    sloped = d.derivative_results.get(fn.id)
+
+    def evaluate(args, strict, derivatives=False):
+        # With derivatives, the values are followed by their slopes, and come
+        # back in the function's named tuple of derivatives.
+        result = sloped if derivatives else plain
+        numbers = _call(fid, args, None, derivatives)
+        if numbers is not None:  # one state of Python numbers
+            values, status = numbers
+            if not status:
+                return values[0] if result is None else result._make(values)
+            shape, inputs = (), [np.array([float(a)]) for a in args]
+            values = [np.array([v]) for v in values]
+            status = np.array([status], dtype=np.uint32)
+        else:
+            shape, inputs = prepare(name, params, args)
+            values, status = _call(fid, inputs, shape, derivatives)
+            if status is None:  # every state clean
+                return finish(values, shape, result)
+        settle(d, fn, inputs, [v.reshape(-1) for v in values], status, strict)
+        return finish(values, shape, result)
+
+    return evaluate
 
 
-def _prepare(*inputs):
-    """Broadcasts the inputs into flat, contiguous float64 arrays, with the
-    shape of the result."""
-    arrays = np.broadcast_arrays(*(np.asarray(a, dtype=float) for a in inputs))
-    return arrays[0].shape, [np.ascontiguousarray(a).reshape(-1) for a in arrays]
+def _name_list_text(name_list):
+    return name_list.text
 
 
-_core.bind(RangeWarning, _raise_flag, _prepare,
-           {"PartG": PartG, "PartH": PartH, "PartS": PartS, "PartV": PartV, "Flash": Flash})
-
-
-def _make_function(record):
-    required = [p for p in record.params if not p.endswith("?")]
-    optional = [p[:-1] for p in record.params if p.endswith("?")]
-    params = ", ".join(required + [f"{p}=None" for p in optional])
-    args = ", ".join(required + optional)
-    source = (f"def {record.name}({params}, *, strict=True):\n"
-              f"    return _entry({args}, strict)\n")
-    namespace = {"_entry": getattr(_core, record.name)}
-    exec(compile(source, f"<kxvlibr.{record.name}>", "exec"), namespace)
-    fn = namespace[record.name]
-    fn.__module__ = "kxvlibr"
-    fn.__doc__ = docstring(record, _core.queries(record.export))
-    fn.export = record.export
-    return fn
-
-
-def _make_name_list(name, export, doc):
-    def names():
-        text = _core.name_list(export)
-        return text.split(",") if text else []
-
-    names.__name__ = names.__qualname__ = name
-    names.__module__ = "kxvlibr"
-    names.__doc__ = f"{doc}\n\nExport {export}: its comma-separated text, as a list."
-    return names
-
-
-FUNCTIONS = {r.name: _make_function(r) for r in RECORDS}
-FUNCTIONS.update({n: _make_name_list(n, e, d) for n, e, d in NAME_LISTS})
+FUNCTIONS = make_functions(description(), evaluator)
+FUNCTIONS.update(make_name_lists(description(), _name_list_text))
 
 
 class Compiled:
-    """The library compiled into the package: every export's function, as a
-    Module has them, computed by the core without the protocol. call_raw,
-    invoke and path concern the module file (KXVLIBR_MODULE, else the copy
-    beside the package), which is loaded when first needed."""
+    """The library compiled into the package: every function, as a Module
+    has them, computed by the core without the protocol. call_raw, invoke
+    and path concern the module file (KXVLIBR_MODULE, else the copy beside
+    the package), which is loaded when first needed."""
 
     def __init__(self):
         self.__dict__.update(FUNCTIONS)
+        self.description = description()
         self._protocol = None
 
     def __repr__(self):
@@ -117,11 +97,11 @@ class Compiled:
 
     def crystallisation_range(self):
         """The mass fractions (low, high) the crystallisation line covers,
-        both included, as the library states them in the warning of
-        LiBrKXVTCryst outside the range."""
-        return crystallisation_bounds(_core.message("t_cryst", _core.X_CRYST))
+        both included, as the library states them."""
+        return self.description.crystallisation_range
 
-    def query(self, record):
-        """The export's three query answers: calling sequence, input units,
-        output units."""
-        return _core.queries(record.export)
+    def query(self, function):
+        """A function's three query answers as the description holds them:
+        calling sequence, input units, output units."""
+        fn = self.description[getattr(function, "name", function)]
+        return fn.call_text, fn.input_units, fn.output_units

@@ -9,6 +9,7 @@ untranslated.
 
 import ctypes
 import os
+import sys
 from typing import NamedTuple, Optional, Sequence, Tuple, Union
 
 
@@ -109,3 +110,25 @@ class Library:
     ) -> Answer:
         """One call: a procedure when outputs is a count, else a function."""
         return self.caller(name, len(inputs), outputs)(inputs, mode)
+
+
+def module_file_name() -> str:
+    """The module's file name on this platform."""
+    return "KXVLiBr.dll" if sys.platform == "win32" else "KXVLiBr.so"
+
+
+def find_module(path=None) -> str:
+    """The module's path: the argument, else KXVLIBR_MODULE, else the copy
+    installed beside this package."""
+    if path is not None:
+        return os.fspath(path)
+    env = os.environ.get("KXVLIBR_MODULE")
+    if env:
+        return env
+    beside = os.path.join(os.path.dirname(os.path.abspath(__file__)), module_file_name())
+    if os.path.exists(beside):
+        return beside
+    raise FileNotFoundError(
+        "no KXVLiBr module: pass its path to kxvlibr.load(), set KXVLIBR_MODULE, or "
+        "install the package with cmake --install (which puts the module beside it)"
+    )

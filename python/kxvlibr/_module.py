@@ -1,199 +1,41 @@
-"""Python functions over the module's exports.
+"""Python functions over a module file's exports, called as a host calls them.
+The partial derivatives (derivatives=True) and the functions no export
+computes (the heat of absorption) come from the C API beside the module.
 
-Each export becomes a function with a Python name and the export's inputs in
-the export's order. What the module reports through the buffer, the mode
-word and its flag values becomes an exception, a warning or NaN.
+Each function of the description becomes a function with the export's inputs
+in the export's order. The host reads each answer as the protocol gives it:
+the text in the buffer is one of the export's range texts (its status bit,
+from the description) or a count message (TypeError); a single-result
+function that refused the state returned no result (NaN); an output holding
+one of the description's flag values carries its bit. The statuses then go
+through the package's one rule (kxvlibr._rule.settle), as the compiled
+functions' do. The buffer holds one text, that of the last check that fired,
+so this face reports that one.
 """
 
-import inspect
 import math
-import os
-import re
-import sys
-import textwrap
-import warnings
-from collections import namedtuple
-from typing import NamedTuple, Optional, Tuple
 
 import numpy as np
 
-from ._host import QUERY_CALL, QUERY_INPUT_UNITS, QUERY_OUTPUT_UNITS, Answer, Library
+from ._description import description
+from ._functions import finish, make_functions, make_name_lists
+from ._host import QUERY_CALL, QUERY_INPUT_UNITS, QUERY_OUTPUT_UNITS, Answer, Library, find_module
+from ._rule import ConvergenceError, RangeWarning, prepare, settle
 
-
-class RangeWarning(UserWarning):
-    """An input lies outside the range the module validates; the text is the
-    module's message."""
-
-
-class ConvergenceError(ArithmeticError):
-    """An export returned one of its flag values in place of a result."""
-
-    def __init__(self, message, export, inputs, flag):
-        super().__init__(message)
-        self.export = export
-        self.inputs = inputs
-        self.flag = flag
-
-
-# The flag values the module returns in place of a result, and what each means.
-NOT_SETTLED = 9999.0  # an equilibrium solve or the flash
-ACTIVITY_NOT_SETTLED = 999.0  # LiBrKXVActCoef
-NO_CRYSTALLISATION_LINE = -9999.0  # LiBrKXVTCryst
-FLAG_MEANINGS = {
-    NOT_SETTLED: "the equilibrium solve did not settle",
-    ACTIVITY_NOT_SETTLED: "the reference-density iteration did not settle",
-    NO_CRYSTALLISATION_LINE: "no crystallisation line at this mass fraction",
-}
-
-# The results of the procedures, named as in their calling sequences.
-PartG = namedtuple("PartG", "g dgdx mu_w mu_s")
-PartH = namedtuple("PartH", "h dhdx h_w h_s")
-PartS = namedtuple("PartS", "s dsdx s_w s_s")
-PartV = namedtuple("PartV", "v dvdx v_w v_s")
-Flash = namedtuple("Flash", "q T x hl hv")
-
-
-class Record(NamedTuple):
-    name: str  # the Python name
-    export: str  # the name in the module's export table
-    params: Tuple[str, ...]  # inputs in calling order; a trailing "P?" is optional
-    flag: Optional[float] = None  # the flag value a function may return
-    result: Optional[type] = None  # the named tuple of a procedure
-    summary: str = ""
-
-
-RECORDS = (
-    Record("mu_water", "LiBrKXVuw", ("Tc", "X", "P"), summary="Chemical potential of water."),
-    Record("mu_salt", "LiBrKXVus", ("Tc", "X", "P"), summary="Chemical potential of LiBr."),
-    Record("part_g", "LibrKXVpart_g", ("Tc", "X", "P"), result=PartG,
-         summary="Gibbs free energy, its derivative per mass percent, and the chemical "
-                 "potentials of water and LiBr."),
-    Record("enthalpy", "LiBrKXVh", ("Tc", "X", "P?"), flag=NOT_SETTLED,
-         summary="Enthalpy of the solution; without P at its equilibrium pressure."),
-    Record("part_h", "LibrKXVpart_h", ("Tc", "X", "P"), result=PartH,
-         summary="Enthalpy, its derivative per mass percent, and the partial enthalpies."),
-    Record("entropy", "LiBrKXVs", ("Tc", "X", "P?"), flag=NOT_SETTLED,
-         summary="Entropy of the solution; without P at its equilibrium pressure."),
-    Record("part_s", "LibrKXVpart_s", ("Tc", "X", "P"), result=PartS,
-         summary="Entropy, its derivative per mass percent, and the partial entropies."),
-    Record("cp", "LiBrKXVCp", ("Tc", "X", "P?"), flag=NOT_SETTLED,
-         summary="Isobaric specific heat; without P at the equilibrium pressure."),
-    Record("volume", "LiBrKXVv", ("Tc", "X"), summary="Specific volume of the solution."),
-    Record("part_v", "LibrKXVpart_v", ("Tc", "X"), result=PartV,
-         summary="Specific volume, its derivative per mass percent, and the partial volumes."),
-    Record("p_sat", "LiBrKXVp", ("Tc", "X"), flag=NOT_SETTLED,
-         summary="Equilibrium (vapour) pressure of the solution."),
-    Record("t_sat", "LiBrKXVT", ("P", "X"), flag=NOT_SETTLED,
-         summary="Equilibrium temperature of the solution at P."),
-    Record("x_sat", "LiBrKXVX", ("Tc", "P"), flag=NOT_SETTLED,
-         summary="Equilibrium LiBr mass fraction at Tc and P."),
-    Record("flash", "LiBrKXVflash", ("h", "P", "x_in"), flag=NOT_SETTLED, result=Flash,
-         summary="Adiabatic flash of a feed of enthalpy h and mass fraction x_in at P into "
-                 "liquid and vapour: quality q, temperature T, liquid mass fraction x, "
-                 "liquid and vapour enthalpies hl, hv (hv is NaN when no vapour forms)."),
-    Record("conductivity", "LiBrKXVCond", ("Tc", "X"), summary="Thermal conductivity."),
-    Record("viscosity", "LiBrKXVVisc", ("Tc", "X"), summary="Dynamic viscosity."),
-    Record("refractive_index", "LiBrKXVRefIndex", ("Tc", "X"), summary="Refractive index."),
-    Record("t_cryst", "LiBrKXVTCryst", ("X",), flag=NO_CRYSTALLISATION_LINE,
-         summary="Crystallisation temperature (the solubility line)."),
-    Record("activity_coefficient", "LiBrKXVActCoef", ("Tc", "X", "P"), flag=ACTIVITY_NOT_SETTLED,
-         summary="Activity coefficient of LiBr against the 1 mol/l solution."),
-)
-
-NAME_LISTS = (
-    ("function_names", "DLFNames", "The single-result functions the module lists."),
-    ("procedure_names", "DLPNames", "The procedures the module lists."),
-    ("fdl_names", "FDLNames", "The third name list (empty)."),
-)
-
-# A range message of a single-result function that ends the call: the
-# module returns 0.0, which is no result.
-_ENDING_RANGES = (": Input out of bounds: 0 <= X", ": Input out of bounds: X <= 80 % LiBr")
-
-
-def _module_file():
-    return "KXVLiBr.dll" if sys.platform == "win32" else "KXVLiBr.so"
-
-
-def find_module(path=None):
-    """The module's path: the argument, else KXVLIBR_MODULE, else the copy
-    installed beside this package."""
-    if path is not None:
-        return os.fspath(path)
-    env = os.environ.get("KXVLIBR_MODULE")
-    if env:
-        return env
-    beside = os.path.join(os.path.dirname(os.path.abspath(__file__)), _module_file())
-    if os.path.exists(beside):
-        return beside
-    raise FileNotFoundError(
-        "no KXVLiBr module: pass its path to kxvlibr.load(), set KXVLIBR_MODULE, or "
-        "install the package with cmake --install (which puts the module beside it)"
-    )
-
-
-def _label(name, unit):
-    return f"{name} [{unit}]"
-
-
-def docstring(record, queries):
-    """A function's docstring: its summary, the export's query answers
-    (calling sequence, input units, output units) and what it returns."""
-    call_text, in_units, out_units = queries
-    names = [p.rstrip("?") for p in record.params]
-    units_in = in_units.split(",")
-    inputs = ", ".join(_label(n, u) for n, u in zip(names, units_in))
-    if record.result is not None:
-        results = ", ".join(
-            _label(n, u) for n, u in zip(record.result._fields, out_units.split(",")))
-    else:
-        results = out_units
-    lines = [
-        textwrap.fill(record.summary, 76),
-        "",
-        f"Export {record.export}, as the module describes it:",
-        f"    calling sequence: {call_text}",
-        f"    input units:      {in_units}",
-        f"    output units:     {out_units}",
-        "",
-        f"Inputs:  {inputs} (C is degrees Celsius, - a mass fraction or ratio)",
-        f"Returns: {results}"
-        + (" as a named tuple" if record.result is not None else ""),
-        "",
-        "Inputs may be numbers or numpy arrays (broadcast; the result has their",
-        "shape). An 'Error:' text raises ValueError; a 'Warning:' text issues",
-        "kxvlibr.RangeWarning and the value is returned (NaN when the module",
-        "refused to compute).",
-    ]
-    if record.flag is not None:
-        lines += [
-            f"The flag {record.flag:g} ({FLAG_MEANINGS[record.flag]}) raises",
-            "kxvlibr.ConvergenceError, or gives NaN with strict=False.",
-        ]
-    return "\n".join(lines)
-
-
-def crystallisation_bounds(text):
-    """The mass fractions (low, high) named by LiBrKXVTCryst's range warning
-    (in mass percent)."""
-    found = re.search(r"([0-9.]+) < X < ([0-9.]+) % LiBr", text)
-    if not found:
-        raise ValueError(f"LiBrKXVTCryst names no range: {text!r}")
-    return tuple(float(b) / 100 for b in found.groups())
+__all__ = ["ConvergenceError", "Module", "RangeWarning", "find_module"]
 
 
 class Module:
-    """One loaded module, with every export as a method-like function."""
+    """One loaded module, with every function as a method-like function."""
 
     def __init__(self, path=None):
         self.library = Library(find_module(path))
         self.path = self.library.path
+        self.description = description(self.path)
         self.queries = {}
-        self._crystallisation_range = None
-        for record in RECORDS:
-            setattr(self, record.name, self._make_function(record))
-        for name, export, doc in NAME_LISTS:
-            setattr(self, name, self._make_name_list(name, export, doc))
+        self._evaluators = {}
+        self.__dict__.update(make_functions(self.description, self._evaluator))
+        self.__dict__.update(make_name_lists(self.description, self._name_list_text))
 
     def __repr__(self):
         return f"<kxvlibr.Module {self.path!r}>"
@@ -207,130 +49,99 @@ class Module:
         single-result function."""
         return self.library.call(export, list(inputs), outputs, mode)
 
-    def query(self, record):
-        """The export's three query answers: calling sequence, input units,
-        output units."""
-        if record.export not in self.queries:
-            outs = None if record.result is None else len(record.result._fields)
-            self.queries[record.export] = tuple(
-                self.library.call(record.export, [], outs, q).text
+    def query(self, function):
+        """The export's three answers to the host's queries: calling sequence,
+        input units, output units (function: a description's function, or a
+        name); a function of the C API alone has its own texts."""
+        fn = self.description[getattr(function, "name", function)]
+        if fn.export is None:
+            return fn.call_text, fn.input_units, fn.output_units
+        if fn.export not in self.queries:
+            outputs = len(fn.outputs) if fn.procedure else None
+            self.queries[fn.export] = tuple(
+                self.library.call(fn.export, [], outputs, q).text
                 for q in (QUERY_CALL, QUERY_INPUT_UNITS, QUERY_OUTPUT_UNITS)
             )
-        return self.queries[record.export]
+        return self.queries[fn.export]
 
     def crystallisation_range(self):
         """The mass fractions (low, high) the crystallisation line covers,
-        both included, as the module states them: LiBrKXVTCryst's warning
-        outside the range names the bounds in mass percent."""
-        if self._crystallisation_range is None:
-            text = self.call_raw("LiBrKXVTCryst", [0.0]).text
-            self._crystallisation_range = crystallisation_bounds(text)
-        return self._crystallisation_range
+        both included, as the library states them."""
+        return self.description.crystallisation_range
+
+    def _name_list_text(self, name_list):
+        return self.library.name_list(name_list.export)
 
     # ---- the protocol's answers as Python's ---------------------------------
 
-    def _evaluate(self, record, args, strict, stacklevel):
-        outputs = None if record.result is None else len(record.result._fields)
-        arrays = np.broadcast_arrays(*(np.asarray(a, dtype=float) for a in args))
-        shape = arrays[0].shape if arrays else ()
-        flat = [a.reshape(-1) for a in arrays]
-        size = flat[0].size if flat else 1
-        results = np.empty((outputs or 1, size))
-        call = self.library.caller(record.export, len(args), outputs)
-        messages = []
-        try:
-            for i in range(size):
-                inputs = [float(f[i]) for f in flat]
-                answer = call(inputs)
-                values = answer.value if outputs else (answer.value,)
-                results[:, i] = self._translate(record, inputs, answer, values, strict, messages)
-        finally:
-            for message in messages:
-                warnings.warn(message, RangeWarning, stacklevel=stacklevel + 2)
-        if shape == ():
-            values = [float(r[0]) for r in results]
-        else:
-            values = [r.reshape(shape) for r in results]
-        return record.result(*values) if outputs else values[0]
+    def _evaluator(self, fn, name):
+        """evaluate(args, strict): function fn of the description over the
+        protocol, offered as `name`."""
+        key = (fn.id, name)
+        if key in self._evaluators:
+            return self._evaluators[key]
+        d = self.description
+        bits = d.status
+        params, result = [q.name for q in fn.inputs], d.result(fn)
+        count = len(fn.outputs)
+        outputs = count if fn.procedure else None
+        texts = d.range_texts(fn.id)
+        refusing = 0 if fn.procedure else bits.REFUSING_BITS
+        refused = (math.nan,) * count
+        library = self.library
 
-    def _translate(self, record, inputs, answer, values, strict, messages):
-        text = answer.text
-        procedure = record.result is not None
-        if text.startswith("Error: "):
-            raise ValueError(text)
-        if text.startswith("Warning: "):
-            if text not in messages:
-                messages.append(text)
-            if not procedure and text.endswith(_ENDING_RANGES):
-                return (math.nan,)
-        elif text or (procedure and answer.mode != 0):
-            raise TypeError(text)  # a count message
-        if record.flag is None:
-            return values
-        if procedure:
-            q, T, x, hl, hv = values
-            flagged = q == record.flag or T == record.flag
-            if not flagged and q == 0.0 and hv == record.flag:
-                return (q, T, x, hl, math.nan)  # no vapour formed
-        else:
-            flagged = values[0] == record.flag
-        if not flagged:
-            return values
-        if strict:
-            args = ", ".join(f"{v:g}" for v in inputs)
-            raise ConvergenceError(
-                f"{record.export}({args}) returned the flag {record.flag:g}: "
-                f"{FLAG_MEANINGS[record.flag]}",
-                record.export, tuple(inputs), record.flag)
-        return (math.nan,) * len(values)
+        def read(answer):
+            """A state's status and values, from what the host finds."""
+            text = answer.text
+            status = 0
+            if text:
+                status = texts.get(text)
+                if status is None:
+                    raise TypeError(text)  # a count message
+            elif outputs and answer.mode != 0:
+                raise TypeError(text)
+            if status & refusing:
+                return status | bits.REFUSED, refused
+            values = answer.value if outputs else (answer.value,)
+            for g in fn.flags:
+                if values[g.output] == g.value:
+                    status |= g.bit
+            return status, values
+
+        def evaluate(args, strict, derivatives=False):
+            shape, inputs = prepare(name, params, args)
+            if fn.export is None:
+                # A function of the C API alone: no export to call, so the
+                # C API beside the module computes it, and says every check
+                # that fired, as it does for the compiled functions.
+                values, status = d.call(fn, inputs)
+            else:
+                size = inputs[0].size if inputs else 1
+                call = library.caller(fn.export, len(inputs), outputs)
+                values = np.empty((count, size))
+                status = np.zeros(size, dtype=np.uint32)
+                rows = [a.tolist() for a in inputs]
+                for i in range(size):
+                    status[i], values[:, i] = read(call([r[i] for r in rows]))
+                values = list(values)
+            out = result
+            if derivatives:
+                # The module gives no slopes: the C API's at the same state.
+                values = values + d.call(fn, inputs, slopes=True)[0][count:]
+                out = d.derivative_results[fn.id]
+            if status.any():
+                settle(d, fn, inputs, values, status, strict)
+            return finish([v.reshape(shape) for v in values], shape, out)
+
+        self._evaluators[key] = evaluate
+        return evaluate
 
     def invoke(self, export, *inputs, strict=True):
         """Calls an export by its own name with any number of inputs,
         translating the answer like the named functions do (a count message
         raises TypeError)."""
-        for record in RECORDS:
-            if record.export == export:
-                return self._evaluate(record, inputs, strict, stacklevel=1)
-        raise KeyError(f"no export named {export!r}")
-
-    # ---- building the functions ---------------------------------------------
-
-    def _make_function(self, record):
-        required = [p for p in record.params if not p.endswith("?")]
-        optional = [p[:-1] for p in record.params if p.endswith("?")]
-        module = self
-
-        parameters = [inspect.Parameter(p, inspect.Parameter.POSITIONAL_OR_KEYWORD)
-                      for p in required]
-        parameters += [inspect.Parameter(p, inspect.Parameter.POSITIONAL_OR_KEYWORD,
-                                         default=None) for p in optional]
-        parameters.append(inspect.Parameter("strict", inspect.Parameter.KEYWORD_ONLY,
-                                            default=True))
-        signature = inspect.Signature(parameters)
-
-        def bound(*args, **kwargs):
-            ba = signature.bind(*args, **kwargs)
-            ba.apply_defaults()
-            values = [ba.arguments[p] for p in required]
-            values += [ba.arguments[p] for p in optional if ba.arguments[p] is not None]
-            return module._evaluate(record, values, ba.arguments["strict"], stacklevel=1)
-
-        bound.__name__ = bound.__qualname__ = record.name
-        bound.__signature__ = signature
-        bound.__doc__ = self._docstring(record)
-        bound.export = record.export
-        return bound
-
-    def _docstring(self, record):
-        return docstring(record, self.query(record))
-
-    def _make_name_list(self, name, export, doc):
-        library = self.library
-
-        def names():
-            text = library.name_list(export)
-            return text.split(",") if text else []
-
-        names.__name__ = names.__qualname__ = name
-        names.__doc__ = f"{doc}\n\nExport {export}: its comma-separated text, as a list."
-        return names
+        forms = [f for f in self.description.functions if f.export == export]
+        if not forms:
+            raise KeyError(f"no export named {export!r}")
+        fn = next((f for f in forms if len(f.inputs) == len(inputs)), forms[0])
+        return self._evaluator(fn, fn.name)(inputs, strict)

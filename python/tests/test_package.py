@@ -8,6 +8,8 @@ import re
 import subprocess
 import sys
 import warnings
+from decimal import Decimal
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -106,12 +108,18 @@ def test_an_error_text_raises_value_error(lib, name, args, message):
     assert str(caught.value) == message
 
 
-# "Warning:" texts issue RangeWarning; the value comes back, or NaN where the
-# module refused to compute (a single-result function above X = 0.8).
+# Inputs outside the ranges issue RangeWarning; the value comes back, or NaN
+# where the module refused to compute (a single-result function above X =
+# 0.8). Each check that fired is one warning; the protocol's face, which
+# reads the module's buffer, reports the last one (the text the buffer holds).
 WARNINGS = [
     ("mu_water", (301, 0.5, 10), "Warning: LiBrKXVuw: Input out of bounds: 0 < Tc < 300°C",
      "computed"),
-    ("mu_water", (301, 0.5, 600), "Warning: LiBrKXVuw: Input out of bounds: 0 < P < 500 kPa",
+    ("mu_water", (301, 0.5, 600), ("Warning: LiBrKXVuw: Input out of bounds: 0 < Tc < 300°C",
+                                   "Warning: LiBrKXVuw: Input out of bounds: 0 < P < 500 kPa"),
+     "computed"),
+    ("part_v", (400, 0.9), ("Warning: LiBrKXVpart_v: Input out of bounds: X <= 80 % LiBr",
+                            "Warning: LiBrKXVpart_v: Input out of bounds: 0 < Tc < 300°C"),
      "computed"),
     ("p_sat", (350, 0.5), "Warning: LiBrKXVp: Input out of bounds: 0 < Tc < 300°C", 7930.1985),
     ("p_sat", (40, 0.9), "Warning: LiBrKXVp: Input out of bounds: X <= 80 % LiBr", "nan"),
@@ -124,24 +132,113 @@ WARNINGS = [
 ]
 
 
-@pytest.mark.parametrize("name, args, message, value", WARNINGS)
-def test_a_warning_text_issues_a_range_warning(lib, name, args, message, value):
+@pytest.mark.parametrize("name, args, messages, value", WARNINGS)
+def test_a_warning_text_issues_a_range_warning(lib, name, args, messages, value):
+    messages = [messages] if isinstance(messages, str) else list(messages)
     with pytest.warns(kxvlibr.RangeWarning) as record:
         result = getattr(lib, name)(*args)
-    assert [str(w.message) for w in record] == [message]
-    assert record[0].filename == __file__  # the warning points at the caller's line
+    expected = messages if not isinstance(lib, kxvlibr.Module) else messages[-1:]
+    assert [str(w.message) for w in record] == expected
+    assert all(w.filename == __file__ for w in record)  # the warnings point at the caller's line
     if value == "nan":
         assert math.isnan(result)
     elif value == "computed":
         # what the module returned through the protocol
-        record = next(s for s in kxvlibr.RECORDS if s.name == name)
-        outputs = None if record.result is None else len(record.result._fields)
-        raw = lib.call_raw(record.export, args, outputs).value
+        fn = kxvlibr.describe(name)
+        raw = lib.call_raw(fn.export, args, len(fn.outputs) if fn.procedure else None).value
         raw = raw if isinstance(raw, tuple) else (raw,)
         got = result if isinstance(result, tuple) else (result,)
         np.testing.assert_array_equal([v for v in got], [v for v in raw])
     else:
         assert result == pytest.approx(value, rel=1e-8, nan_ok=True)
+
+
+# X below 0 is an error whatever other check fired with it. The module's
+# buffer holds the last text only, so over the protocol a procedure reports
+# the later check's warning and computes.
+ERRORS_WITH_MORE = [
+    ("part_v", (400, -0.5), "Error: LiBrKXVpart_v: Input out of bounds: 0 <= X",
+     ["Warning: LiBrKXVpart_v: Input out of bounds: 0 < Tc < 300°C"],
+     ["Warning: LiBrKXVpart_v: Input out of bounds: 0 < Tc < 300°C"]),
+    ("flash", (200, 600, -0.1), "Error: LiBrKXVflash: Input out of bounds: 0 <= X",
+     ["Warning: LiBrKXVflash: Input out of bounds: 0 < P < 500 kPa"],
+     ["Warning: LiBrKXVflash: Input out of bounds: 0 < P < 500 kPa"]),
+    ("part_h", ([50, 400], [0.5, -0.5], 700), "Error: LiBrKXVpart_h: Input out of bounds: 0 <= X",
+     ["Warning: LiBrKXVpart_h: Input out of bounds: 0 < P < 500 kPa",
+      "Warning: LiBrKXVpart_h: Input out of bounds: 0 < Tc < 300°C"],
+     ["Warning: LiBrKXVpart_h: Input out of bounds: 0 < P < 500 kPa"]),
+]
+
+
+@pytest.mark.parametrize("name, args, message, warned, buffer", ERRORS_WITH_MORE)
+def test_x_below_0_is_an_error_whatever_else_fired(lib, name, args, message, warned, buffer):
+    fn = getattr(lib, name)
+    result = getattr(kxvlibr, kxvlibr.describe(name).result_name)
+    with warnings.catch_warnings(record=True) as record:
+        warnings.simplefilter("always")
+        if not isinstance(lib, kxvlibr.Module):
+            with pytest.raises(ValueError) as caught:
+                fn(*args, strict=False)
+            assert str(caught.value) == message
+        else:
+            assert isinstance(fn(*args, strict=False), result)
+    expected = warned if not isinstance(lib, kxvlibr.Module) else buffer
+    assert [str(w.message) for w in record] == expected
+
+
+# Inputs that are no real numbers: TypeError naming the function and the
+# argument, on every face, before anything is computed.
+NO_NUMBERS = [
+    ("enthalpy", (None, 0.5, 10), "Tc"),
+    ("enthalpy", ("50", "0.5", "10"), "Tc"),
+    ("enthalpy", (50, 0.5, "10"), "P"),
+    ("enthalpy", (50, 0.5, [10, None]), "P"),
+    ("p_sat", (b"30", 0.55), "Tc"),
+    ("p_sat", (30, bytearray(b"0.5")), "X"),
+    ("p_sat", (30, 0.5 + 0j), "X"),
+    ("p_sat", (np.complex128(30), 0.5), "Tc"),
+    ("p_sat", (np.array([30, 40]) + 0j, 0.55), "Tc"),
+    ("p_sat", (30, np.ma.masked_array([0.5, 0.6], mask=[False, True])), "X"),
+    ("p_sat", (30, np.ma.masked_array([0.5, 0.6])), "X"),
+    ("p_sat", (np.datetime64("2020-01-01"), 0.5), "Tc"),
+    ("p_sat", (np.array([1, 2], dtype="timedelta64[s]"), 0.5), "Tc"),
+    ("p_sat", (np.array([30, None], dtype=object), 0.5), "Tc"),
+    ("p_sat", (np.array(["30"], dtype=object), 0.5), "Tc"),
+    ("p_sat", (30, ["0.5", "0.6"]), "X"),
+    ("flash", (200, 5, {"x": 0.5}), "x_in"),
+    ("t_cryst", (np.array([(0.5, 1)], dtype=[("a", float), ("b", int)]),), "X"),
+    ("part_v", (np.array([30, 1j], dtype=object), 0.5), "Tc"),
+]
+
+
+@pytest.mark.parametrize("name, args, param", NO_NUMBERS)
+def test_inputs_that_are_no_real_numbers_raise_type_error(lib, name, args, param):
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")  # no ComplexWarning, no other warning
+        with pytest.raises(TypeError) as caught:
+            getattr(lib, name)(*args)
+    assert str(caught.value).startswith(f"kxvlibr.{name}(): {param} takes real numbers")
+
+
+# Real numbers of every kind compute as the same values as Python floats, to the bit.
+REALS = [
+    (True, 0.5, 10), (np.int8(50), np.float16(0.5), np.uint64(10)), (Fraction(50), 0.5, 10),
+    (Decimal("50"), Decimal("0.5"), 10), (np.array([50, 60], dtype=object), 0.5, 10),
+    ([np.int32(50), 60.0], [0.5, 0.5], [True, 10]),
+    (np.array([[50], [60]], dtype=np.uint16), 0.5, 10),
+    (np.array(50, dtype=">i4"), np.array([0.5], dtype=">f8"), 10),
+]
+
+
+@pytest.mark.parametrize("args", REALS, ids=range(len(REALS)))
+def test_real_numbers_of_every_kind_compute_as_floats(lib, args):
+    got = lib.enthalpy(*args)
+    floats = [np.asarray(np.asarray(a, dtype=object).tolist(), dtype=float) for a in args]
+    expected = lib.enthalpy(*floats)
+    assert np.shape(got) == np.shape(expected)
+    assert np.array_equal(np.asarray(got).view(np.uint64), np.asarray(expected).view(np.uint64))
+    if all(np.ndim(a) == 0 for a in args):
+        assert type(got) is float
 
 
 def test_an_array_warns_once_per_message(lib):
@@ -232,29 +329,97 @@ def test_the_raw_protocol_shows_the_mode_word(lib):
         "h = LiBrKXVh(Tc,X,P) or h_sat = LiBrKXVh(Tc,X) ")
 
 
-@pytest.mark.parametrize("record", kxvlibr.RECORDS, ids=lambda s: s.name)
-def test_help_shows_the_query_answers(lib, record):
-    fn = getattr(lib, record.name)
-    outputs = None if record.result is None else len(record.result._fields)
-    call_text, in_units, out_units = (
-        lib.call_raw(record.export, [], outputs, mode).text for mode in (-1, -2, -3))
+OFFERED = [f for f in kxvlibr.describe() if f.long_form < 0]  # the functions offered by name
+
+
+@pytest.mark.parametrize("described", OFFERED, ids=lambda f: f.name)
+def test_help_shows_the_query_answers(lib, described):
+    fn = getattr(lib, described.name)
+    outputs = len(described.outputs) if described.procedure else None
+    if described.export is None:  # the C API's own: its texts in the answers' form
+        call_text, in_units, out_units = lib.query(described)
+        assert "no export of the module computes it" in inspect.getdoc(fn)
+    else:
+        call_text, in_units, out_units = (
+            lib.call_raw(described.export, [], outputs, mode).text for mode in (-1, -2, -3))
     doc = inspect.getdoc(fn)
     for line in (f"calling sequence: {call_text}", f"input units:      {in_units}",
                  f"output units:     {out_units}"):
         assert line.rstrip() in doc
-    # The Python inputs are the export's inputs, in its order.
-    params = [p for p in inspect.signature(fn).parameters if p != "strict"]
-    assert len(params) == len(in_units.split(","))
-    if record.result is not None:
+    labels = [f"{q.name} [{q.unit}]" for q in described.inputs + described.outputs]
+    assert all(label in doc for label in labels)
+    # The Python inputs are the export's inputs, in its order; the last one
+    # optional where the function has a short form.
+    # strict, and derivatives where the C API gives the slopes, as keywords.
+    params = inspect.signature(fn).parameters
+    keywords = ["strict", "derivatives"] if described.slopes else ["strict"]
+    assert list(params) == [q.name for q in described.inputs] + keywords
+    assert all(params[k].kind is inspect.Parameter.KEYWORD_ONLY for k in keywords)
+    optional = [p for p in params.values() if p.default is None]
+    assert [p.name for p in optional] == ([described.inputs[-1].name]
+                                          if described.short_form >= 0 else [])
+    assert len(params) - len(keywords) == len(in_units.split(","))
+    assert ("With derivatives=True" in doc) == described.slopes
+    if described.procedure:
         names = re.search(r" : (.*)\)", call_text).group(1).split(", ")
-        assert list(record.result._fields) == names
+        result = getattr(kxvlibr, described.result_name)
+        assert list(result._fields) == names
+        assert isinstance(fn(*[0.5] * len(described.inputs), strict=False), result)
+
+
+@pytest.mark.parametrize("described", kxvlibr.describe(), ids=lambda f: f.name)
+def test_the_description_states_the_exports_query_answers(protocol, described):
+    """Every function of the description, the short forms included, against
+    the module's answers to the host's queries: calling sequence and the
+    units of the inputs and outputs, in order."""
+    outputs = len(described.outputs) if described.procedure else None
+    if described.export is None:
+        # A function of the C API alone: no export by its name, its own texts
+        # in the answers' form.
+        with pytest.raises(AttributeError):
+            protocol.call_raw(described.name, [], outputs, -1)
+        answers = protocol.query(described)
+        assert answers[0].startswith(f"{described.outputs[0].name} = {described.name}(")
+    else:
+        answers = tuple(protocol.call_raw(described.export, [], outputs, mode).text
+                        for mode in (-1, -2, -3))
+    assert answers == (described.call_text, described.input_units, described.output_units)
+    assert answers == protocol.query(described)
+    in_units, out_units = answers[1].split(","), answers[2].split(",")
+    if described.long_form >= 0:  # the export's first inputs
+        long = kxvlibr.describe(described.long_form)
+        assert (long.short_form, long.export) == (described.id, described.export)
+        assert described.inputs == long.inputs[:-1] and described.summary != long.summary
+        in_units = in_units[:len(described.inputs)]
+    assert [q.unit for q in described.inputs] == in_units
+    assert [q.unit for q in described.outputs] == out_units
+    if described.procedure:
+        names = re.search(r" : (.*)\)", answers[0]).group(1).split(", ")
+        assert [q.name for q in described.outputs] == names
+    # Every flag names one output and a bit the status has for flags.
+    bits = protocol.description.status
+    for g in described.flags:
+        assert 0 <= g.output < len(described.outputs) and g.bit & bits.FLAG_BITS and g.meaning
+    assert set(described.related) <= {f.name for f in kxvlibr.describe()}
 
 
 def test_every_export_has_a_python_function(lib):
     listed = lib.function_names() + lib.procedure_names()
     assert len(listed) == 18 and lib.fdl_names() == []
-    exports = {s.export for s in kxvlibr.RECORDS}
-    assert set(listed) | {"LiBrKXVActCoef"} == exports
+    # Every export but the activity coefficient's is listed; the C API's own
+    # functions (the heat of absorption) have none.
+    exports = {f.export for f in OFFERED}
+    assert set(listed) | {"LiBrKXVActCoef", None} == exports
+    assert {f.export for f in kxvlibr.describe()} == exports
+    assert {f.name for f in OFFERED if f.export is None} == {
+        "heat_of_absorption", "heat_of_absorption_clapeyron"}
+    for n in lib.description.name_lists:
+        assert getattr(lib, n.name)() == (n.text.split(",") if n.text else [])
+        assert protocol_name_list(lib, n.export) == n.text
+
+
+def protocol_name_list(lib, export):
+    return (lib if isinstance(lib, kxvlibr.Module) else lib.protocol).library.name_list(export)
 
 
 def _python(code, env_extra, cwd, drop=("KXVLIBR_MODULE",)):

@@ -53,7 +53,7 @@ Status state(const double* in, double* out) {
     constexpr const Function& F = kFunctions[I];
     constexpr const Export& E = *F.record;
     Status status = 0;
-    if constexpr (F.body != nullptr) {
+    if constexpr (E.outputs == 0) {
         if (run_checks<E, true>(in, F.inputs, [&](Check c) { status |= status_bit(c); })) {
             out[0] = kNaN;
             return status | kStatusRefused;
@@ -121,15 +121,15 @@ Status sloped_state(const double* in, double* out, double* d) {
     constexpr int N = F.inputs * F.outputs;
     Status status = 0;
     const bool refused =
-        run_checks<E, F.body != nullptr>(in, F.inputs, [&](Check c) { status |= status_bit(c); });
+        run_checks<E, E.outputs == 0>(in, F.inputs, [&](Check c) { status |= status_bit(c); });
     bool finite = true;
     for (int k = 0; k < F.inputs; ++k) finite = finite && std::isfinite(in[k]);
     if (refused) {
         out[0] = kNaN;
         status |= kStatusRefused;
     } else {
-        if constexpr (F.sloped != nullptr) {
-            F.sloped(in, out, d);
+        if constexpr (F.sloped.present) {
+            F.sloped.call(in, out, d);
         } else {
             for (int k = 0; k < F.outputs; ++k) out[k] = kNaN;  // never called: no slopes
         }
@@ -171,7 +171,7 @@ Status run_side_by_side(const Arrays& a, std::size_t begin, std::size_t end) {
     constexpr const Function& F = kFunctions[I];
     constexpr const Export& E = *F.record;
     constexpr int NIn = F.inputs, NOut = F.outputs;
-    constexpr bool single = F.body != nullptr;
+    constexpr bool single = E.outputs == 0;
     constexpr std::size_t kBlock = calls::kMany;
     double in[NIn][kBlock], out[NOut][kBlock];
     const double* in_rows[NIn];
@@ -199,7 +199,7 @@ Status run_side_by_side(const Arrays& a, std::size_t begin, std::size_t end) {
             if (a.status) a.status[i] = s;
             all |= s;
         }
-        F.many(m, in_rows, out_rows);
+        F.many.call(m, in_rows, out_rows);
         for (std::size_t j = 0; j < m; ++j) {
             const std::size_t i = index[j];
             double row[NOut];
@@ -207,13 +207,13 @@ Status run_side_by_side(const Arrays& a, std::size_t begin, std::size_t end) {
             const Status flag = flag_status<E>(row);
             if (a.status) a.status[i] |= flag;
             all |= flag;
-            if constexpr (Sloped && F.at != nullptr) {
+            if constexpr (Sloped && F.at.present) {
                 constexpr int N = NIn * NOut;
                 double state[NIn], d[N];
                 bool finite = true;
                 for (int k = 0; k < NIn; ++k) finite = finite && std::isfinite(state[k] = in[k][j]);
                 if (finite && (flag & (kStatusNotSettled | kStatusNoLine)) == 0)
-                    F.at(state, row, d);
+                    F.at.call(state, row, d);
                 else
                     for (int k = 0; k < N; ++k) d[k] = kNaN;
                 for (int k = 0; k < N; ++k) a.slopes[k][i] = d[k];
@@ -266,9 +266,9 @@ kxv_status array_call(std::size_t n, const Arrays& a, int threads) {
         }
     }
 
-    constexpr auto plain = F.many != nullptr ? run_side_by_side<I> : run_states<I>;
+    constexpr auto plain = F.many.present ? run_side_by_side<I> : run_states<I>;
     constexpr auto sloped =
-        F.many != nullptr && F.at != nullptr ? run_side_by_side<I, true> : run_sloped<I>;
+        F.many.present && F.at.present ? run_side_by_side<I, true> : run_sloped<I>;
     const auto run = a.slopes ? sloped : plain;
     constexpr std::size_t kBlock = 1024;
     const std::size_t blocks = (n + kBlock - 1) / kBlock;
@@ -418,7 +418,7 @@ KXV_CAPI kxv_status kxv_call_slopes(kxv_function f, std::size_t n, int inputs,
                                     const double* const* in, int outputs, double* const* out,
                                     double* const* slopes, kxv_status* status, int threads) {
     const Function* fn = function_of(f);
-    if (!fn || fn->sloped == nullptr) return KXV_BAD_FUNCTION;
+    if (!fn || !fn->sloped.present) return KXV_BAD_FUNCTION;
     if (inputs != fn->inputs || outputs != fn->outputs) return KXV_BAD_ARITY;
     return kSlopedArrayCalls[static_cast<std::size_t>(f)](n, in, out, slopes, status, threads);
 }
@@ -433,7 +433,7 @@ KXV_CAPI kxv_status kxv_describe(kxv_function f, kxv_info* info) {
     d.name = fn->name;
     d.export_name = e.name;
     d.summary = fn->summary;
-    d.procedure = fn->procedure != nullptr;
+    d.procedure = e.outputs != 0;
     d.inputs = fn->inputs;
     d.outputs = fn->outputs;
     for (int k = 0; k < fn->inputs; ++k) d.input[k] = quantity(fn->input[k]);
@@ -454,7 +454,7 @@ KXV_CAPI kxv_status kxv_describe(kxv_function f, kxv_info* info) {
         if (!d.procedure && check_ends_function(e.checks[k].check))
             d.refusing |= status_bit(e.checks[k].check);
     }
-    d.slopes = fn->sloped != nullptr;
+    d.slopes = fn->sloped.present;
     *info = d;
     return KXV_OK;
 }

@@ -1,0 +1,181 @@
+"""The Python functions of a face, made from the description: each function
+with its inputs as parameters in the export's order (the last one optional
+where the function has a short form without it), strict as a keyword (and
+derivatives, where the C API gives the function's slopes), and a docstring
+stating the export's calling sequence and units. A face lends the
+evaluation: evaluator(function, python_name) -> evaluate(args, strict,
+derivatives).
+"""
+
+import textwrap
+from typing import NamedTuple, Optional, Tuple
+
+
+def _label(q):
+    return f"{q.name} [{q.unit}]"
+
+
+def docstring(d, fn):
+    """A function's docstring: its summary, the export's query answers and
+    what its inputs, results and status mean."""
+    bits = d.status
+    result = d.result(fn)
+    if fn.export is None:
+        source = ["Computed by the C API alone: no export of the module computes it.",
+                  "Its texts, in the form of the exports' answers to their host:"]
+    else:
+        source = [f"Export {fn.export}, as the module describes it:"]
+    lines = [
+        textwrap.fill(fn.summary, 76),
+        "",
+        *source,
+        f"    calling sequence: {fn.call_text}",
+        f"    input units:      {fn.input_units}",
+        f"    output units:     {fn.output_units}",
+        "",
+        f"Inputs:  {', '.join(_label(q) for q in fn.inputs)} "
+        "(C is degrees Celsius, - a mass fraction or ratio)",
+    ]
+    if fn.short_form >= 0:
+        short = d[fn.short_form]
+        lines.append(f"         without {fn.inputs[-1].name}: {short.summary[0].lower()}"
+                     f"{short.summary[1:-1]} ({', '.join(_label(q) for q in short.outputs)})")
+    lines += [
+        f"Returns: {', '.join(_label(q) for q in fn.outputs)}"
+        + (f" as the named tuple kxvlibr.{result.__name__}" if result else ""),
+        "",
+        "Inputs may be real numbers or numpy arrays of them (broadcast; the result has",
+        "their shape). X below 0 raises ValueError with the module's message; each",
+        "input outside the validated ranges issues kxvlibr.RangeWarning with the",
+        "module's message, and the value is returned (NaN where the module refuses",
+        "to compute).",
+    ]
+    for g in fn.flags:
+        output = fn.outputs[g.output].name
+        if g.bit & bits.FAILED_BITS:
+            lines.append(f"When {g.meaning} ({output} = {g.value:g} from the module), "
+                         "kxvlibr.ConvergenceError is raised, or every result is NaN with "
+                         "strict=False.")
+        else:
+            lines.append(f"When {g.meaning} ({output} = {g.value:g} from the module), "
+                         f"{output} is NaN.")
+    if fn.slopes:
+        lines += ["", *_derivatives_text(d, fn)]
+    if fn.related:
+        lines += ["", f"See also: {', '.join(fn.related)}."]
+    return "\n".join(textwrap.fill(line, 76)
+                     if line.startswith("When ") else line for line in lines)
+
+
+def _per(q):
+    if q.unit == "-":
+        return f"per mass PERCENT of {q.name} (a hundredth of the derivative per unit of it)"
+    return f"per {'K' if q.unit == 'C' else q.unit} of {q.name}"
+
+
+def _derivatives_text(d, fn):
+    """What derivatives=True gives: the named tuple, its order and units."""
+    forms = [fn] + ([d[fn.short_form]] if fn.short_form >= 0 and d[fn.short_form].slopes else [])
+    text = [textwrap.fill(
+        "With derivatives=True: the named tuple kxvlibr.<Name>Derivatives of the results, "
+        "then the partial derivative of each result with respect to each input, result by "
+        "result and input by input (d<result>_d<input>); exact for the formulas the library "
+        "evaluates (for an equilibrium solve, from its equation at the root returned, no new "
+        "solve; at the equilibrium pressure its slope included). Units: "
+        + ", ".join(_per(q) for q in fn.inputs) + ". A state that is refused, flagged or "
+        "not a number has NaN derivatives, with the same warnings and errors as its values.",
+        76)]
+    for form in forms:
+        t = d.derivative_results[form.id]
+        text.append(textwrap.fill(f"{t.__name__}({', '.join(t._fields)})", 76,
+                                  initial_indent="    ", subsequent_indent="        "))
+    return text
+
+
+def make_functions(d, evaluator, module="kxvlibr"):
+    """{name: function} for every function a face offers by name."""
+    functions = {}
+    for fn in d.python_functions():
+        params = [q.name for q in fn.inputs]
+        namespace = {"_long": evaluator(fn, fn.name)}
+        # The keywords, and what the evaluation takes of them.
+        keywords, passed = "strict=True", "strict"
+        if fn.slopes:
+            keywords, passed = "strict=True, derivatives=False", "strict, derivatives"
+        if fn.short_form >= 0:
+            short = d[fn.short_form]
+            assert [q.name for q in short.inputs] == params[:-1]
+            assert short.slopes == fn.slopes
+            namespace["_short"] = evaluator(short, fn.name)
+            required, optional = params[:-1], params[-1]
+            source = (f"def {fn.name}({', '.join(required)}, {optional}=None, *, {keywords}):\n"
+                      f"    if {optional} is None:\n"
+                      f"        return _short(({', '.join(required)},), {passed})\n"
+                      f"    return _long(({', '.join(params)},), {passed})\n")
+        else:
+            source = (f"def {fn.name}({', '.join(params)}, *, {keywords}):\n"
+                      f"    return _long(({', '.join(params)},), {passed})\n")
+        exec(compile(source, f"<kxvlibr.{fn.name}>", "exec"), namespace)
+        f = namespace[fn.name]
+        f.__module__ = module
+        f.__doc__ = docstring(d, fn)
+        f.export = fn.export
+        f.description = fn
+        functions[fn.name] = f
+    return functions
+
+
+def make_name_lists(d, text_of, module="kxvlibr"):
+    """{name: function} for every name list; text_of(name_list) gives its text."""
+    functions = {}
+    for nl in d.name_lists:
+        def names(nl=nl):
+            text = text_of(nl)
+            return text.split(",") if text else []
+
+        names.__name__ = names.__qualname__ = nl.name
+        names.__module__ = module
+        names.__doc__ = f"{nl.summary}\n\nExport {nl.export}: its comma-separated text, as a list."
+        functions[nl.name] = names
+    return functions
+
+
+def finish(values, shape, result):
+    """The values as the caller gets them: Python floats for a state of
+    numbers (shape ()), else the arrays; a procedure's in its named tuple."""
+    if shape == ():
+        values = tuple(float(v) for v in values)
+    return values[0] if result is None else result._make(values)
+
+
+# ---- The former tables, derived ------------------------------------------------
+
+
+class Record(NamedTuple):
+    """A function as the package offers it by name (derived from the
+    description, for callers of the package's earlier tables)."""
+
+    name: str  # the Python name
+    export: str  # the name in the module's export table
+    params: Tuple[str, ...]  # inputs in calling order; a trailing "P?" is optional
+    flag: Optional[float] = None  # the flag value that is a failure, if any
+    result: Optional[type] = None  # the named tuple of a procedure
+    summary: str = ""
+
+
+def records(d):
+    """Every function offered by name, as a Record."""
+    out = []
+    for fn in d.python_functions():
+        params = [q.name for q in fn.inputs]
+        if fn.short_form >= 0:
+            params[-1] += "?"
+        failures = [g.value for g in fn.flags if g.bit & d.status.FAILED_BITS]
+        out.append(Record(fn.name, fn.export, tuple(params), failures[0] if failures else None,
+                          d.result(fn), fn.summary))
+    return tuple(out)
+
+
+def name_list_table(d):
+    """Every name list as (Python name, export, summary)."""
+    return tuple((nl.name, nl.export, nl.summary) for nl in d.name_lists)
