@@ -413,6 +413,138 @@ KXV_CAPI kxv_status kxv_heat_of_absorption_clapeyron_array(size_t n, const doubl
                                                            const double* X, double* dh_clapeyron,
                                                            kxv_status* status, int threads);
 
+/* ---- Absorption machines ------------------------------------------------------
+ * The single-effect chiller, the series-flow double-effect chiller and the
+ * single-effect heat transformer, each computed state by state from the
+ * calls above. A design is a row of inputs in the machine's order (see
+ * kxv_machine_describe); its result holds every state, duty and balance,
+ * the lowest crystallisation margin and, for a design that cannot run, the
+ * reason and the values its message names. Texts are UTF-8. */
+
+typedef enum kxv_machine {
+    KXV_SINGLE_EFFECT = 0, /* T_evap, T_abs, T_cond, T_gen, effectiveness, m_pump */
+    KXV_DOUBLE_EFFECT,     /* T_evap, T_abs, T_cond, T_gen, eff_low, eff_high, m_pump, approach */
+    KXV_HEAT_TRANSFORMER,  /* T_evap, T_gen, T_cond, T_abs, effectiveness, m_pump */
+    KXV_MACHINE_COUNT
+} kxv_machine;
+
+/* Why a design cannot run; KXV_RUNS when it can. The first four refuse the
+ * design before any state is computed. */
+typedef enum kxv_reason {
+    KXV_RUNS = 0,
+    KXV_REASON_NOT_FINITE,    /* an input is NaN or infinite (where[0]: the input) */
+    KXV_REASON_EFFECTIVENESS, /* an effectiveness outside 0 to 1 (where[0]: the input) */
+    KXV_REASON_PUMP,          /* the pump flow is not above 0 (where[0]: the input) */
+    KXV_REASON_APPROACH,      /* a negative approach (where[0]: the input) */
+    KXV_REASON_ORDER,         /* input where[0] must lie above input where[1] */
+    KXV_REASON_NO_BOIL,       /* the (high-pressure) generator does not boil */
+    KXV_REASON_LOW_NO_BOIL,   /* the low-pressure generator does not boil */
+    KXV_REASON_PRESSURE,      /* the double effect's high pressure does not settle */
+    KXV_REASON_NO_DELIVERY,   /* the heat transformer's absorber delivers no heat */
+    KXV_REASON_NO_HEAT_IN,    /* the heat transformer's generator takes no heat */
+    KXV_REASON_NOT_SETTLED,   /* a flash or a search of state where[0] found no result */
+    KXV_REASON_BEYOND_LINE,   /* state where[0] lies beyond the crystallisation line's X */
+    KXV_REASON_CRYSTALLISES,  /* state where[0] lies below the crystallisation line */
+    KXV_REASON_COUNT
+} kxv_reason;
+
+#define KXV_MACHINE_INPUTS 8
+#define KXV_MACHINE_STATES 17
+#define KXV_MACHINE_BALANCES 8
+
+/* A stream: degC, kPa, LiBr mass fraction of the stream (0 for water), J/g,
+ * vapour mass fraction, kg/s. */
+typedef struct kxv_stream {
+    double T, P, X, h, q, m;
+} kxv_stream;
+
+/* In minus out of one component: kg/s, kg/s of LiBr, kW. */
+typedef struct kxv_balance {
+    double mass, libr, energy;
+} kxv_balance;
+
+typedef struct kxv_machine_result {
+    int machine;                                /* a kxv_machine */
+    int reason;                                 /* a kxv_reason */
+    int where[2];                               /* the state or the inputs the reason names */
+    int states;                                 /* the machine's number of states */
+    int solution_states;                        /* states 1 to this one are solution */
+    int lowest_state;                           /* the state of the lowest margin (0: none) */
+    int balances;                               /* the number of balances */
+    double value[3];                            /* the values the reason's message names */
+    double design[KXV_MACHINE_INPUTS];          /* the inputs, in the machine's order */
+    kxv_stream state[KXV_MACHINE_STATES];       /* state n at index n - 1 */
+    double x_liquid[KXV_MACHINE_STATES];        /* the liquid's mass fraction of each state */
+    double margin[KXV_MACHINE_STATES];          /* K above the crystallisation line (solution
+                                                   states; +inf below the line's X, NaN else) */
+    double lowest_margin;                       /* the lowest of them, K */
+    double P_low, P_mid, P_high;                /* kPa (P_mid: the double effect's only) */
+    double T_c;                                 /* degC, the double effect's condensing vapour */
+    double Q_gen, Q_low, Q_cond, Q_evap, Q_abs; /* kW, heat into or out of each component */
+    double Q_shx, Q_htx;                        /* kW, solution heat exchangers (Q_shx: the only
+                                                   one, or the low-temperature one) */
+    double W_pump, W_water;                     /* kW, solution and condensate pumps */
+    double COP;                                 /* Q_evap / Q_gen; Q_abs / (Q_gen + Q_evap) */
+    double capacity;                            /* kW: Q_evap of a chiller, Q_abs of a heat
+                                                   transformer */
+    double water_balance;                       /* kg/s, water in minus out of the machine */
+    kxv_balance balance[KXV_MACHINE_BALANCES];  /* each component's, the machine last */
+} kxv_machine_result;
+
+/* What a machine takes and gives: names for programs, words for people. */
+typedef struct kxv_machine_info {
+    const char* name;  /* "single_effect" */
+    const char* title; /* the report's first line */
+    int inputs;
+    const char* const* input_names;   /* "T_evap", ... */
+    const char* const* input_options; /* "evaporator", ... (kxvhost: --evaporator) */
+    const char* const* input_words;   /* "evaporator temperature", ... */
+    const char* const* input_units;   /* "degC", "-", "kg/s", "K" */
+    const double* defaults;           /* the worked design */
+    int states;
+    const char* const* state_names; /* state n at index n - 1 */
+    int solution_states;            /* states 1 to this one are solution */
+    int balances;
+    const char* const* balance_names;
+    const char* capacity_name; /* "Q_evap" or "Q_abs" */
+} kxv_machine_info;
+
+/* The description of machine m; KXV_BAD_FUNCTION for no machine,
+ * KXV_BAD_POINTER for a null info. */
+KXV_CAPI kxv_status kxv_machine_describe(kxv_machine m, kxv_machine_info* info);
+
+/* n designs of machine m: design[k] is the array of n values of input k
+ * (NULL: its default for every design). Each result is the one the design
+ * gives alone, to the bit, whatever the thread count (threads as for the
+ * array calls above). Returns KXV_OK, KXV_INFEASIBLE when a design cannot run
+ * (its result's reason says why; its duties and COP are NaN), or a KXV_BAD_*
+ * bit when the call was not carried out. n = 0 is an empty call. */
+#define KXV_INFEASIBLE 0x1000u
+KXV_CAPI kxv_status kxv_machine_array(kxv_machine m, size_t n, const double* const* design,
+                                      kxv_machine_result* results, int threads);
+
+/* The same, one call per machine with the inputs by name. */
+KXV_CAPI kxv_status kxv_single_effect_array(size_t n, const double* T_evap, const double* T_abs,
+                                            const double* T_cond, const double* T_gen,
+                                            const double* effectiveness, const double* m_pump,
+                                            kxv_machine_result* results, int threads);
+KXV_CAPI kxv_status kxv_double_effect_array(size_t n, const double* T_evap, const double* T_abs,
+                                            const double* T_cond, const double* T_gen,
+                                            const double* eff_low, const double* eff_high,
+                                            const double* m_pump, const double* approach,
+                                            kxv_machine_result* results, int threads);
+KXV_CAPI kxv_status kxv_heat_transformer_array(size_t n, const double* T_evap, const double* T_gen,
+                                               const double* T_cond, const double* T_abs,
+                                               const double* effectiveness, const double* m_pump,
+                                               kxv_machine_result* results, int threads);
+
+/* Texts of a result, written as kxv_message writes (at most size bytes,
+ * zero-terminated when size > 0; returns the whole text's length): why the
+ * design cannot run ("" when it runs), and the report kxvhost prints (for a
+ * design that cannot run, its reason). */
+KXV_CAPI size_t kxv_machine_reason(const kxv_machine_result* result, char* text, size_t size);
+KXV_CAPI size_t kxv_machine_report(const kxv_machine_result* result, char* text, size_t size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -146,7 +146,8 @@ TEST(CApi, EveryFunctionAgreesWithItsExportStateByState) {
             const bool refuses = (s & KXV_REFUSED) != 0;
             bool ok = (s & KXV_CALL_BITS) == 0;
             for (int k = 0; k < outs; ++k)
-                ok &= refuses ? std::isnan(out[k]) && m.out[k] == 0.0 : same(out[k], m.out[k]);
+                ok &=
+                    refuses ? std::isnan(out[k]) && m.out[k] == 0.0 : same_result(out[k], m.out[k]);
             ok &= m.text == ((s & KXV_RANGE_BITS) ? last_message(f.f, s) : std::string());
             if (f.outputs == 0) ok &= m.mode == ((s & KXV_RANGE_BITS) ? -5 : 0);
             // A flag bit exactly where an output of the export holds its flag:

@@ -36,6 +36,12 @@ expect 0 'COP = Q_evap / Q_gen = 0.74168' chiller
 expect 0 'COP = Q_evap / Q_gen = 0.75426' --module "$(dirname "$host")/KXVLiBr.so" chiller --generator 90
 expect 2 "unknown chiller option: '--ambient'" chiller --ambient 30
 expect 1 'kxvhost chiller: the weak solution does not boil in the generator' chiller --generator 60
+expect 0 '  --low-effectiveness    low-temperature heat-exchanger effectiveness, 0.7' double-effect --help
+expect 0 '  --pump                 pump flow, 0.05 kg/s' heat-transformer --help
+expect 1 'kxvhost heat-transformer: the absorber temperature (85 °C) must lie above the generator temperature (90 °C)' heat-transformer --evaporator 80 --generator 90 --absorber 85
+expect 1 'kxvhost chiller: the pump flow 0 kg/s is not above 0: no solution circulates' chiller --pump 0
+expect 1 'kxvhost chiller: the heat-exchanger effectiveness 1.5 lies outside 0 to 1' chiller --effectiveness 1.5
+expect 0 'COP = Q_abs / (Q_gen + Q_evap) = 0.44278' heat-transformer --effectiveness 0
 expect 0 'DLFNames: "OtherSum"' --module "$other" --names
 expect 0 '-3: "lb,lb"' --module "$other" --query OtherSplit
 expect 0 'sum        = 3 furlong' --module "$other" OtherSum 1 2

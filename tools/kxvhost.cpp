@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "chiller.hpp"
 #include "kxv.h"
 #include "kxv_caller.hpp"
 #include "machines.hpp"
+#include "module_properties.hpp"
+#include "solve.hpp"
 
 namespace {
 
@@ -22,24 +23,25 @@ using kxvcaller::split;
 const char* const kUsage =
     "usage: kxvhost [--module PATH] [--mode M] [--outputs N] [--derivatives] NAME [V1 V2 ...]\n"
     "       kxvhost [--module PATH] --names | --query NAME\n"
-    "       kxvhost [--module PATH] chiller [--evaporator C] [--absorber C] [--condenser C]\n"
-    "                                       [--generator C] [--effectiveness E] [--pump KG/S]\n"
-    "       kxvhost [--module PATH] double-effect [--evaporator C] [--absorber C]\n"
-    "               [--condenser C] [--generator C] [--low-effectiveness E]\n"
-    "               [--high-effectiveness E] [--pump KG/S] [--approach K]\n"
-    "       kxvhost [--module PATH] heat-transformer [--evaporator C] [--generator C]\n"
-    "               [--condenser C] [--absorber C] [--effectiveness E] [--pump KG/S]\n"
+    "       kxvhost [--module PATH] chiller|double-effect|heat-transformer [OPTIONS]\n"
     "With no arguments: the name lists and a table of typical states.\n"
     "--derivatives: after the export's results, their partial derivatives with respect to\n"
     "  each input at the same state, from this library's C API (per K, per kPa, per J/g\n"
     "  and per mass percent of X).\n"
     "NAME may also be a function of the C API alone, which no export computes:\n"
     "  heat_of_absorption and heat_of_absorption_clapeyron (Tc, X).\n"
-    "chiller: a single-effect absorption chiller (defaults 5, 35, 40, 85 C, 0.7, 0.05 kg/s).\n"
-    "double-effect: a series-flow double-effect chiller (defaults 5, 35, 40, 150 C, 0.7, 0.7,\n"
-    "  0.05 kg/s, 5 K).\n"
-    "heat-transformer: a single-effect heat transformer (defaults 80, 80, 30, 120 C, 0.7,\n"
-    "  0.05 kg/s).\n";
+    "chiller: a single-effect absorption chiller; double-effect: a series-flow\n"
+    "double-effect chiller; heat-transformer: a single-effect heat transformer.\n"
+    "kxvhost MACHINE --help lists the machine's design options and defaults.\n";
+
+// The machines by their command words.
+struct MachineWord {
+    const char* word;
+    kxv_machine machine;
+};
+const MachineWord kMachines[] = {{"chiller", KXV_SINGLE_EFFECT},
+                                 {"double-effect", KXV_DOUBLE_EFFECT},
+                                 {"heat-transformer", KXV_HEAT_TRANSFORMER}};
 
 // A few typical states of an absorption chiller, one call each.
 struct Example {
@@ -234,61 +236,43 @@ bool parse_int(const char* s, int* v) {
     return end != s && *end == '\0';
 }
 
-struct Option {
-    const char* name;
-    double* value;
-};
+// Lists a machine's design options, their units and defaults.
+void machine_help(const char* word, const kxv_machine_info& info) {
+    std::printf("usage: kxvhost [--module PATH] %s [OPTIONS]\n%s, from the module's exports.\n",
+                word, info.title);
+    std::printf("Options (defaults: the worked design):\n");
+    for (int k = 0; k < info.inputs; ++k) {
+        const std::string option = std::string("--") + info.input_options[k];
+        const std::string unit = std::strcmp(info.input_units[k], "degC") == 0
+                                     ? "\u00b0C"
+                                     : std::string(info.input_units[k]);
+        std::printf("  %-22s %s, %g%s%s\n", option.c_str(), info.input_words[k], info.defaults[k],
+                    unit == "-" ? "" : " ", unit == "-" ? "" : unit.c_str());
+    }
+    std::printf("A design that cannot run is refused with its reason and exit status 1.\n");
+}
 
-// A machine's design options, after the machine's word.
-int parse_design(int argc, char** argv, int first, const std::vector<Option>& options,
-                 const std::string& machine) {
+// A machine's design options, after the machine's word; -1 when it asked
+// for help (printed), else the exit status of a bad option (0: none).
+int parse_design(int argc, char** argv, int first, const char* word, const kxv_machine_info& info,
+                 double* design) {
+    for (int k = 0; k < info.inputs; ++k) design[k] = info.defaults[k];
     for (int i = first; i < argc; ++i) {
-        const Option* found = nullptr;
-        for (const Option& o : options)
-            if (std::strcmp(argv[i], o.name) == 0) found = &o;
-        if (!found)
-            return usage_error("unknown " + machine + " option: '" + std::string(argv[i]) + "'");
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            machine_help(word, info);
+            return -1;
+        }
+        int found = -1;
+        for (int k = 0; k < info.inputs; ++k)
+            if (std::string("--") + info.input_options[k] == argv[i]) found = k;
+        if (found < 0)
+            return usage_error("unknown " + std::string(word) + " option: '" +
+                               std::string(argv[i]) + "'");
         if (i + 1 >= argc) return usage_error(std::string(argv[i]) + " needs a value");
-        if (!parse_number(argv[++i], found->value))
+        if (!parse_number(argv[++i], &design[found]))
             return usage_error("not a number: '" + std::string(argv[i]) + "'");
     }
     return 0;
-}
-
-// The chiller's design options, after the word "chiller".
-int parse_chiller(int argc, char** argv, int first, kxvcaller::ChillerDesign* d) {
-    return parse_design(argc, argv, first,
-                        {{"--evaporator", &d->T_evap},
-                         {"--absorber", &d->T_abs},
-                         {"--condenser", &d->T_cond},
-                         {"--generator", &d->T_gen},
-                         {"--effectiveness", &d->effectiveness},
-                         {"--pump", &d->m_pump}},
-                        "chiller");
-}
-
-int parse_double_effect(int argc, char** argv, int first, kxvcaller::DoubleEffectDesign* d) {
-    return parse_design(argc, argv, first,
-                        {{"--evaporator", &d->T_evap},
-                         {"--absorber", &d->T_abs},
-                         {"--condenser", &d->T_cond},
-                         {"--generator", &d->T_gen},
-                         {"--low-effectiveness", &d->eff_low},
-                         {"--high-effectiveness", &d->eff_high},
-                         {"--pump", &d->m_pump},
-                         {"--approach", &d->approach}},
-                        "double-effect");
-}
-
-int parse_heat_transformer(int argc, char** argv, int first, kxvcaller::HeatTransformerDesign* d) {
-    return parse_design(argc, argv, first,
-                        {{"--evaporator", &d->T_evap},
-                         {"--generator", &d->T_gen},
-                         {"--condenser", &d->T_cond},
-                         {"--absorber", &d->T_abs},
-                         {"--effectiveness", &d->effectiveness},
-                         {"--pump", &d->m_pump}},
-                        "heat-transformer");
 }
 
 }  // namespace
@@ -299,20 +283,17 @@ int main(int argc, char** argv) {
     bool names = false, derivatives = false;
     const char* query_name = nullptr;
     std::vector<const char*> args;
-    std::string machine;
-    kxvcaller::ChillerDesign design;
-    kxvcaller::DoubleEffectDesign double_effect;
-    kxvcaller::HeatTransformerDesign heat_transformer;
+    const MachineWord* machine = nullptr;
+    double design[KXV_MACHINE_INPUTS];
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool first_word = args.empty() && !names && !query_name;
-        if (first_word && (a == "chiller" || a == "double-effect" || a == "heat-transformer")) {
-            machine = a;
-            const int status = a == "chiller" ? parse_chiller(argc, argv, i + 1, &design)
-                               : a == "double-effect"
-                                   ? parse_double_effect(argc, argv, i + 1, &double_effect)
-                                   : parse_heat_transformer(argc, argv, i + 1, &heat_transformer);
-            if (status) return status;
+        for (const MachineWord& w : kMachines)
+            if (first_word && a == w.word) machine = &w;
+        if (machine) {
+            const int status = parse_design(argc, argv, i + 1, machine->word,
+                                            kxv::machines::describe(machine->machine), design);
+            if (status) return status < 0 ? 0 : status;
             break;
         }
         const bool has_value = i + 1 < argc;
@@ -343,14 +324,18 @@ int main(int argc, char** argv) {
     kxvcaller::Module m = kxvcaller::load_module(module_path, &error);
     if (!m.handle) return usage_error(error);
 
-    if (!machine.empty()) {
-        std::string problem;
-        const bool done = machine == "chiller" ? kxvcaller::print_chiller(m, design, &problem)
-                          : machine == "double-effect"
-                              ? kxvcaller::print_double_effect(m, double_effect, &problem)
-                              : kxvcaller::print_heat_transformer(m, heat_transformer, &problem);
-        if (done) return 0;
-        std::fprintf(stderr, "kxvhost %s: %s\n", machine.c_str(), problem.c_str());
+    if (machine) {
+        kxvcaller::ModuleProperties properties(m);
+        if (!properties.missing().empty())
+            return usage_error("the module has no export " + properties.missing());
+        kxv_machine_result result;
+        kxv::machines::solve(properties, machine->machine, design, &result);
+        if (result.reason == KXV_RUNS) {
+            std::fputs(kxv::machines::report_text(result).c_str(), stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "kxvhost %s: %s\n", machine->word,
+                     kxv::machines::reason_text(result).c_str());
         return 1;
     }
     if (names) {

@@ -62,6 +62,8 @@ class Function(NamedTuple):
     input_units: str
     output_units: str
     related: Tuple[str, ...]  # Python names of functions a reader may want
+    checks: int  # the range bits its checks may set
+    refusing: int  # those of them that refuse a state (NaN)
     slopes: bool  # whether the C API gives the partial derivatives
     # export is None for a function of the C API alone, which no export of
     # the module computes (the heat of absorption); call_text, input_units and
@@ -166,7 +168,8 @@ class _CInfo(ctypes.Structure):
         ("short_form", ctypes.c_int), ("long_form", ctypes.c_int), ("flags", ctypes.c_int),
         ("flag", _CFlag * _MAX_FLAGS), ("call_text", ctypes.c_char_p),
         ("input_units", ctypes.c_char_p), ("output_units", ctypes.c_char_p),
-        ("related", ctypes.c_char_p), ("slopes", ctypes.c_int),
+        ("related", ctypes.c_char_p), ("checks", ctypes.c_uint32),
+        ("refusing", ctypes.c_uint32), ("slopes", ctypes.c_int),
     ]
 
 
@@ -225,7 +228,7 @@ class _CtypesSource:
                           for g in info.flag[:info.flags]],
                 "call_text": _text(info.call_text), "input_units": _text(info.input_units),
                 "output_units": _text(info.output_units), "related": _text(info.related),
-                "slopes": bool(info.slopes),
+                "checks": info.checks, "refusing": info.refusing, "slopes": bool(info.slopes),
             })
 
     def name_lists(self):
@@ -317,7 +320,7 @@ class Description:
                 long_form=d["long_form"], flags=tuple(Flag(*g) for g in d["flags"]),
                 call_text=d["call_text"], input_units=d["input_units"],
                 output_units=d["output_units"], related=tuple(d["related"].split()),
-                slopes=d["slopes"])
+                checks=d["checks"], refusing=d["refusing"], slopes=d["slopes"])
             for d in source.functions())
         self.name_lists = tuple(NameList(**d) for d in source.name_lists())
         self.crystallisation_range = tuple(source.crystallisation_range())

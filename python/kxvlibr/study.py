@@ -13,10 +13,10 @@ temperatures).
 
 single_effect(), double_effect() and heat_transformer() take the design
 inputs of kxvlibr.chiller, kxvlibr.double_effect and kxvlibr.heat_transformer
-as numbers or numpy arrays (broadcast) and evaluate every design at once:
-each export is called once per state for all the designs still being
-computed. A design gives the same bits alone as inside an array. A design
-that cannot run gives NaN for its COP and capacity and a reason.
+as numbers or numpy arrays (broadcast) and evaluate every design in one call
+of the library (kxv_machine_array), on threads= threads. A design gives the
+same bits alone as inside an array, on any number of threads. A design that
+cannot run gives NaN for its COP and capacity and its reason.
 """
 
 from typing import NamedTuple
@@ -25,20 +25,8 @@ import numpy as np
 
 import kxvlibr
 
-from . import double_effect as _double
-from . import heat_transformer as _transformer
-from ._cycle import (
-    Designs,
-    Reasons,
-    check_crystallisation,
-    check_settled,
-    crystallisation_margin,
-    flash,
-    lowest_margin,
-    quiet_above_80_percent,
-    secant,
-)
-from .chiller import MAX_STEPS, T_TOLERANCE
+from . import _cycle
+from ._cycle import DOUBLE_EFFECT, HEAT_TRANSFORMER, SINGLE_EFFECT
 
 
 class Study(NamedTuple):
@@ -57,109 +45,42 @@ class Study(NamedTuple):
         return self.reason == ""
 
 
-def _study(shape, COP, capacity, margin, margin_state, reason):
-    runs = reason == ""
+def _study(number, design, threads):
+    raw, r, shape = _cycle.machine(number).run(design, threads)
+    reason = np.array(_cycle._machinery.reasons(raw), dtype=object)
 
     def shaped(a):
         return np.asarray(a).reshape(shape)
 
-    return Study(COP=shaped(np.where(runs, COP, np.nan)),
-                 capacity=shaped(np.where(runs, capacity, np.nan)),
-                 margin=shaped(margin), margin_state=shaped(margin_state), reason=shaped(reason))
+    return Study(COP=shaped(r["COP"].copy()), capacity=shaped(r["capacity"].copy()),
+                 margin=shaped(r["lowest_margin"].copy()),
+                 margin_state=shaped(r["lowest_state"].copy()), reason=shaped(reason))
 
 
 def single_effect(T_evap=5.0, T_abs=35.0, T_cond=40.0, T_gen=85.0, effectiveness=0.7,
-                  m_pump=0.05, lib=None):
-    """The single-effect chiller of kxvlibr.chiller over arrays of designs,
-    in its arithmetic: the COP and the cooling capacity of a design are those
-    of chiller.solve to the last bit."""
-    with quiet_above_80_percent():
-        return _single_effect(lib or kxvlibr.load(), T_evap, T_abs, T_cond, T_gen,
-                              effectiveness, m_pump)
-
-
-SINGLE_NAMES = {
-    1: "weak solution, absorber outlet",
-    2: "weak solution, pump outlet",
-    3: "weak solution, generator inlet",
-    4: "strong solution, generator outlet",
-    5: "strong solution, valve inlet",
-    6: "strong solution, absorber inlet",
-}
-
-
-def _single_effect(lib, T_evap, T_abs, T_cond, T_gen, effectiveness, m_pump):
-    d = Designs(T_evap=T_evap, T_abs=T_abs, T_cond=T_cond, T_gen=T_gen,
-                effectiveness=effectiveness, m_pump=m_pump)
-    P_low = lib.p_sat(d.T_evap, 0.0, strict=False)
-    P_high = lib.p_sat(d.T_cond, 0.0, strict=False)
-    m1 = d.m_pump
-    X1 = lib.x_sat(d.T_abs, P_low, strict=False)
-    h1 = lib.enthalpy(d.T_abs, X1, P_low, strict=False)
-    h2 = h1 + lib.volume(d.T_abs, X1) * (P_high - P_low)
-    s2 = flash(lib, h2, P_high, X1)
-
-    # The generator: its feed enthalpy by the chiller's own secant steps,
-    # for the designs whose weak solution boils.
-    T_boil = lib.t_sat(P_high, X1, strict=False)
-    boils = d.T_gen > T_boil
-    h_g = np.full(d.size, np.nan)
-    b = np.flatnonzero(boils)
-    if b.size:
-        h_boil = lib.enthalpy(lib.t_sat(P_high[b], X1[b], strict=False), X1[b], P_high[b],
-                              strict=False)
-        h_g[b], _ = secant(lambda h, i: lib.flash(h, P_high[b[i]], X1[b[i]], strict=False).T,
-                           h_boil + 50.0, h_boil + 150.0, d.T_gen[b], T_TOLERANCE, MAX_STEPS,
-                           guarded=False)
-    gen = flash(lib, h_g, P_high, X1)
-    m7 = gen.q * m1
-    m4 = m1 - m7
-    T4, X4, h4 = gen.T, gen.x, gen.hl
-
-    T5 = T4 - d.effectiveness * (T4 - s2.T)
-    h5 = lib.enthalpy(T5, X4, P_high, strict=False)
-    Q_shx = m4 * (h4 - h5)
-    h3 = h2 + Q_shx / m1
-    s3 = flash(lib, h3, P_high, X1)
-    s6 = flash(lib, h5, P_low, X4)
-    h8 = lib.enthalpy(d.T_cond, 0.0, P_high, strict=False)
-    evap = flash(lib, h8, P_low, np.zeros(d.size))
-    Q_gen = m1 * (h_g - h3)
-    Q_evap = m7 * (evap.hv - h8)
-
-    T = {1: d.T_abs, 2: s2.T, 3: s3.T, 4: T4, 5: T5, 6: s6.T}
-    x = {1: X1, 2: s2.x, 3: s3.x, 4: X4, 5: X4, 6: s6.x}
-    margins = {n: crystallisation_margin(lib, T[n], x[n]) for n in T}
-    margin, margin_state = lowest_margin(margins)
-
-    reasons = Reasons(d.size)
-    reasons.add(~boils,
-                lambda i: f"the weak solution does not boil in the generator: at "
-                          f"{P_high[i]:.4f} kPa it boils from {T_boil[i]:.3f} °C, above the "
-                          f"generator's {d.T_gen[i]:g} °C")
-    check_settled(reasons, [(n, SINGLE_NAMES[n], T[n], x[n]) for n in T])
-    check_settled(reasons, [(7, "water vapour, generator outlet", gen.hv),
-                            (10, "water vapour, evaporator outlet", evap.hv)])
-    check_crystallisation(lib, reasons, [(n, SINGLE_NAMES[n], T[n], x[n]) for n in T], margins)
-    return _study(d.shape, Q_evap / Q_gen, Q_evap, margin, margin_state, reasons.text)
+                  m_pump=0.05, lib=None, threads=1):
+    """The single-effect chiller of kxvlibr.chiller over arrays of designs:
+    the COP and the cooling capacity of a design are those of chiller.solve
+    to the last bit. lib is accepted for older scripts: the library computes."""
+    return _study(SINGLE_EFFECT, dict(T_evap=T_evap, T_abs=T_abs, T_cond=T_cond, T_gen=T_gen,
+                                      effectiveness=effectiveness, m_pump=m_pump), threads)
 
 
 def double_effect(T_evap=5.0, T_abs=35.0, T_cond=40.0, T_gen=150.0, eff_low=0.7, eff_high=0.7,
-                  m_pump=0.05, approach=5.0, lib=None):
+                  m_pump=0.05, approach=5.0, lib=None, threads=1):
     """The double-effect chiller of kxvlibr.double_effect over arrays of
     designs; capacity is the cooling Q_evap."""
-    e = _double.evaluate(lib, T_evap=T_evap, T_abs=T_abs, T_cond=T_cond, T_gen=T_gen,
-                         eff_low=eff_low, eff_high=eff_high, m_pump=m_pump, approach=approach)
-    return _study(e.shape, e.COP, e.Q_evap, e.margin, e.margin_state, e.reason)
+    return _study(DOUBLE_EFFECT, dict(T_evap=T_evap, T_abs=T_abs, T_cond=T_cond, T_gen=T_gen,
+                                      eff_low=eff_low, eff_high=eff_high, m_pump=m_pump,
+                                      approach=approach), threads)
 
 
 def heat_transformer(T_evap=80.0, T_gen=80.0, T_cond=30.0, T_abs=120.0, effectiveness=0.7,
-                     m_pump=0.05, lib=None):
+                     m_pump=0.05, lib=None, threads=1):
     """The heat transformer of kxvlibr.heat_transformer over arrays of
     designs; capacity is the delivered heat Q_abs."""
-    e = _transformer.evaluate(lib, T_evap=T_evap, T_gen=T_gen, T_cond=T_cond, T_abs=T_abs,
-                              effectiveness=effectiveness, m_pump=m_pump)
-    return _study(e.shape, e.COP, e.Q_abs, e.margin, e.margin_state, e.reason)
+    return _study(HEAT_TRANSFORMER, dict(T_evap=T_evap, T_gen=T_gen, T_cond=T_cond, T_abs=T_abs,
+                                         effectiveness=effectiveness, m_pump=m_pump), threads)
 
 
 # ---- the charts ---------------------------------------------------------------

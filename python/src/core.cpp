@@ -76,6 +76,8 @@ py::dict describe(long f) {
     d["input_units"] = text(info.input_units);
     d["output_units"] = text(info.output_units);
     d["related"] = text(info.related);
+    d["checks"] = info.checks;
+    d["refusing"] = info.refusing;
     d["slopes"] = info.slopes != 0;
     return d;
 }

@@ -162,3 +162,101 @@ def test_write_makes_a_png_and_an_svg_of_each_chart(module_path, tmp_path, capsy
                 assert f.read(8) == b"\x89PNG\r\n\x1a\n"
         else:
             assert ET.parse(path).getroot().tag == "{http://www.w3.org/2000/svg}svg"
+
+
+def test_threads_give_the_same_bits(lib):
+    g = _grid(T_abs=np.linspace(30.0, 40.0, 7), T_gen=np.linspace(120.0, 180.0, 9))
+    one = study.double_effect(T_cond=40.0, lib=lib, threads=1, **g)
+    two = study.double_effect(T_cond=40.0, lib=lib, threads=2, **g)
+    for f in ("COP", "capacity", "margin", "margin_state"):
+        assert _same(getattr(one, f), getattr(two, f)), f
+    assert one.reason.tolist() == two.reason.tolist()
+    assert one.feasible.sum() >= 10 and (~one.feasible).sum() >= 10
+
+
+# Designs that cannot run, one per reason, as a new user tries them: each
+# machine refuses it with InfeasibleDesign, the study gives NaN and the same
+# reason, and nothing is warned.
+REFUSED = [
+    (chiller, study.single_effect, dict(T_gen=float("nan")),
+     "the generator temperature is not a finite number: nan"),
+    (chiller, study.single_effect, dict(effectiveness=1.5),
+     "the heat-exchanger effectiveness 1.5 lies outside 0 to 1: the heat exchanger would cross "
+     "its streams' temperatures"),
+    (double_effect, study.double_effect,
+     dict(T_evap=12.735, T_abs=44.695, T_cond=49.875, T_gen=137.789, eff_low=1.311,
+          eff_high=0.946),
+     "the low-temperature heat-exchanger effectiveness 1.311 lies outside 0 to 1: the heat "
+     "exchanger would cross its streams' temperatures"),
+    (double_effect, study.double_effect, dict(eff_high=-0.5),
+     "the high-temperature heat-exchanger effectiveness -0.5 lies outside 0 to 1: the heat "
+     "exchanger would cross its streams' temperatures"),
+    (heat_transformer, study.heat_transformer, dict(T_abs=130.0, effectiveness=1.5),
+     "the heat-exchanger effectiveness 1.5 lies outside 0 to 1: the heat exchanger would cross "
+     "its streams' temperatures"),
+    (chiller, study.single_effect, dict(m_pump=0.0),
+     "the pump flow 0 kg/s is not above 0: no solution circulates"),
+    (heat_transformer, study.heat_transformer, dict(m_pump=-0.05),
+     "the pump flow -0.05 kg/s is not above 0: no solution circulates"),
+    (double_effect, study.double_effect, dict(approach=-1.0),
+     "the approach -1 K is negative: the low-pressure generator's solution would leave above "
+     "the vapour that heats it"),
+    (heat_transformer, study.heat_transformer, dict(T_evap=80.0, T_gen=90.0, T_abs=85.0),
+     "the absorber temperature (85 °C) must lie above the generator temperature (90 °C)"),
+    (chiller, study.single_effect, dict(T_gen=60.0),
+     "the weak solution does not boil in the generator: at 7.3967 kPa it boils from 74.958 °C, "
+     "above the generator's 60 °C"),
+    (double_effect, study.double_effect,
+     dict(T_evap=-30.0, T_abs=5.0, T_cond=60.0, T_gen=178.0, eff_low=0.02, eff_high=0.84,
+          approach=9.0),
+     "the low-pressure generator does not boil: at 19.8776 kPa no vapour forms at 101.579 °C"),
+    (heat_transformer, study.heat_transformer,
+     dict(T_evap=102.7, T_gen=53.8, T_cond=24.7, T_abs=135.8, effectiveness=0.18),
+     "the generator takes no heat: Q_gen = -0.0503 kW"),
+    (chiller, study.single_effect,
+     dict(T_evap=-20.0, T_abs=5.0, T_cond=15.0, T_gen=120.0, effectiveness=0.4),
+     "state 3 (weak solution, generator inlet) does not settle: a flash or a search in it "
+     "found no result"),
+    (chiller, study.single_effect, dict(T_gen=120.0),
+     "state 4 (strong solution, generator outlet) is beyond the crystallisation line: "
+     "X = 0.73318 lies above 0.7190951"),
+    (chiller, study.single_effect, dict(T_gen=100.0),
+     "state 5 (strong solution, valve inlet) crosses the crystallisation line: 54.500 °C is "
+     "4.99 K below it at X = 0.66359"),
+]
+
+
+@pytest.mark.parametrize("machine, evaluate, design, message", REFUSED,
+                         ids=[m[-1][:40] for m in REFUSED])
+def test_a_design_that_cannot_run_is_refused_alike_alone_and_in_a_study(lib, recwarn, machine,
+                                                                       evaluate, design, message):
+    with pytest.raises(InfeasibleDesign) as caught:
+        machine.solve(lib, **design)
+    assert str(caught.value) == message
+    s = evaluate(**design)
+    assert str(s.reason) == message and np.isnan(s.COP) and np.isnan(s.capacity)
+    assert len(recwarn) == 0, [str(w.message) for w in recwarn]
+
+
+def test_a_saturated_liquid_through_a_heat_exchanger_of_effectiveness_0_runs(lib):
+    """Its flash lands on the phase boundary with a round-off quality."""
+    c = heat_transformer.solve(lib, effectiveness=0.0)
+    assert {st.number: st for st in c.states}[6].q == 0.0
+    assert heat_transformer.solve(lib, effectiveness=1e-9).COP == pytest.approx(c.COP, abs=1e-6)
+
+
+def test_every_design_that_runs_obeys_the_second_law():
+    """The reversible COP of the machines' temperatures bounds every design."""
+    K = 273.15
+    g = _grid(T_abs=np.linspace(25.0, 45.0, 5), T_gen=np.linspace(60.0, 120.0, 13),
+              effectiveness=[0.0, 0.5, 1.0])
+    s = study.single_effect(T_cond=g["T_abs"] + 5.0, **g)
+    sink = g["T_abs"] + K
+    limit = (1 - sink / (g["T_gen"] + K)) * (5.0 + K) / (sink - 5.0 - K)
+    assert s.feasible.sum() > 30 and (s.COP[s.feasible] < limit[s.feasible]).all()
+    g = _grid(T_abs=np.linspace(100.0, 150.0, 11), T_gen=[70.0, 80.0, 90.0],
+              effectiveness=[0.0, 0.7, 1.0])
+    s = study.heat_transformer(T_evap=g["T_gen"], **g)
+    waste, out = g["T_gen"] + K, g["T_abs"] + K
+    limit = (1 - (30.0 + K) / waste) / (1 - (30.0 + K) / out)
+    assert s.feasible.sum() > 20 and (s.COP[s.feasible] < limit[s.feasible]).all()

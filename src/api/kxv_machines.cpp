@@ -1,0 +1,146 @@
+// The C API of the absorption machines: arrays of designs, each computed by
+// the one implementation of its machine over the library's calls, shared
+// among threads; each design's result is the one it gives alone.
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kxv.h"
+#include "library_properties.hpp"
+#include "machines.hpp"
+#include "solve.hpp"
+
+namespace {
+
+namespace mc = kxv::machines;
+
+// Results are compared byte for byte: the record has no padding.
+static_assert(sizeof(kxv_machine_result) == 8 * sizeof(int) + 188 * sizeof(double),
+              "kxv_machine_result is packed");
+
+bool overlaps(const void* a, std::size_t a_bytes, const void* b, std::size_t b_bytes) {
+    const auto pa = reinterpret_cast<std::uintptr_t>(a);
+    const auto pb = reinterpret_cast<std::uintptr_t>(b);
+    return pa < pb + b_bytes && pb < pa + a_bytes;
+}
+
+// Designs [begin, end); true when any cannot run.
+bool run_designs(kxv_machine m, const double* const* design, const double* defaults, int inputs,
+                 kxv_machine_result* results, std::size_t begin, std::size_t end) {
+    mc::LibraryProperties p;
+    bool refused = false;
+    for (std::size_t i = begin; i < end; ++i) {
+        double row[KXV_MACHINE_INPUTS];
+        for (int k = 0; k < inputs; ++k) row[k] = design && design[k] ? design[k][i] : defaults[k];
+        mc::solve(p, m, row, &results[i]);
+        refused = refused || results[i].reason != KXV_RUNS;
+    }
+    return refused;
+}
+
+size_t write_text(const std::string& s, char* text, size_t size) {
+    if (text && size > 0) {
+        const size_t n = std::min(s.size(), size - 1);
+        std::memcpy(text, s.data(), n);
+        text[n] = '\0';
+    }
+    return s.size();
+}
+
+}  // namespace
+
+extern "C" {
+
+KXV_CAPI kxv_status kxv_machine_describe(kxv_machine m, kxv_machine_info* info) {
+    if (m < 0 || m >= KXV_MACHINE_COUNT) return KXV_BAD_FUNCTION;
+    if (!info) return KXV_BAD_POINTER;
+    *info = mc::describe(m);
+    return KXV_OK;
+}
+
+KXV_CAPI kxv_status kxv_machine_array(kxv_machine m, size_t n, const double* const* design,
+                                      kxv_machine_result* results, int threads) {
+    if (m < 0 || m >= KXV_MACHINE_COUNT) return KXV_BAD_FUNCTION;
+    if (threads < 1) return KXV_BAD_THREADS;
+    if (n == 0) return KXV_OK;
+    if (!results) return KXV_BAD_POINTER;
+    const kxv_machine_info& info = mc::describe(m);
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(kxv_machine_result))
+        return KXV_BAD_POINTER;
+    const std::size_t bytes = n * sizeof(kxv_machine_result);
+    if (design)
+        for (int k = 0; k < info.inputs; ++k)
+            if (design[k] && overlaps(results, bytes, design[k], n * sizeof(double)))
+                return KXV_BAD_OVERLAP;
+
+    // Designs go out in small blocks, each to the next thread free for it:
+    // designs near a limit take many more steps than the others.
+    constexpr std::size_t kBlock = 16;
+    const std::size_t blocks = (n + kBlock - 1) / kBlock;
+    const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(threads), blocks);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> refused{false};
+    const auto work = [&]() {
+        for (std::size_t b; (b = next.fetch_add(1)) < blocks;)
+            if (run_designs(m, design, info.defaults, info.inputs, results, b * kBlock,
+                            std::min(n, (b + 1) * kBlock)))
+                refused = true;
+    };
+    std::vector<std::thread> workers;
+    try {
+        workers.reserve(wanted - 1);
+        for (std::size_t w = 1; w < wanted; ++w) workers.emplace_back(work);
+    } catch (const std::exception&) {
+        // No more threads to be had: those started and the caller's share the designs.
+    }
+    work();
+    for (std::thread& w : workers) w.join();
+    return refused ? KXV_INFEASIBLE : KXV_OK;
+}
+
+KXV_CAPI kxv_status kxv_single_effect_array(size_t n, const double* T_evap, const double* T_abs,
+                                            const double* T_cond, const double* T_gen,
+                                            const double* effectiveness, const double* m_pump,
+                                            kxv_machine_result* results, int threads) {
+    const double* design[] = {T_evap, T_abs, T_cond, T_gen, effectiveness, m_pump};
+    for (const double* d : design)
+        if (n > 0 && !d) return KXV_BAD_POINTER;
+    return kxv_machine_array(KXV_SINGLE_EFFECT, n, design, results, threads);
+}
+
+KXV_CAPI kxv_status kxv_double_effect_array(size_t n, const double* T_evap, const double* T_abs,
+                                            const double* T_cond, const double* T_gen,
+                                            const double* eff_low, const double* eff_high,
+                                            const double* m_pump, const double* approach,
+                                            kxv_machine_result* results, int threads) {
+    const double* design[] = {T_evap, T_abs, T_cond, T_gen, eff_low, eff_high, m_pump, approach};
+    for (const double* d : design)
+        if (n > 0 && !d) return KXV_BAD_POINTER;
+    return kxv_machine_array(KXV_DOUBLE_EFFECT, n, design, results, threads);
+}
+
+KXV_CAPI kxv_status kxv_heat_transformer_array(size_t n, const double* T_evap, const double* T_gen,
+                                               const double* T_cond, const double* T_abs,
+                                               const double* effectiveness, const double* m_pump,
+                                               kxv_machine_result* results, int threads) {
+    const double* design[] = {T_evap, T_gen, T_cond, T_abs, effectiveness, m_pump};
+    for (const double* d : design)
+        if (n > 0 && !d) return KXV_BAD_POINTER;
+    return kxv_machine_array(KXV_HEAT_TRANSFORMER, n, design, results, threads);
+}
+
+KXV_CAPI size_t kxv_machine_reason(const kxv_machine_result* result, char* text, size_t size) {
+    return result ? write_text(mc::reason_text(*result), text, size) : write_text("", text, size);
+}
+
+KXV_CAPI size_t kxv_machine_report(const kxv_machine_result* result, char* text, size_t size) {
+    return result ? write_text(mc::report_text(*result), text, size) : write_text("", text, size);
+}
+
+}  // extern "C"

@@ -1,0 +1,37 @@
+// The machines' property source over a module's exports, called through the
+// host protocol as an equation-solving host calls them: NaN where an export
+// reports an error, refuses the state or returns its flag. The machines give
+// the same bits over it as over the library's own calls.
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cycle.hpp"
+#include "kxv_caller.hpp"
+
+namespace kxvcaller {
+
+class ModuleProperties {
+  public:
+    explicit ModuleProperties(const Module& m);
+    // The first export the module lacks ("" when it has them all).
+    const std::string& missing() const { return missing_; }
+
+    double p_sat(double T, double X) { return f(p_, false, {T, X}); }
+    double t_sat(double P, double X) { return f(T_, false, {P, X}); }
+    double x_sat(double T, double P) { return f(X_, false, {T, P}); }
+    double enthalpy(double T, double X, double P) { return f(h_, false, {T, X, P}); }
+    double volume(double T, double X) { return f(v_, true, {T, X}); }
+    double t_cryst(double X);
+    kxv::machines::Flash raw_flash(double h, double P, double x_in);
+
+  private:
+    void* find(const Module& m, const char* name);
+    double f(void* fn, bool flagless, const std::vector<double>& in);
+    void *p_, *T_, *X_, *h_, *v_, *cryst_, *flash_;
+    std::string missing_;
+};
+
+}  // namespace kxvcaller
