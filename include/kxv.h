@@ -238,7 +238,8 @@ KXV_CAPI kxv_status kxv_call(kxv_function f, size_t n, int inputs, const double*
 /* As kxv_call(), and the partial derivatives of each output with respect
  * to each input at the state the function returns: slopes[k * inputs + j]
  * (an array of n) receives d out[k] / d in[j] for each state. The outputs
- * and statuses are kxv_call()'s, to the bit.
+ * and statuses are kxv_call()'s, to the bit (a NaN is a NaN: its sign may
+ * differ).
  *
  * The slopes are exact for the formulas the library evaluates: closed forms
  * of the free energy and the correlations; for p_sat, t_sat, x_sat and the

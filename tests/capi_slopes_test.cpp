@@ -22,6 +22,11 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The same bits, except that a NaN is a NaN: which operand's NaN an
+// operation passes on (its sign) depends on the registers the compiler
+// picks for the code around it, not on the formula.
+bool same_value(double a, double b) { return same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
+
 // Values of an input by its unit, inside and outside the ranges.
 std::vector<double> values_of(const std::string& unit) {
     if (unit == "C") return {-5, 0, 25, 80, 150, 310, kNaN, kInf};
@@ -93,7 +98,7 @@ TEST(CapiSlopes, EveryFunctionWithSlopesGivesTheValuesOfKxvCallAndNaNSlopesWhere
                 SCOPED_TRACE(std::string(d.name) + " state " + std::to_string(j));
                 ASSERT_EQ(r.status[j], plain.status[j]);
                 for (int k = 0; k < d.outputs; ++k)
-                    ASSERT_TRUE(same_bits(r.out[k][j], plain.out[k][j]));
+                    ASSERT_TRUE(same_value(r.out[k][j], plain.out[k][j]));
                 bool finite_in = true;
                 for (int k = 0; k < d.inputs; ++k) finite_in = finite_in && std::isfinite(in[k][j]);
                 const bool no_slopes =
