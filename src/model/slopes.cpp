@@ -16,17 +16,6 @@
 #include "terms.hpp"
 
 namespace kxv {
-namespace {
-
-// c0 + c1 x + c2 x^2
-struct Quadratic {
-    double c0, c1, c2;
-};
-
-// The brackets of the pressure group, of 1, T and T^2.
-constexpr Quadratic kRho[3] = {{a[23], a[24], a[25]}, {a[26], a[27], a[28]}, {a[29], a[30], 0}};
-
-}  // namespace
 
 // ---- The four properties of the equilibrium and the flash, each written
 // out term by term with the orders it takes and no more, over the powers
@@ -248,11 +237,12 @@ double cp_slopes_TXP(double Tc, double X, double P, double* d) {
 // v = rho_0 + T rho_1 + T^2 rho_2.
 double v_slopes_TX(double Tc, double X, double* d) {
     const double x = 100 * X, T = Tc + kKelvin;
-    d[0] =
-        kRho[1].c0 + kRho[1].c1 * x + kRho[1].c2 * (x * x) + 2 * T * (kRho[2].c0 + kRho[2].c1 * x);
-    d[1] = (kRho[0].c1 + (2 * kRho[0].c2) * x) + T * (kRho[1].c1 + (2 * kRho[1].c2) * x) +
-           (T * T) * kRho[2].c1;
-    return v_TX(Tc, x);
+    const double x2 = x * x, T2 = T * T;
+    d[0] = (a[26] + a[27] * x + a[28] * x2) + (2 * T) * (a[29] + a[30] * x);
+    d[1] = (a[24] + (2 * a[25]) * x) + T * (a[27] + (2 * a[28]) * x) + T2 * a[30];
+    // v_TX, as it writes it.
+    return a[23] + a[24] * x + a[25] * x2 + a[26] * T + (a[27] * x) * T + (a[28] * x2) * T +
+           a[29] * T2 + (a[30] * x) * T2;
 }
 
 }  // namespace kxv
