@@ -261,9 +261,9 @@ KXV_CAPI kxv_status kxv_call(kxv_function f, size_t n, int inputs, const double*
  * Every slope of a state is NaN when the state is refused (KXV_REFUSED),
  * an output is a solve's or the crystallisation line's flag
  * (KXV_FAILED_BITS), or an input is not a finite number. KXV_BAD_FUNCTION
- * for a function whose description has no slopes (the part_ procedures and the heat of absorption);
- * otherwise the call's errors are kxv_call()'s, the slopes' arrays checked
- * as outputs (KXV_BAD_POINTER, KXV_BAD_OVERLAP). */
+ * for a function whose description has no slopes (the part_ procedures and
+ * the heat of absorption); otherwise the call's errors are kxv_call()'s, the
+ * slopes' arrays checked as outputs (KXV_BAD_POINTER, KXV_BAD_OVERLAP). */
 KXV_CAPI kxv_status kxv_call_slopes(kxv_function f, size_t n, int inputs, const double* const* in,
                                     int outputs, double* const* out, double* const* slopes,
                                     kxv_status* status, int threads);
