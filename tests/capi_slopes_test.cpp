@@ -98,7 +98,8 @@ TEST(CapiSlopes, EveryFunctionWithSlopesGivesTheValuesOfKxvCallAndNaNSlopesWhere
                 SCOPED_TRACE(std::string(d.name) + " state " + std::to_string(j));
                 ASSERT_EQ(r.status[j], plain.status[j]);
                 for (int k = 0; k < d.outputs; ++k)
-                    ASSERT_TRUE(same_value(r.out[k][j], plain.out[k][j]));
+                    ASSERT_TRUE(same_value(r.out[k][j], plain.out[k][j]))
+                        << r.out[k][j] << " " << plain.out[k][j];
                 bool finite_in = true;
                 for (int k = 0; k < d.inputs; ++k) finite_in = finite_in && std::isfinite(in[k][j]);
                 const bool no_slopes =
