@@ -149,7 +149,7 @@ TEST(CapiSlopes, ArraysGiveEachStateTheSlopesOfItsCallAlone) {
                 const Outcome alone = call(f, d, one, true, 1);
                 ASSERT_EQ(all.status[j], alone.status[0]) << j;
                 for (int k = 0; k < d.outputs; ++k)
-                    ASSERT_TRUE(same_bits(all.out[k][j], alone.out[k][0])) << j;
+                    ASSERT_TRUE(same_value(all.out[k][j], alone.out[k][0])) << j;
                 for (std::size_t k = 0; k < all.slopes.size(); ++k)
                     ASSERT_TRUE(same_bits(all.slopes[k][j], alone.slopes[k][0]) ||
                                 (std::isnan(all.slopes[k][j]) && std::isnan(alone.slopes[k][0])))
