@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "correlations.hpp"
 #include "equilibrium.hpp"
 #include "equilibrium_slopes.hpp"
 #include "kxv.h"
@@ -95,14 +96,36 @@ constexpr double kSteps[3] = {1e-2, 1e-4, 1e-3};
 #define PSAT_S(in, d) Psat_slopes_TX(in[0], in[1], d)
 #define TSAT(in) Tsat_PX(in[2], in[1])
 #define TSAT_S(in, d) Tsat_slopes_PX(in[2], in[1], d)
+#define XSAT(in) Xsat_TP(in[0], in[2])
+#define XSAT_S(in, d) Xsat_slopes_TP(in[0], in[2], d)
 #define HSAT(in) h_sat_TX(in[0], in[1])
 #define HSAT_S(in, d) h_sat_slopes_TX(in[0], in[1], d)
 
+#define S(in) s_TXP(in[0], in[1], in[2])
+#define S_S(in, d) s_slopes_TXP(in[0], in[1], in[2], d)
+#define MUS(in) mus_TXP(in[0], 100 * in[1], in[2])
+#define MUS_S(in, d) mus_slopes_TXP(in[0], in[1], in[2], d)
+#define V(in) v_TX(in[0], 100 * in[1])
+#define V_S(in, d) v_slopes_TX(in[0], in[1], d)
+#define VISC(in) visc_TX(in[0], in[1])
+#define VISC_S(in, d) visc_slopes_TX(in[0], in[1], d)
+#define COND(in) k_TX(in[0], in[1])
+#define COND_S(in, d) k_slopes_TX(in[0], in[1], d)
+#define REFI(in) refindex_TX(in[0], in[1])
+#define REFI_S(in, d) refindex_slopes_TX(in[0], in[1], d)
+
 CASES(enthalpy, 3, H, H_S)
+CASES(entropy, 3, S, S_S)
+CASES(mu_salt, 3, MUS, MUS_S)
+CASES(volume, 2, V, V_S)
+CASES(viscosity, 2, VISC, VISC_S)
+CASES(conductivity, 2, COND, COND_S)
+CASES(refractive_index, 2, REFI, REFI_S)
 CASES(mu_water, 3, MUW, MUW_S)
 CASES(cp, 3, CP, CP_S)
 CASES(p_sat, 2, PSAT, PSAT_S)
 CASES(t_sat, 2, TSAT, TSAT_S)
+CASES(x_sat, 2, XSAT, XSAT_S)
 CASES(h_sat, 2, HSAT, HSAT_S)
 
 // The flash: two-phase feeds at 5 kPa; differences in h, P and x_in.

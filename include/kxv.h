@@ -25,7 +25,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#if defined(_WIN32)
+#if defined(KXV_STATIC) && !defined(KXV_API_BUILD)
+#define KXV_CAPI /* linked from the static library into the program */
+#elif defined(_WIN32)
 #if defined(KXV_API_BUILD)
 #define KXV_CAPI __declspec(dllexport)
 #else
@@ -120,6 +122,12 @@ typedef enum kxv_function {
     KXV_ENTHALPY_SAT,
     KXV_ENTROPY_SAT,
     KXV_CP_SAT,
+    /* Functions of the C API alone, which no export of the module computes
+     * (kxv_info.export_name is NULL): the differential heat of absorption
+     * at the equilibrium pressure, J per g of water absorbed, and the same
+     * quantity from the Clapeyron form. */
+    KXV_HEAT_OF_ABSORPTION,
+    KXV_HEAT_OF_ABSORPTION_CLAPEYRON,
     KXV_FUNCTION_COUNT
 } kxv_function;
 
@@ -132,7 +140,8 @@ typedef enum kxv_function {
  * no range bit is set or f is no function. */
 KXV_CAPI size_t kxv_message(kxv_function f, kxv_status status, char* text, size_t size);
 
-/* The export of the module that function f stands for ("LiBrKXVh"); NULL for no function. */
+/* The export of the module that function f stands for ("LiBrKXVh"); NULL for
+ * no function and for a function of the C API alone (the heat of absorption). */
 KXV_CAPI const char* kxv_export_name(kxv_function f);
 
 /* ---- The description of every function -------------------------------------
@@ -164,9 +173,14 @@ typedef struct kxv_flag {
 
 typedef struct kxv_info {
     kxv_function id;
-    const char* name;        /* the faces' name: "enthalpy", "enthalpy_sat" */
-    const char* export_name; /* the module's export: "LiBrKXVh" */
-    const char* summary;     /* one sentence on what it computes */
+    const char* name; /* the faces' name: "enthalpy", "enthalpy_sat" */
+    /* The module's export: "LiBrKXVh"; NULL for a function of the C API
+     * alone, which no export computes (KXV_HEAT_OF_ABSORPTION and
+     * KXV_HEAT_OF_ABSORPTION_CLAPEYRON): its checks, flags and texts are
+     * stated in the export's form all the same, and its messages carry its
+     * name ("Warning: heat_of_absorption: Input out of bounds: ..."). */
+    const char* export_name;
+    const char* summary; /* one sentence on what it computes */
     /* 1: a procedure of the module: every check only reports and all
      * outputs are computed; 0: a single-result function, whose X checks
      * refuse the state (NaN and KXV_REFUSED). */
@@ -186,7 +200,9 @@ typedef struct kxv_info {
     kxv_flag flag[KXV_MAX_FLAGS];
     /* The export's answers to the host's queries -1, -2 and -3: its calling
      * sequence ("h = LiBrKXVh(Tc,X,P) or h_sat = LiBrKXVh(Tc,X) "), its
-     * input units ("C,-,kPa") and its output units ("J/g"). */
+     * input units ("C,-,kPa") and its output units ("J/g"); for a function
+     * of the C API alone, the same texts of its own ("dh_abs =
+     * heat_of_absorption(Tc,X)", "C,-", "J/g"). */
     const char* call_text;
     const char* input_units;
     const char* output_units;
@@ -222,7 +238,8 @@ KXV_CAPI kxv_status kxv_call(kxv_function f, size_t n, int inputs, const double*
 /* As kxv_call(), and the partial derivatives of each output with respect
  * to each input at the state the function returns: slopes[k * inputs + j]
  * (an array of n) receives d out[k] / d in[j] for each state. The outputs
- * and statuses are kxv_call()'s, to the bit.
+ * and statuses are kxv_call()'s, to the bit (a NaN is a NaN: its sign may
+ * differ).
  *
  * The slopes are exact for the formulas the library evaluates: closed forms
  * of the free energy and the correlations; for p_sat, t_sat, x_sat and the
@@ -244,9 +261,9 @@ KXV_CAPI kxv_status kxv_call(kxv_function f, size_t n, int inputs, const double*
  * Every slope of a state is NaN when the state is refused (KXV_REFUSED),
  * an output is a solve's or the crystallisation line's flag
  * (KXV_FAILED_BITS), or an input is not a finite number. KXV_BAD_FUNCTION
- * for a function whose description has no slopes (the part_ procedures);
- * otherwise the call's errors are kxv_call()'s, the slopes' arrays checked
- * as outputs (KXV_BAD_POINTER, KXV_BAD_OVERLAP). */
+ * for a function whose description has no slopes (the part_ procedures and
+ * the heat of absorption); otherwise the call's errors are kxv_call()'s, the
+ * slopes' arrays checked as outputs (KXV_BAD_POINTER, KXV_BAD_OVERLAP). */
 KXV_CAPI kxv_status kxv_call_slopes(kxv_function f, size_t n, int inputs, const double* const* in,
                                     int outputs, double* const* out, double* const* slopes,
                                     kxv_status* status, int threads);
@@ -320,6 +337,16 @@ KXV_CAPI kxv_status kxv_viscosity(double Tc, double X, double* mu);
 KXV_CAPI kxv_status kxv_refractive_index(double Tc, double X, double* n);
 /* Crystallisation temperature, degC. */
 KXV_CAPI kxv_status kxv_t_cryst(double X, double* Tc);
+/* Differential heat of absorption at the equilibrium pressure, J per g of
+ * water absorbed: h_v(T, P_sat) - h_w, the vapour's enthalpy at the
+ * solution's temperature less the partial enthalpy of water h - x dh/dx
+ * (x in mass percent). Beside it the same quantity from the Clapeyron form
+ * T (v_v - v_w) dP_sat/dT, with the ideal-gas volume of the vapour and the
+ * partial volume of water: the two differ where the vapour correlations
+ * and the solution's free energy are not exactly consistent. The checks of
+ * kxv_p_sat; 9999.0 and KXV_NOT_SETTLED where its solve does not settle. */
+KXV_CAPI kxv_status kxv_heat_of_absorption(double Tc, double X, double* dh_abs);
+KXV_CAPI kxv_status kxv_heat_of_absorption_clapeyron(double Tc, double X, double* dh_clapeyron);
 /* Activity coefficient of LiBr against the 1 mol/l solution. */
 KXV_CAPI kxv_status kxv_activity_coefficient(double Tc, double X, double P, double* gamma);
 
@@ -381,6 +408,11 @@ KXV_CAPI kxv_status kxv_t_cryst_array(size_t n, const double* X, double* Tc, kxv
 KXV_CAPI kxv_status kxv_activity_coefficient_array(size_t n, const double* Tc, const double* X,
                                                    const double* P, double* gamma,
                                                    kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_heat_of_absorption_array(size_t n, const double* Tc, const double* X,
+                                                 double* dh_abs, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_heat_of_absorption_clapeyron_array(size_t n, const double* Tc,
+                                                           const double* X, double* dh_clapeyron,
+                                                           kxv_status* status, int threads);
 
 /* ---- Absorption machines ------------------------------------------------------
  * The single-effect chiller, the series-flow double-effect chiller and the

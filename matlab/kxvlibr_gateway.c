@@ -16,6 +16,12 @@
  *   - KXV_NO_VAPOUR: the output whose flag it is (the flash's hv) is NaN.
  * Warnings met before an error are issued before it.
  *
+ * Asked for more outputs than a function has results, and when the
+ * description gives it slopes, it returns after the results their partial
+ * derivatives with respect to each input (kxv_call_slopes: output by output,
+ * input by input), under the same rule: a refused or flagged state has NaN
+ * derivatives.
+ *
  * kxvlibr.gateway('-describe') gives the description itself as a struct,
  * for the package's tests; the name lists are served under their names.
  *
@@ -192,13 +198,20 @@ static void flag_error(const kxv_info* f, kxv_status status, const double* const
     for (int j = 0; j < f->inputs && k < sizeof args; ++j) {
         k += (size_t)snprintf(args + k, sizeof args - k, j ? ", %g" : "%g", in[j][i]);
     }
+    /* The export that gave the flag; a function of the C API alone, which
+     * no export computes, by its package name. */
+    char who[128];
+    if (f->export_name != NULL) {
+        snprintf(who, sizeof who, "%s", f->export_name);
+    } else {
+        snprintf(who, sizeof who, "kxvlibr.%s", f->name);
+    }
     char text[TEXT_SIZE];
     if (flag != NULL) {
-        snprintf(text, sizeof text, "%s(%s) returned the flag %g: %s", f->export_name, args,
-                 flag->value, flag->meaning);
+        snprintf(text, sizeof text, "%s(%s) returned the flag %g: %s", who, args, flag->value,
+                 flag->meaning);
     } else {
-        snprintf(text, sizeof text, "%s(%s) failed (status 0x%x)", f->export_name, args,
-                 (unsigned)status);
+        snprintf(text, sizeof text, "%s(%s) failed (status 0x%x)", who, args, (unsigned)status);
     }
     raise_error("kxvlibr:convergence", text);
 }
@@ -296,15 +309,16 @@ static const char* name_of(int id) {
 }
 
 static const char* const kFunctionFields[] = {
-    "name",      "export",           "summary",           "procedure",  "inputs",    "input_units",
-    "outputs",   "output_units",     "result_name",       "short_form", "long_form", "flags",
-    "call_text", "input_units_text", "output_units_text", "related",    "checks",    "calling"};
+    "name",        "export",  "summary",      "procedure",        "inputs",
+    "input_units", "outputs", "output_units", "result_name",      "short_form",
+    "long_form",   "flags",   "call_text",    "input_units_text", "output_units_text",
+    "related",     "checks",  "calling",      "slopes",           "slopes_calling"};
 
 /* Element i of the struct array s: function f. */
 static void describe_function(mxArray* s, mwIndex i, const kxv_info* f) {
     char text[TEXT_SIZE];
     mxSetField(s, i, "name", mxCreateString(f->name));
-    mxSetField(s, i, "export", mxCreateString(f->export_name));
+    mxSetField(s, i, "export", mxCreateString(f->export_name ? f->export_name : ""));
     mxSetField(s, i, "summary", mxCreateString(f->summary));
     mxSetField(s, i, "procedure", mxCreateLogicalScalar(f->procedure != 0));
     mxSetField(s, i, "inputs", names_cell(f->input, f->inputs, 0));
@@ -349,8 +363,21 @@ static void describe_function(mxArray* s, mwIndex i, const kxv_info* f) {
     mxSetField(s, i, "checks", checks);
 
     /* How the package calls it: a short form through its long form's name. */
-    kxvm_calling_form(f->long_form >= 0 ? name_of(f->long_form) : f->name, f, text, sizeof text);
+    const char* package_name = f->long_form >= 0 ? name_of(f->long_form) : f->name;
+    kxvm_calling_form(package_name, f, text, sizeof text);
     mxSetField(s, i, "calling", mxCreateString(text));
+
+    /* The names of its partial derivatives, in the order of the extra
+     * outputs (none when it has no slopes), and the call that asks for them. */
+    const int slope_count = f->slopes ? f->inputs * f->outputs : 0;
+    mxArray* slopes = mxCreateCellMatrix(1, (mwSize)slope_count);
+    for (int k = 0; k < slope_count; ++k) {
+        kxvm_slope_name(f, k / f->inputs, k % f->inputs, text, sizeof text);
+        mxSetCell(slopes, (mwIndex)k, mxCreateString(text));
+    }
+    mxSetField(s, i, "slopes", slopes);
+    kxvm_slopes_form(package_name, f, text, sizeof text);
+    mxSetField(s, i, "slopes_calling", mxCreateString(text));
 }
 
 /* d = kxvlibr.gateway('-describe'): every function of the description (the
@@ -475,11 +502,24 @@ static void call(const kxv_info* package, int nlhs, mxArray* plhs[], int nrhs,
     }
     if (has_short && n_in == short_form.inputs) form = short_form;
     const kxv_info* f = &form;
-    if (nlhs > f->outputs) {
-        snprintf(problem, sizeof problem, "gives %s output%s, not %d", count_words(f->outputs),
-                 f->outputs == 1 ? "" : "s", nlhs);
+    /* Past the results, the partial derivatives of each, input by input. */
+    const int slope_count = f->slopes ? f->inputs * f->outputs : 0;
+    if (nlhs > f->outputs + slope_count) {
+        if (slope_count > 0) {
+            char slopes_text[16];
+            snprintf(slopes_text, sizeof slopes_text, "%d", slope_count);
+            snprintf(problem, sizeof problem,
+                     "gives %s output%s and %s %s partial derivatives, not %d",
+                     count_words(f->outputs), f->outputs == 1 ? "" : "s",
+                     f->outputs == 1 ? "its" : "their",
+                     slope_count <= 5 ? count_words(slope_count) : slopes_text, nlhs);
+        } else {
+            snprintf(problem, sizeof problem, "gives %s output%s, not %d", count_words(f->outputs),
+                     f->outputs == 1 ? "" : "s", nlhs);
+        }
         argument_error(package, problem);
     }
+    const int with_slopes = nlhs > f->outputs;
 
     /* The inputs, as doubles, and the size they expand to. */
     const mxArray* a[KXV_MAX_INPUTS];
@@ -535,8 +575,16 @@ static void call(const kxv_info* package, int nlhs, mxArray* plhs[], int nrhs,
         results[k] = mxCreateNumericArray((mwSize)nd, mx_dims, mxDOUBLE_CLASS, mxREAL);
         out[k] = KXV_DOUBLES(results[k]);
     }
+    mxArray* slope_results[KXV_MAX_INPUTS * KXV_MAX_OUTPUTS];
+    double* slopes[KXV_MAX_INPUTS * KXV_MAX_OUTPUTS];
+    for (int k = 0; with_slopes && k < slope_count; ++k) {
+        slope_results[k] = mxCreateNumericArray((mwSize)nd, mx_dims, mxDOUBLE_CLASS, mxREAL);
+        slopes[k] = KXV_DOUBLES(slope_results[k]);
+    }
     kxv_status* status = (kxv_status*)mxMalloc((n ? n : 1) * sizeof *status);
-    const kxv_status all = kxv_call(f->id, n, f->inputs, in, f->outputs, out, status, 1);
+    const kxv_status all =
+        with_slopes ? kxv_call_slopes(f->id, n, f->inputs, in, f->outputs, out, slopes, status, 1)
+                    : kxv_call(f->id, n, f->inputs, in, f->outputs, out, status, 1);
     if (all & KXV_CALL_BITS) {
         char refused[128];
         snprintf(refused, sizeof refused, "kxvlibr.%s: the C API refused the call (0x%x)",
@@ -551,6 +599,13 @@ static void call(const kxv_info* package, int nlhs, mxArray* plhs[], int nrhs,
             plhs[k] = results[k];
         } else {
             mxDestroyArray(results[k]);
+        }
+    }
+    for (int k = 0; with_slopes && k < slope_count; ++k) {
+        if (f->outputs + k < returned) {
+            plhs[f->outputs + k] = slope_results[k];
+        } else {
+            mxDestroyArray(slope_results[k]);
         }
     }
     mxFree(status);

@@ -49,6 +49,47 @@ void kxvm_calling_form(const char* name, const kxv_info* form, char* out, size_t
     put(out, size, &k, ")");
 }
 
+void kxvm_slope_name(const kxv_info* form, int k, int j, char* out, size_t size) {
+    size_t n = 0;
+    if (size == 0) return;
+    out[0] = '\0';
+    put(out, size, &n, "d");
+    put(out, size, &n, form->output[k].name);
+    put(out, size, &n, "_d");
+    put(out, size, &n, form->input[j].name);
+}
+
+void kxvm_slopes_form(const char* name, const kxv_info* form, char* out, size_t size) {
+    if (!form->slopes) {
+        kxvm_calling_form(name, form, out, size);
+        return;
+    }
+    size_t n = 0;
+    char slope[64];
+    if (size == 0) return;
+    out[0] = '\0';
+    put(out, size, &n, "[");
+    for (int k = 0; k < form->outputs; ++k) {
+        if (k > 0) put(out, size, &n, ", ");
+        put(out, size, &n, form->output[k].name);
+    }
+    for (int k = 0; k < form->outputs; ++k) {
+        for (int j = 0; j < form->inputs; ++j) {
+            kxvm_slope_name(form, k, j, slope, sizeof slope);
+            put(out, size, &n, ", ");
+            put(out, size, &n, slope);
+        }
+    }
+    put(out, size, &n, "] = kxvlibr.");
+    put(out, size, &n, name);
+    put(out, size, &n, "(");
+    for (int j = 0; j < form->inputs; ++j) {
+        if (j > 0) put(out, size, &n, ", ");
+        put(out, size, &n, form->input[j].name);
+    }
+    put(out, size, &n, ")");
+}
+
 void kxvm_calling_sequence(const kxv_info* f, char* out, size_t size) {
     kxv_info form;
     kxvm_calling_form(f->name, f, out, size);

@@ -26,6 +26,16 @@ int kxvm_find_names(const char* name, kxv_names_info* info);
  * "[q, T, x, hl, hv] = kxvlibr.flash(h, P, x_in)". */
 void kxvm_calling_form(const char* name, const kxv_info* form, char* out, size_t size);
 
+/* The name of the partial derivative of output k of a form with respect to
+ * its input j: "dh_dTc", "dP_sat_dX", "dq_dx_in". */
+void kxvm_slope_name(const kxv_info* form, int k, int j, char* out, size_t size);
+
+/* A form called with every partial derivative as an extra output, after
+ * the results, output by output and within each input by input:
+ * "[h, dh_dTc, dh_dX, dh_dP] = kxvlibr.enthalpy(Tc, X, P)"; the plain
+ * calling form for a form that has no slopes. */
+void kxvm_slopes_form(const char* name, const kxv_info* form, char* out, size_t size);
+
 /* The calling sequence of package function f: its form, and " or " its
  * short form when it has one. */
 void kxvm_calling_sequence(const kxv_info* f, char* out, size_t size);

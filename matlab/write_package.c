@@ -14,7 +14,7 @@
 #include "kxv.h"
 #include "package_texts.h"
 
-enum { WIDTH = 76, TEXT = 1024 };
+enum { WIDTH = 76, TEXT = 2048 };
 
 /* ---- Writing help text ------------------------------------------------------ */
 
@@ -140,6 +140,54 @@ static void flag_sentences(const kxv_info* f, char* out) {
     }
 }
 
+/* What the extra outputs of a function with slopes are: their order, their
+ * units by the inputs', and what a state without a value gives. */
+static void slope_sentences(const kxv_info* f, char* out) {
+    char part[TEXT];
+    out[0] = '\0';
+    append(out,
+           "Partial derivatives: asked for with more outputs than results, the partial "
+           "derivative of each result with respect to each input follows, result by result "
+           "and input by input (d<result>_d<input>). They are exact for the formulas the "
+           "library evaluates; for an equilibrium solve they come from the equilibrium "
+           "equation at the root returned (no new solve), and at the equilibrium pressure "
+           "they include its slope. Units: per");
+    for (int j = 0; j < f->inputs; ++j) {
+        const char* unit = f->input[j].unit;
+        const char* name = f->input[j].name;
+        if (strcmp(unit, "-") == 0) {
+            snprintf(part, sizeof part,
+                     " mass PERCENT of %s (a hundredth of the derivative per unit of %s)", name,
+                     name);
+        } else {
+            snprintf(part, sizeof part, " %s of %s", strcmp(unit, "C") == 0 ? "K" : unit, name);
+        }
+        if (j > 0) append(out, j + 1 == f->inputs ? " and per" : ", per");
+        append(out, part);
+    }
+    append(out, ".");
+    if (uses_unit(f, "-")) {
+        for (int k = 0; k < f->outputs; ++k) {
+            if (strcmp(f->output[k].unit, "-") == 0) {
+                append(out, " A result without a unit ([-]) keeps it in its derivatives.");
+                break;
+            }
+        }
+    }
+    append(out,
+           " A state that is refused, flagged or not a number has NaN derivatives, with "
+           "the same warnings and errors as its values.");
+    for (int k = 0; k < f->flags; ++k) {
+        if (f->flag[k].bit & KXV_NO_VAPOUR) {
+            snprintf(part, sizeof part,
+                     " Where %s is NaN (%s) its derivatives are NaN; at the bubble point, where "
+                     "the quality has a kink, the derivatives are those of the liquid side.",
+                     f->output[f->flag[k].output].name, f->flag[k].meaning);
+            append(out, part);
+        }
+    }
+}
+
 /* ---- The files --------------------------------------------------------------- */
 
 static FILE* open_file(const char* folder, const char* name) {
@@ -178,6 +226,14 @@ static void write_function(const char* folder, const kxv_info* f) {
         short_form_note(&form, more);
         fprintf(o, "%%   %s   %s\n", text, more);
     }
+    if (f->slopes) {
+        kxvm_slopes_form(f->name, f, text, sizeof text);
+        wrap(o, "%   ", "%       ", text);
+    }
+    if (has_short && form.slopes) {
+        kxvm_slopes_form(f->name, &form, text, sizeof text);
+        wrap(o, "%   ", "%       ", text);
+    }
     if (kxvm_may_fail(f)) fprintf(o, "%%   ... = kxvlibr.%s(..., 'strict', false)\n", f->name);
     fputs("%\n", o);
     quantities(f->input, f->inputs, text);
@@ -191,9 +247,18 @@ static void write_function(const char* folder, const kxv_info* f) {
     }
 
     /* The export's own answers, as the module gives them (a comment line
-     * keeps no trailing blank). */
+     * keeps no trailing blank); a function of the C API alone states its
+     * texts in the same form. */
     fputs("%\n", o);
-    fprintf(o, "%%   Export %s of the KXVLiBr module, as it describes itself:\n", f->export_name);
+    if (f->export_name != NULL) {
+        fprintf(o, "%%   Export %s of the KXVLiBr module, as it describes itself:\n",
+                f->export_name);
+    } else {
+        fputs(
+            "%   Computed by the C API alone: no export of the KXVLiBr module computes it.\n"
+            "%   Its texts, in the form of the exports' answers to their host:\n",
+            o);
+    }
     const char* const labels[] = {"calling sequence: ", "input units:      ", "output units:     "};
     const char* const answers[] = {f->call_text, f->input_units, f->output_units};
     for (int k = 0; k < 3; ++k) {
@@ -241,6 +306,12 @@ static void write_function(const char* folder, const kxv_info* f) {
     flag_sentences(f, text);
     append(more, more[0] != '\0' ? text : text + (text[0] == ' '));
     if (more[0] != '\0') {
+        fputs("%\n", o);
+        wrap(o, "%   ", "%   ", more);
+    }
+
+    if (f->slopes) {
+        slope_sentences(f, more);
         fputs("%\n", o);
         wrap(o, "%   ", "%   ", more);
     }

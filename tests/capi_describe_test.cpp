@@ -57,10 +57,19 @@ TEST(Describe, EveryFunctionAsItsExportAnswersItsHost) {
         SCOPED_TRACE(d.name);
         EXPECT_EQ(d.id, f);
         EXPECT_TRUE(names.insert(d.name).second) << "two functions named alike";
-        EXPECT_STREQ(d.export_name, kxv_export_name(f));
-        EXPECT_EQ(query(d, -1), d.call_text);
-        EXPECT_EQ(query(d, -2), d.input_units);
-        EXPECT_EQ(query(d, -3), d.output_units);
+        EXPECT_EQ(d.export_name, kxv_export_name(f));
+        if (d.export_name != nullptr) {
+            EXPECT_EQ(query(d, -1), d.call_text);
+            EXPECT_EQ(query(d, -2), d.input_units);
+            EXPECT_EQ(query(d, -3), d.output_units);
+        } else {
+            // A function of the C API alone: no export of the module by its
+            // name, and texts of its own in the exports' form.
+            EXPECT_EQ(kxvcaller::find_export(kxvtest::module(), d.name), nullptr);
+            const std::string sequence = std::string(d.output[0].name) + " = " + d.name + "(";
+            EXPECT_EQ(std::string(d.call_text).rfind(sequence, 0), 0u) << d.call_text;
+            EXPECT_FALSE(d.procedure);
+        }
         // The units of each input and output, in the export's order; a short
         // form has the first of its export's inputs.
         const auto in_units = split(d.input_units), out_units = split(d.output_units);
@@ -115,6 +124,22 @@ TEST(Describe, EveryFunctionAsItsExportAnswersItsHost) {
     EXPECT_EQ(describe(KXV_CONDUCTIVITY).checks, KXV_X_SPAN | KXV_TC_RANGE);
     EXPECT_EQ(describe(KXV_CONDUCTIVITY).refusing, 0u);
     EXPECT_EQ(describe(KXV_ACTIVITY_COEFFICIENT).checks, 0u);
+    // The heat of absorption: the C API's own, with the checks and the flag
+    // of the equilibrium pressure it stands on.
+    for (kxv_function f : {KXV_HEAT_OF_ABSORPTION, KXV_HEAT_OF_ABSORPTION_CLAPEYRON}) {
+        const kxv_info d = describe(f), p = describe(KXV_P_SAT);
+        EXPECT_EQ(d.export_name, nullptr);
+        EXPECT_EQ(kxv_export_name(f), nullptr);
+        EXPECT_EQ(d.checks, p.checks);
+        EXPECT_EQ(d.refusing, p.refusing);
+        ASSERT_EQ(d.flags, 1);
+        EXPECT_EQ(d.flag[0].value, p.flag[0].value);
+        EXPECT_EQ(d.flag[0].bit, KXV_NOT_SETTLED);
+        EXPECT_STREQ(d.output[0].unit, "J/g");
+        EXPECT_STREQ(d.input_units, "C,-");
+        EXPECT_STREQ(d.output_units, "J/g");
+    }
+    EXPECT_STREQ(describe(KXV_HEAT_OF_ABSORPTION).call_text, "dh_abs = heat_of_absorption(Tc,X)");
 }
 
 TEST(Describe, NameListsAndTheCrystallisationLine) {
@@ -130,7 +155,8 @@ TEST(Describe, NameListsAndTheCrystallisationLine) {
         for (const std::string& name : split(l.text)) {
             bool found = false;
             for (int f = 0; f < KXV_FUNCTION_COUNT; ++f)
-                found |= name == describe(static_cast<kxv_function>(f)).export_name;
+                found |= describe(static_cast<kxv_function>(f)).export_name != nullptr &&
+                         name == describe(static_cast<kxv_function>(f)).export_name;
             EXPECT_TRUE(found) << name;
         }
     }

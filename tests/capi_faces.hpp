@@ -21,8 +21,8 @@ using Array = std::function<kxv_status(std::size_t n, const double* const* in, d
 struct Face {
     std::string name;
     kxv_function f;
-    std::string export_name;
-    int inputs, outputs;  // outputs 0: a single-result function
+    std::string export_name;  // empty for a function of the C API alone
+    int inputs, outputs;      // outputs 0: a single-result function
     Scalar scalar;
     Array array;
 };
@@ -47,8 +47,8 @@ inline std::vector<Face> described_faces() {
             const kxv_status call = kxv_call(f, 1, ins, in_rows, outs, out_rows, &status, 1);
             return (call & KXV_CALL_BITS) ? call : status;
         };
-        faces.push_back({d.name, f, d.export_name, d.inputs, d.procedure ? d.outputs : 0,
-                         std::move(scalar), std::move(array)});
+        faces.push_back({d.name, f, d.export_name ? d.export_name : "", d.inputs,
+                         d.procedure ? d.outputs : 0, std::move(scalar), std::move(array)});
     }
     return faces;
 }

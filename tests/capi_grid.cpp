@@ -7,6 +7,10 @@
 //   state <y1> ... <yk> <status> one line per state of the product of the
 //                                axes, the first axis varying fastest
 // <x>, <y> are the 16 hex digits of a double's bits, <status> 8 hex digits.
+//
+// With --slopes, the functions that have slopes, each state's outputs
+// followed by their partial derivatives in kxv_call_slopes' order (output
+// by output, input by input), the count on the function line including them.
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -75,11 +79,25 @@ std::vector<Block> blocks() {
     return all;
 }
 
-void print_block(const Block& b) {
+// One state with its slopes through kxv_call_slopes: the outputs, then the
+// slopes, into out.
+kxv_status sloped_state(kxv_function f, int inputs, int outputs, const double* in, double* out) {
+    const double* in_rows[KXV_MAX_INPUTS];
+    double* out_rows[KXV_MAX_OUTPUTS * (1 + KXV_MAX_INPUTS)];
+    for (int j = 0; j < inputs; ++j) in_rows[j] = in + j;
+    for (int k = 0; k < outputs * (1 + inputs); ++k) out_rows[k] = out + k;
+    kxv_status status = 0;
+    const kxv_status call =
+        kxv_call_slopes(f, 1, inputs, in_rows, outputs, out_rows, out_rows + outputs, &status, 1);
+    return (call & KXV_CALL_BITS) ? call : status;
+}
+
+void print_block(const Block& b, bool slopes) {
     const kxvtest::Face& f = *b.face;
     const int outputs = f.outputs == 0 ? 1 : f.outputs;
     const std::size_t k = b.axes.size();
-    std::printf("function %s %zu %d\n", b.name.c_str(), k, outputs);
+    const int printed = slopes ? outputs * (1 + f.inputs) : outputs;
+    std::printf("function %s %zu %d\n", b.name.c_str(), k, printed);
     std::size_t n = 1;
     for (const Axis& a : b.axes) {
         std::printf("axis");
@@ -94,17 +112,23 @@ void print_block(const Block& b) {
             in[j] = b.axes[j][rest % b.axes[j].size()];
             rest /= b.axes[j].size();
         }
-        double out[5];
-        const kxv_status status = f.scalar(in, out);
+        double out[KXV_MAX_OUTPUTS * (1 + KXV_MAX_INPUTS)];
+        const kxv_status status =
+            slopes ? sloped_state(f.f, f.inputs, outputs, in, out) : f.scalar(in, out);
         std::printf("state");
-        for (int j = 0; j < outputs; ++j) print_bits(out[j]);
+        for (int j = 0; j < printed; ++j) print_bits(out[j]);
         std::printf(" %08" PRIx32 "\n", static_cast<std::uint32_t>(status));
     }
 }
 
 }  // namespace
 
-int main() {
-    for (const Block& b : blocks()) print_block(b);
+int main(int argc, char** argv) {
+    const bool slopes = argc > 1 && std::strcmp(argv[1], "--slopes") == 0;
+    for (const Block& b : blocks()) {
+        kxv_info d;
+        kxv_describe(b.face->f, &d);
+        if (!slopes || d.slopes) print_block(b, slopes);
+    }
     return 0;
 }

@@ -22,6 +22,11 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The same bits, except that a NaN is a NaN: which operand's NaN an
+// operation passes on (its sign) depends on the registers the compiler
+// picks for the code around it, not on the formula.
+bool same_value(double a, double b) { return same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
+
 // Values of an input by its unit, inside and outside the ranges.
 std::vector<double> values_of(const std::string& unit) {
     if (unit == "C") return {-5, 0, 25, 80, 150, 310, kNaN, kInf};
@@ -93,10 +98,7 @@ TEST(CapiSlopes, EveryFunctionWithSlopesGivesTheValuesOfKxvCallAndNaNSlopesWhere
                 SCOPED_TRACE(std::string(d.name) + " state " + std::to_string(j));
                 ASSERT_EQ(r.status[j], plain.status[j]);
                 for (int k = 0; k < d.outputs; ++k)
-                    // (A NaN is a NaN: which operand's payload passes on
-                    // depends on the registers a compiler picks.)
-                    ASSERT_TRUE(same_bits(r.out[k][j], plain.out[k][j]) ||
-                                (std::isnan(r.out[k][j]) && std::isnan(plain.out[k][j])))
+                    ASSERT_TRUE(same_value(r.out[k][j], plain.out[k][j]))
                         << r.out[k][j] << " " << plain.out[k][j];
                 bool finite_in = true;
                 for (int k = 0; k < d.inputs; ++k) finite_in = finite_in && std::isfinite(in[k][j]);
@@ -115,6 +117,46 @@ TEST(CapiSlopes, EveryFunctionWithSlopesGivesTheValuesOfKxvCallAndNaNSlopesWhere
         }
     }
     EXPECT_EQ(with_slopes, 18);  // all but the four property procedures
+}
+
+// Over many states (the solves side by side, the closed forms one after the
+// other, on one and on several threads) each state's outputs, status and
+// slopes are those of the state called alone, to the bit.
+TEST(CapiSlopes, ArraysGiveEachStateTheSlopesOfItsCallAlone) {
+    for (int i = 0; i < KXV_FUNCTION_COUNT; ++i) {
+        const kxv_function f = static_cast<kxv_function>(i);
+        kxv_info d;
+        ASSERT_EQ(kxv_describe(f, &d), KXV_OK);
+        if (!d.slopes) continue;
+        SCOPED_TRACE(d.name);
+        // The grid's states, and states in the ranges a few hundred at a time.
+        std::vector<std::vector<double>> in = grid(d);
+        for (int j = 0; j < 600; ++j)
+            for (int k = 0; k < d.inputs; ++k) {
+                const std::string unit = d.input[k].unit;
+                const double u = (j * (2 * k + 3) % 97) / 96.0;
+                in[k].push_back(unit == "C"     ? 10 + 150 * u
+                                : unit == "-"   ? 0.65 * u
+                                : unit == "kPa" ? 0.8 + 60 * u
+                                                : 100 + 300 * u);
+            }
+        const std::size_t n = in[0].size();
+        for (int threads : {1, 2}) {
+            const Outcome all = call(f, d, in, true, threads);
+            for (std::size_t j = 0; j < n; ++j) {
+                std::vector<std::vector<double>> one(d.inputs);
+                for (int k = 0; k < d.inputs; ++k) one[k].push_back(in[k][j]);
+                const Outcome alone = call(f, d, one, true, 1);
+                ASSERT_EQ(all.status[j], alone.status[0]) << j;
+                for (int k = 0; k < d.outputs; ++k)
+                    ASSERT_TRUE(same_value(all.out[k][j], alone.out[k][0])) << j;
+                for (std::size_t k = 0; k < all.slopes.size(); ++k)
+                    ASSERT_TRUE(same_bits(all.slopes[k][j], alone.slopes[k][0]) ||
+                                (std::isnan(all.slopes[k][j]) && std::isnan(alone.slopes[k][0])))
+                        << "state " << j << " slope " << k;
+            }
+        }
+    }
 }
 
 // The slopes are the core's, to the bit: the closed forms, the solves and

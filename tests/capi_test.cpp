@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capi_faces.hpp"
+#include "equilibrium_slopes.hpp"
 #include "kxv.h"
 #include "test_support.hpp"
 
@@ -126,6 +127,7 @@ std::string last_message(kxv_function f, kxv_status s) {
 TEST(CApi, EveryFunctionAgreesWithItsExportStateByState) {
     for (const Face& f : kFaces) {
         SCOPED_TRACE(f.name);
+        if (f.export_name.empty()) continue;  // the C API's own: HeatOfAbsorption below
         void* fn = kxvcaller::find_export(kxvtest::module(), f.export_name.c_str());
         ASSERT_NE(fn, nullptr);
         const auto cols = states(f);
@@ -222,6 +224,45 @@ TEST(CApi, ArraysGiveTheScalarBitsOnAnyNumberOfThreads) {
     }
 }
 
+// The C API's own functions, which no export computes: each state checks
+// and flags as p_sat's (the pressure they stand on), and a state not
+// refused has the bits of the core's function.
+TEST(CApi, TheHeatOfAbsorptionChecksAsPSatAndComputesAsTheCore) {
+    const struct {
+        kxv_function f;
+        double (*core)(double, double);
+    } functions[] = {{KXV_HEAT_OF_ABSORPTION, kxv::heat_of_absorption_TX},
+                     {KXV_HEAT_OF_ABSORPTION_CLAPEYRON, kxv::clapeyron_heat_TX}};
+    for (const auto& fn : functions) {
+        const Face* f = nullptr;
+        for (const Face& g : kFaces)
+            if (g.f == fn.f) f = &g;
+        ASSERT_NE(f, nullptr);
+        SCOPED_TRACE(f->name);
+        EXPECT_TRUE(f->export_name.empty());
+        const auto cols = states(*f);
+        int failures = 0, refused = 0, flagged = 0, values = 0;
+        for (std::size_t i = 0; i < cols[0].size() && failures < 10; ++i) {
+            const double in[2] = {cols[0][i], cols[1][i]};
+            double out[1], P;
+            const kxv_status s = f->scalar(in, out);
+            const kxv_status p = kxv_p_sat(in[0], in[1], &P);
+            const bool ok =
+                s == p && ((s & KXV_REFUSED) ? std::isnan(out[0])
+                                             : same_result(out[0], fn.core(in[0], in[1])));
+            if (!ok && ++failures)
+                ADD_FAILURE() << "(" << in[0] << ", " << in[1] << "): status " << s << " against "
+                              << p << ", " << out[0];
+            refused += (s & KXV_REFUSED) != 0;
+            flagged += (s & KXV_NOT_SETTLED) != 0;
+            values += s == KXV_OK && std::isfinite(out[0]);
+        }
+        EXPECT_GT(refused, 0);
+        EXPECT_GT(flagged, 0);
+        EXPECT_GT(values, 10000);
+    }
+}
+
 // Every check that fired is in the status, where the host's buffer keeps
 // only the last message.
 TEST(CApi, StatusesOfOneStateEach) {
@@ -254,6 +295,12 @@ TEST(CApi, StatusesOfOneStateEach) {
         // The quality search diverges: T is the flag, q is NaN.
         {"flash", {2000, 5, 0.5}, KXV_NOT_SETTLED},
         {"flash", {1500, 5, 0.5}, KXV_NOT_SETTLED},
+        // The C API's own functions check as p_sat does.
+        {"heat_of_absorption", {50, 0.5}, KXV_OK},
+        {"heat_of_absorption", {320, 0.5}, KXV_TC_RANGE},
+        {"heat_of_absorption", {50, -0.1}, KXV_X_LOW | KXV_REFUSED},
+        {"heat_of_absorption_clapeyron", {-5, 0.9}, KXV_X_HIGH | KXV_REFUSED},
+        {"heat_of_absorption_clapeyron", {kNaN, 0.5}, KXV_OK},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(::testing::Message() << r.face << " " << ::testing::PrintToString(r.in));
@@ -295,6 +342,14 @@ TEST(CApi, MessagesAreTheModulesTexts) {
     EXPECT_STREQ(kxv_export_name(KXV_PART_G), "LibrKXVpart_g");
     EXPECT_STREQ(kxv_export_name(KXV_ACTIVITY_COEFFICIENT), "LiBrKXVActCoef");
     EXPECT_EQ(kxv_export_name(KXV_FUNCTION_COUNT), nullptr);
+    EXPECT_EQ(kxv_export_name(KXV_HEAT_OF_ABSORPTION), nullptr);
+    // A function of the C API alone speaks under its own name.
+    const std::size_t length =
+        kxv_message(KXV_HEAT_OF_ABSORPTION, KXV_X_HIGH | KXV_TC_RANGE, text, sizeof text);
+    EXPECT_EQ(length, std::strlen(text));
+    EXPECT_EQ(std::string(text),
+              "Warning: heat_of_absorption: Input out of bounds: X <= 80 % LiBr\n" +
+                  kxvtest::tc_message("heat_of_absorption"));
 }
 
 // A call that cannot be carried out writes nothing and says why.

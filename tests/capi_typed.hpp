@@ -111,6 +111,14 @@ inline const Typed kTyped[] = {
      [](const double* i, double* o) { return kxv_activity_coefficient(i[0], i[1], i[2], o); },
      [](std::size_t n, const double* const* i, double* const* o, kxv_status* s, int t) {
          return kxv_activity_coefficient_array(n, i[0], i[1], i[2], o[0], s, t); }},
+    {KXV_HEAT_OF_ABSORPTION,
+     [](const double* i, double* o) { return kxv_heat_of_absorption(i[0], i[1], o); },
+     [](std::size_t n, const double* const* i, double* const* o, kxv_status* s, int t) {
+         return kxv_heat_of_absorption_array(n, i[0], i[1], o[0], s, t); }},
+    {KXV_HEAT_OF_ABSORPTION_CLAPEYRON,
+     [](const double* i, double* o) { return kxv_heat_of_absorption_clapeyron(i[0], i[1], o); },
+     [](std::size_t n, const double* const* i, double* const* o, kxv_status* s, int t) {
+         return kxv_heat_of_absorption_clapeyron_array(n, i[0], i[1], o[0], s, t); }},
 };
 // clang-format on
 

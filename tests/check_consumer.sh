@@ -22,6 +22,7 @@ cmake --build "$build/consumer_c" >/dev/null
 # exports is the set of export names it prints.
 described=$("$build/consumer_c/kxvlibr_c_describe")
 echo "$described"
-for name in $(echo "$described" | awk '$3 ~ /^\(/ {print $2}' | sort -u); do
+# A function of the C API alone shows "-" for its export.
+for name in $(echo "$described" | awk '$3 ~ /^\(/ && $2 != "-" {print $2}' | sort -u); do
   grep -q -- "$name" "$source/src/host/KXVLiBr.def" || { echo "no export $name"; exit 1; }
 done

@@ -51,5 +51,32 @@ expect 0 'hi         = 7 lb' --module "$other" OtherSplit 5 2
 expect 1 'mode word  = 2' --module "$other" --outputs 3 OtherSplit 5 2
 expect 2 "unknown export: 'LiBrKXVuw'" --module "$other" LiBrKXVuw 50 0.5 10
 expect 2 "unknown export: 'LiBrKXVActCoef'" --module "$other" LiBrKXVActCoef 25 0.5 10
+# The derivatives, from the C API beside the export's results, and the C
+# API's own functions by their names.
+expect 0 'dP_sat/dTc = 0.1145517333 kPa per K' --derivatives LiBrKXVp 40 0.5
+expect 0 'dP_sat/dX  = -0.1690813003 kPa per mass %' --derivatives LiBrKXVp 40 0.5
+expect 0 'dh_sat/dX  = 1.209349287 J/g per mass %' --derivatives LiBrKXVh 50 0.5
+expect 0 'dh/dP      = ' --derivatives LiBrKXVh 50 0.5 10
+expect 0 'dhv/dx_in  = 2.926629848 J/g per mass %' --derivatives LiBrKXVflash 200 5 0.5
+expect 1 'dP_sat/dTc = nan kPa per K' --derivatives LiBrKXVp 40 0.9
+expect 0 'dX_sat/dP  = nan per kPa' --derivatives LiBrKXVX 20 50
+expect 2 'no derivatives of LibrKXVpart_h with 3 inputs' --derivatives LibrKXVpart_h 40 0.5 10
+expect 2 '--derivatives takes neither --mode nor --outputs' --derivatives --mode -1 LiBrKXVp 40 0.5
+expect 2 'no derivatives of OtherSum with 2 inputs' --module "$other" --derivatives OtherSum 1 2
+expect 0 'dh_abs     = 2546.940421 J/g' heat_of_absorption 50 0.5
+expect 0 'dh_clapeyron = ' heat_of_absorption_clapeyron 50 0.5
+expect 1 'text       = "Warning: heat_of_absorption: Input out of bounds: X <= 80 % LiBr"' heat_of_absorption 350 0.9
+expect 2 'heat_of_absorption has no derivatives' --derivatives heat_of_absorption 50 0.5
+expect 0 '-1: "dh_abs = heat_of_absorption(Tc,X)"' --query heat_of_absorption
+# The equilibrium temperature's slope in P is the reciprocal of the
+# pressure's in T, at the state the pressure solve returned.
+number() { awk -v name="$1" '$1 == name { print $3 }'; }
+psat=$("$host" --derivatives LiBrKXVp 40 0.5)
+P=$(number P_sat <<<"$psat")
+dP_dT=$(number dP_sat/dTc <<<"$psat")
+dT_dP=$("$host" --derivatives LiBrKXVT "$P" 0.5 | number dT_sat/dP)
+if ! awk -v a="$dP_dT" -v b="$dT_dP" 'BEGIN { d = a * b - 1; exit !(d < 1e-8 && d > -1e-8) }'; then
+  echo "dP/dT = $dP_dT and dT/dP = $dT_dP are not reciprocal"; fail=1
+fi
 [ $fail = 0 ] && echo "kxvhost behaves"
 exit $fail

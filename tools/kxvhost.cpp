@@ -1,11 +1,15 @@
 // kxvhost: calls the exports of a KXVLiBr module from the command line, the
-// way an equation-solving host does, and prints what comes back.
+// way an equation-solving host does, and prints what comes back. The
+// partial derivatives (--derivatives) and the functions no export computes
+// (the heat of absorption) come from this library's C API, which the
+// module's exports stand on.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kxv.h"
 #include "kxv_caller.hpp"
 #include "machines.hpp"
 #include "module_properties.hpp"
@@ -17,10 +21,15 @@ using kxvcaller::Kind;
 using kxvcaller::split;
 
 const char* const kUsage =
-    "usage: kxvhost [--module PATH] [--mode M] [--outputs N] NAME [V1 V2 ...]\n"
+    "usage: kxvhost [--module PATH] [--mode M] [--outputs N] [--derivatives] NAME [V1 V2 ...]\n"
     "       kxvhost [--module PATH] --names | --query NAME\n"
     "       kxvhost [--module PATH] chiller|double-effect|heat-transformer [OPTIONS]\n"
     "With no arguments: the name lists and a table of typical states.\n"
+    "--derivatives: after the export's results, their partial derivatives with respect to\n"
+    "  each input at the same state, from this library's C API (per K, per kPa, per J/g\n"
+    "  and per mass percent of X).\n"
+    "NAME may also be a function of the C API alone, which no export computes:\n"
+    "  heat_of_absorption and heat_of_absorption_clapeyron (Tc, X).\n"
     "chiller: a single-effect absorption chiller; double-effect: a series-flow\n"
     "double-effect chiller; heat-transformer: a single-effect heat transformer.\n"
     "kxvhost MACHINE --help lists the machine's design options and defaults.\n";
@@ -122,6 +131,88 @@ int call_and_print(const kxvcaller::Export& e, const std::vector<double>& in, in
     return problem ? 1 : 0;
 }
 
+// ---- From the C API: the derivatives, and the functions no export computes.
+
+// The C API's function that the export `name` computes with `inputs`
+// inputs (a short form for fewer inputs than its long form), or that is
+// the C API's own function `name`.
+bool capi_function(const std::string& name, std::size_t inputs, bool own, kxv_info* info) {
+    for (int i = 0; i < KXV_FUNCTION_COUNT; ++i) {
+        if (kxv_describe(static_cast<kxv_function>(i), info) != KXV_OK) continue;
+        const bool named = own ? info->export_name == nullptr && name == info->name
+                               : info->export_name != nullptr && name == info->export_name;
+        if (named && static_cast<std::size_t>(info->inputs) == inputs) return true;
+    }
+    return false;
+}
+
+// The unit of a derivative: the output's per the input's, a temperature
+// difference in K and a mass fraction input in mass percent.
+std::string slope_unit(const std::string& out, const std::string& in) {
+    const std::string per = "per " + (in == "C" ? "K" : in == "-" ? "mass %" : in);
+    return out == "-" ? per : (out == "C" ? "K" : out) + " " + per;
+}
+
+// One state through the C API: the outputs, then (with slopes) the partial
+// derivatives, output by output and input by input. Returns the status.
+kxv_status capi_state(const kxv_info& f, const std::vector<double>& in, bool slopes,
+                      std::vector<double>* out) {
+    out->assign(static_cast<std::size_t>(f.outputs * (1 + (slopes ? f.inputs : 0))), 0.0);
+    const double* in_rows[KXV_MAX_INPUTS];
+    double* out_rows[KXV_MAX_OUTPUTS * (1 + KXV_MAX_INPUTS)];
+    for (int j = 0; j < f.inputs; ++j) in_rows[j] = &in[static_cast<std::size_t>(j)];
+    for (std::size_t k = 0; k < out->size(); ++k) out_rows[k] = &(*out)[k];
+    kxv_status status = 0;
+    const kxv_status call =
+        slopes ? kxv_call_slopes(f.id, 1, f.inputs, in_rows, f.outputs, out_rows,
+                                 out_rows + f.outputs, &status, 1)
+               : kxv_call(f.id, 1, f.inputs, in_rows, f.outputs, out_rows, &status, 1);
+    return (call & KXV_CALL_BITS) ? call : status;
+}
+
+// Prints the partial derivatives of the C API's function f at the state in;
+// `values` are the results the module gave there, which the C API's must
+// match to the bit (a module of another build may differ).
+void print_derivatives(const kxv_info& f, const std::vector<double>& in,
+                       const std::vector<double>& values) {
+    std::vector<double> out;
+    const kxv_status status = capi_state(f, in, true, &out);
+    std::printf("  derivatives, from the C API (status 0x%x):\n", static_cast<unsigned>(status));
+    for (int k = 0; k < f.outputs; ++k)
+        for (int j = 0; j < f.inputs; ++j) {
+            const std::string name =
+                "d" + std::string(f.output[k].name) + "/d" + std::string(f.input[j].name);
+            std::printf("  %-10s = %.10g %s\n", name.c_str(),
+                        out[static_cast<std::size_t>(f.outputs + k * f.inputs + j)],
+                        slope_unit(f.output[k].unit, f.input[j].unit).c_str());
+        }
+    for (int k = 0; k < f.outputs && static_cast<std::size_t>(k) < values.size(); ++k) {
+        const double a = out[static_cast<std::size_t>(k)], b = values[static_cast<std::size_t>(k)];
+        if (!(a == b || (a != a && (b != b || (status & KXV_REFUSED))) ||
+              ((status & KXV_REFUSED) && b == 0.0)))
+            std::printf("  (the C API's %s here is %.10g: the module is of another build)\n",
+                        f.output[k].name, a);
+    }
+}
+
+// A function of the C API alone, which no export computes: its results,
+// the state's status and the texts of its range checks, in the form the
+// exports' calls take above.
+int call_own_and_print(const kxv_info& f, const std::vector<double>& in) {
+    std::vector<double> out;
+    const kxv_status status = capi_state(f, in, false, &out);
+    std::printf("%s(", f.name);
+    for (std::size_t i = 0; i < in.size(); ++i) std::printf("%s%.10g", i ? ", " : "", in[i]);
+    std::printf(")   [the C API's own: no export of the module computes it]\n");
+    for (int k = 0; k < f.outputs; ++k)
+        print_value(f.output[k].name, out[static_cast<std::size_t>(k)], f.output[k].unit);
+    char text[1024];
+    kxv_message(f.id, status, text, sizeof text);
+    std::printf("  status     = 0x%x\n  text       = \"%s\"\n", static_cast<unsigned>(status),
+                kxvcaller::cp1252_to_utf8(text).c_str());
+    return (status & (KXV_RANGE_BITS | KXV_FAILED_BITS | KXV_REFUSED)) ? 1 : 0;
+}
+
 void print_name_lists(const kxvcaller::Module& m) {
     for (const char* name : kxvcaller::kNameLists) {
         void* fn = kxvcaller::find_export(m, name);
@@ -189,7 +280,7 @@ int parse_design(int argc, char** argv, int first, const char* word, const kxv_m
 int main(int argc, char** argv) {
     std::string module_path = kxvcaller::default_module_path(argv[0]);
     int mode = 0, outputs = -1;
-    bool names = false;
+    bool names = false, derivatives = false;
     const char* query_name = nullptr;
     std::vector<const char*> args;
     const MachineWord* machine = nullptr;
@@ -211,6 +302,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--names") {
             names = true;
+        } else if (a == "--derivatives") {
+            derivatives = true;
         } else if (a == "--module" || a == "--mode" || a == "--outputs" || a == "--query") {
             if (!has_value) return usage_error(a + " needs a value");
             const char* v = argv[++i];
@@ -257,6 +350,14 @@ int main(int argc, char** argv) {
     };
     if (query_name) {
         const kxvcaller::Export* e = find(query_name);
+        kxv_info own;
+        if (!e && capi_function(query_name, 2, true, &own)) {
+            // The C API's own function: its texts in the form of the answers.
+            int q = -1;
+            for (const char* answer : {own.call_text, own.input_units, own.output_units})
+                std::printf("%d: \"%s\"\n", q--, kxvcaller::cp1252_to_utf8(answer).c_str());
+            return 0;
+        }
         if (!e) return usage_error("unknown export: '" + std::string(query_name) + "'");
         int q = -1;
         for (const std::string* answer : {&e->call_text, &e->input_units, &e->output_units})
@@ -284,8 +385,6 @@ int main(int argc, char** argv) {
             kxvcaller::call_name_list(reinterpret_cast<kxvcaller::NameListFn>(fn)).text.c_str());
         return 0;
     }
-    const kxvcaller::Export* e = find(args[0]);
-    if (!e) return usage_error("unknown export: '" + std::string(args[0]) + "'");
     std::vector<double> in;
     for (std::size_t i = 1; i < args.size(); ++i) {
         double v;
@@ -293,6 +392,27 @@ int main(int argc, char** argv) {
             return usage_error("not a number: '" + std::string(args[i]) + "'");
         in.push_back(v);
     }
-    return call_and_print(*e, in, mode,
-                          outputs < 0 ? e->outputs : static_cast<std::size_t>(outputs));
+    const kxvcaller::Export* e = find(args[0]);
+    kxv_info f;
+    if (!e && capi_function(args[0], in.size(), true, &f)) {
+        if (derivatives) return usage_error(std::string(args[0]) + " has no derivatives");
+        return call_own_and_print(f, in);
+    }
+    if (!e) return usage_error("unknown export: '" + std::string(args[0]) + "'");
+    if (derivatives) {
+        // The C API's form of this export for as many inputs, with slopes.
+        if (!capi_function(e->name, in.size(), false, &f) || !f.slopes)
+            return usage_error("no derivatives of " + e->name + " with " +
+                               std::to_string(in.size()) + " inputs");
+        if (mode != 0 || outputs >= 0)
+            return usage_error("--derivatives takes neither --mode nor --outputs");
+    }
+    const int status =
+        call_and_print(*e, in, mode, outputs < 0 ? e->outputs : static_cast<std::size_t>(outputs));
+    if (derivatives) {
+        const kxvcaller::Call c =
+            kxvcaller::call_export(e->fn, e->kind == Kind::Procedure, in, e->outputs, 0);
+        print_derivatives(f, in, e->kind == Kind::Procedure ? c.outputs : std::vector{c.result});
+    }
+    return status;
 }

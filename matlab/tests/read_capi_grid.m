@@ -1,12 +1,17 @@
-function blocks = read_capi_grid()
+function blocks = read_capi_grid(option)
 %READ_CAPI_GRID  The C API's scalar results over its grid of states: runs the
 %   program KXVLIBR_CAPI_GRID names (tests/capi_grid.cpp) and reads its
 %   bits. One element per function and input count: name, axes (a cell of
 %   the values along each input), values (states x outputs, the first axis
-%   varying fastest) and status (uint32, one per state).
+%   varying fastest) and status (uint32, one per state). With the option
+%   '--slopes', the functions that have slopes, each state's values followed
+%   by their partial derivatives in the C API's order.
 program = getenv('KXVLIBR_CAPI_GRID');
 assert(~isempty(program), 'KXVLIBR_CAPI_GRID names the C API grid program');
-[rc, text] = system(['"' program '"']);
+if nargin < 1
+    option = '';
+end
+[rc, text] = system(['"' program '" ' option]);
 assert(rc == 0, 'the C API grid program failed');
 lines = strsplit(text, sprintf('\n'));
 starts = find(strncmp(lines, 'function ', 9));

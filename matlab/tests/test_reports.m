@@ -95,8 +95,11 @@ for b = blocks
     grid = cell(1, numel(b.axes));
     [grid{:}] = ndgrid(b.axes{:});
     args = cellfun(@(a) a(s), grid, 'UniformOutput', false);
-    expect_error(@() feval(['kxvlibr.' f.name], args{:}), 'kxvlibr:convergence', ...
-                 [f.export '(...']);
+    who = f.export;
+    if isempty(who)  % a function of the C API alone speaks by its package name
+        who = ['kxvlibr.' f.name];
+    end
+    expect_error(@() feval(['kxvlibr.' f.name], args{:}), 'kxvlibr:convergence', [who '(...']);
     got = call_package(f.name, size(b.values, 2), [args, {'strict', 0}]);
     assert(all(isnan([got{:}])), '%s: a flagged state gives NaN with strict false', b.name);
 end
@@ -140,13 +143,15 @@ wrong = {
 for i = 1:size(wrong, 1)
     expect_error(wrong{i, 1}, 'kxvlibr:arguments', wrong{i, 2});
 end
-expect_error(@() call_package('enthalpy', 2, {50, 0.5}), 'kxvlibr:arguments', ...
-             'kxvlibr.enthalpy: gives one output, not 2...');
+expect_error(@() call_package('enthalpy', 4, {50, 0.5}), 'kxvlibr:arguments', ...
+             'kxvlibr.enthalpy: gives one output and its two partial derivatives, not 4...');
+expect_error(@() call_package('volume', 4, {50, 0.5}), 'kxvlibr:arguments', ...
+             'kxvlibr.volume: gives one output and its two partial derivatives, not 4...');
 expect_error(@() call_package('part_h', 5, {50, 0.5, 10}), 'kxvlibr:arguments', ...
              ['kxvlibr.part_h: gives four outputs, not 5.' sprintf('\n') ...
               'Call it as [h, dhdx, h_w, h_s] = kxvlibr.part_h(Tc, X, P)']);
-expect_error(@() call_package('flash', 6, {200, 5, 0.5}), 'kxvlibr:arguments', ...
-             'kxvlibr.flash: gives five outputs, not 6...');
+expect_error(@() call_package('flash', 21, {200, 5, 0.5}), 'kxvlibr:arguments', ...
+             'kxvlibr.flash: gives five outputs and their 15 partial derivatives, not 21...');
 
 % A name the description does not have: the gateway says which, and the
 % package has no file for it; a short form is no function of the package
@@ -204,14 +209,24 @@ for name = [functions_of_package(), {'chiller'}, {d.name_lists.name}]
     help_text = help(['kxvlibr.' name{1}]);
     assert(~isempty(strfind(help_text, ['kxvlibr.' name{1} '('])), 'help kxvlibr.%s', name{1});
 end
-% Each help text states its export's query answers as the module gives them.
+% Each help text states its export's query answers as the module gives them;
+% a function of the C API alone says that no export computes it, and states
+% its own texts in the same form.
 for name = functions_of_package()
     help_text = help(['kxvlibr.' name{1}]);
+    f = function_of_package(name{1});
     export = regexp(help_text, 'Export (\w+) of the KXVLiBr module', 'tokens', 'once');
-    assert(~isempty(export), 'help kxvlibr.%s names no export', name{1});
-    [rc, answers] = system(['"' getenv('KXVLIBR_KXVHOST') '" --query ' export{1}]);
-    assert(rc == 0, 'kxvhost --query %s failed', export{1});
-    answers = regexp(answers, '-[123]: "([^"]*)"', 'tokens');
+    if isempty(f.export)
+        assert(isempty(export) && ~isempty(strfind(help_text, 'no export of the KXVLiBr module')), ...
+               'help kxvlibr.%s names an export', name{1});
+        answers = {{f.call_text}, {f.input_units_text}, {f.output_units_text}};
+    else
+        assert(~isempty(export) && strcmp(export{1}, f.export), ...
+               'help kxvlibr.%s names no export', name{1});
+        [rc, answers] = system(['"' getenv('KXVLIBR_KXVHOST') '" --query ' export{1}]);
+        assert(rc == 0, 'kxvhost --query %s failed', export{1});
+        answers = regexp(answers, '-[123]: "([^"]*)"', 'tokens');
+    end
     labels = {'calling sequence: ', 'input units:      ', 'output units:     '};
     for k = 1:3
         % (a help line keeps no trailing blank: LiBrKXVh's calling sequence has one)

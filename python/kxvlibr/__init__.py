@@ -23,6 +23,14 @@ and chemical potentials in J/g, entropy and heat capacity in J/g-K, volume
 in m^3/kg. help() on each function shows the export's calling sequence and
 units as the module answers them.
 
+The partial derivatives: every function whose slopes the C API gives takes
+derivatives=True and returns a named tuple of its results, then the partial
+derivative of each result with respect to each input, in input order
+(kxvlibr.p_sat(40, 0.5, derivatives=True).dP_sat_dTc, in kPa per K; a mass
+fraction input's per mass percent). The differential heat of absorption,
+kxvlibr.heat_of_absorption(Tc, X) in J per g of water absorbed, and its
+Clapeyron form come from the C API alone (no export of the module).
+
 What a state's status says becomes Python's, by one rule for every function
 (the C API's status bits): X below 0 raises ValueError, each input outside
 the validated ranges issues kxvlibr.RangeWarning, a result that is a flag (a
@@ -80,11 +88,17 @@ def load(path=None):
     return Module(path)
 
 
+def _derivative_tuples(d):
+    return {t.__name__: t for t in d.derivative_results.values()}
+
+
 def _derived():
     """The names the description gives the package: the named tuples of the
-    procedures, and the earlier tables RECORDS and NAME_LISTS."""
+    procedures and of the results with their derivatives, and the earlier
+    tables RECORDS and NAME_LISTS."""
     d = _read_description()
-    return {**d.results, "RECORDS": _records(d), "NAME_LISTS": _name_list_table(d)}
+    return {**d.results, **_derivative_tuples(d), "RECORDS": _records(d),
+            "NAME_LISTS": _name_list_table(d)}
 
 
 def _function_names():
@@ -93,7 +107,8 @@ def _function_names():
 
 
 def _public():
-    return _STATIC + sorted(_read_description().results) + _function_names()
+    d = _read_description()
+    return _STATIC + sorted(d.results) + sorted(_derivative_tuples(d)) + _function_names()
 
 
 if _core is not None:

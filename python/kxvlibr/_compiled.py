@@ -23,10 +23,14 @@ _call = _core.call
 def evaluator(fn, name):
     """evaluate(args, strict): function fn of the description, offered as `name`."""
     d = description()
-    fid, params, result = fn.id, [q.name for q in fn.inputs], d.result(fn)
+    fid, params, plain = fn.id, [q.name for q in fn.inputs], d.result(fn)
+    sloped = d.derivative_results.get(fn.id)
 
-    def evaluate(args, strict):
-        numbers = _call(fid, args)
+    def evaluate(args, strict, derivatives=False):
+        # With derivatives, the values are followed by their slopes, and come
+        # back in the function's named tuple of derivatives.
+        result = sloped if derivatives else plain
+        numbers = _call(fid, args, None, derivatives)
         if numbers is not None:  # one state of Python numbers
             values, status = numbers
             if not status:
@@ -36,7 +40,7 @@ def evaluator(fn, name):
             status = np.array([status], dtype=np.uint32)
         else:
             shape, inputs = prepare(name, params, args)
-            values, status = _call(fid, inputs, shape)
+            values, status = _call(fid, inputs, shape, derivatives)
             if status is None:  # every state clean
                 return finish(values, shape, result)
         settle(d, fn, inputs, [v.reshape(-1) for v in values], status, strict)

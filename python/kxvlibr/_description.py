@@ -21,6 +21,8 @@ import sys
 from collections import namedtuple
 from typing import NamedTuple, Optional, Tuple
 
+import numpy as np
+
 from ._host import find_module
 
 
@@ -63,6 +65,9 @@ class Function(NamedTuple):
     checks: int  # the range bits its checks may set
     refusing: int  # those of them that refuse a state (NaN)
     slopes: bool  # whether the C API gives the partial derivatives
+    # export is None for a function of the C API alone, which no export of
+    # the module computes (the heat of absorption); call_text, input_units and
+    # output_units are then its own texts in the form of the answers.
 
 
 class NameList(NamedTuple):
@@ -126,6 +131,10 @@ class _CoreSource:
 
     def status(self):
         return self.core.STATUS
+
+    def call(self, f, inputs, n, slopes):
+        values, status = self.core.call(f, inputs, (n,), slopes)
+        return list(values), np.zeros(n, np.uint32) if status is None else status
 
 
 # kxv.h's layouts and status bits, for a package without the extension. The
@@ -192,6 +201,15 @@ class _CtypesSource:
         self._range = lib.kxv_crystallisation_range
         self._range.argtypes = [ctypes.POINTER(ctypes.c_double)] * 2
         self._range.restype = None
+        rows = ctypes.POINTER(ctypes.POINTER(ctypes.c_double))
+        head = [ctypes.c_int, ctypes.c_size_t, ctypes.c_int, rows, ctypes.c_int, rows]
+        tail = [ctypes.POINTER(ctypes.c_uint32), ctypes.c_int]
+        self._call = lib.kxv_call
+        self._call.argtypes = head + tail
+        self._call.restype = ctypes.c_uint32
+        self._call_slopes = lib.kxv_call_slopes
+        self._call_slopes.argtypes = head + [rows] + tail
+        self._call_slopes.restype = ctypes.c_uint32
 
     def functions(self):
         found = []
@@ -236,6 +254,29 @@ class _CtypesSource:
 
     def status(self):
         return _HEADER_STATUS
+
+    def call(self, f, inputs, n, slopes):
+        info = _CInfo()
+        self._describe(f, ctypes.byref(info))
+        count = info.outputs * (1 + info.inputs if slopes else 1)
+        ins = [np.ascontiguousarray(a, dtype=np.float64) for a in inputs]
+        outs = [np.empty(n) for _ in range(count)]
+        status = np.zeros(n, np.uint32)
+        pointer = ctypes.POINTER(ctypes.c_double)
+
+        def rows(arrays):
+            return (pointer * max(len(arrays), 1))(*[a.ctypes.data_as(pointer) for a in arrays])
+
+        in_rows, out_rows = rows(ins), rows(outs[:info.outputs])
+        code = status.ctypes.data_as(ctypes.POINTER(ctypes.c_uint32))
+        if slopes:
+            r = self._call_slopes(f, n, info.inputs, in_rows, info.outputs, out_rows,
+                                  rows(outs[info.outputs:]), code, 1)
+        else:
+            r = self._call(f, n, info.inputs, in_rows, info.outputs, out_rows, code, 1)
+        if r & _HEADER_STATUS["CALL_BITS"]:
+            raise ValueError(f"the C API refused the call of {_text(info.name)} ({r:#x})")
+        return outs, status
 
 
 def capi_file_name():
@@ -288,6 +329,14 @@ class Description:
         self.results = {f.result_name: namedtuple(f.result_name, [q.name for q in f.outputs],
                                                   module="kxvlibr")
                         for f in self.functions if f.result_name}
+        # The named tuple of each function's results with their partial
+        # derivatives: the results, then d<result>_d<input>, result by result
+        # and input by input (PSatDerivatives: P_sat, dP_sat_dTc, dP_sat_dX).
+        self.derivative_results = {
+            f.id: namedtuple(
+                "".join(w.capitalize() for w in f.name.split("_")) + "Derivatives",
+                [q.name for q in f.outputs] + list(slope_names(f)), module="kxvlibr")
+            for f in self.functions if f.slopes}
         self._messages = {}
         self._range_texts = {}
 
@@ -303,6 +352,12 @@ class Description:
             raise KeyError(f"the description of kxvlibr has no function {key!r} (ids 0 to "
                            f"{len(self.functions) - 1}: "
                            f"{', '.join(f.name for f in self.functions)})") from None
+
+    def call(self, fn, inputs, slopes=False):
+        """Function fn over flat float64 arrays of its inputs through the C
+        API: ([outputs, then with slopes their derivatives], statuses)."""
+        n = inputs[0].size if inputs else 1
+        return self._source.call(fn.id, inputs, n, slopes)
 
     def python_functions(self):
         """The functions a face offers by name: each one with its short form
@@ -333,6 +388,12 @@ class Description:
                     texts[text] = bit
             self._range_texts[f] = texts
         return self._range_texts[f]
+
+
+def slope_names(fn):
+    """The names of a function's partial derivatives, result by result and
+    input by input: d<result>_d<input>."""
+    return tuple(f"d{o.name}_d{i.name}" for o in fn.outputs for i in fn.inputs)
 
 
 _description = None

@@ -1,8 +1,10 @@
 """The Python functions of a face, made from the description: each function
 with its inputs as parameters in the export's order (the last one optional
-where the function has a short form without it), strict as a keyword, and a
-docstring stating the export's calling sequence and units. A face lends the
-evaluation: evaluator(function, python_name) -> evaluate(args, strict).
+where the function has a short form without it), strict as a keyword (and
+derivatives, where the C API gives the function's slopes), and a docstring
+stating the export's calling sequence and units. A face lends the
+evaluation: evaluator(function, python_name) -> evaluate(args, strict,
+derivatives).
 """
 
 import textwrap
@@ -18,10 +20,15 @@ def docstring(d, fn):
     what its inputs, results and status mean."""
     bits = d.status
     result = d.result(fn)
+    if fn.export is None:
+        source = ["Computed by the C API alone: no export of the module computes it.",
+                  "Its texts, in the form of the exports' answers to their host:"]
+    else:
+        source = [f"Export {fn.export}, as the module describes it:"]
     lines = [
         textwrap.fill(fn.summary, 76),
         "",
-        f"Export {fn.export}, as the module describes it:",
+        *source,
         f"    calling sequence: {fn.call_text}",
         f"    input units:      {fn.input_units}",
         f"    output units:     {fn.output_units}",
@@ -52,10 +59,37 @@ def docstring(d, fn):
         else:
             lines.append(f"When {g.meaning} ({output} = {g.value:g} from the module), "
                          f"{output} is NaN.")
+    if fn.slopes:
+        lines += ["", *_derivatives_text(d, fn)]
     if fn.related:
         lines += ["", f"See also: {', '.join(fn.related)}."]
     return "\n".join(textwrap.fill(line, 76)
                      if line.startswith("When ") else line for line in lines)
+
+
+def _per(q):
+    if q.unit == "-":
+        return f"per mass PERCENT of {q.name} (a hundredth of the derivative per unit of it)"
+    return f"per {'K' if q.unit == 'C' else q.unit} of {q.name}"
+
+
+def _derivatives_text(d, fn):
+    """What derivatives=True gives: the named tuple, its order and units."""
+    forms = [fn] + ([d[fn.short_form]] if fn.short_form >= 0 and d[fn.short_form].slopes else [])
+    text = [textwrap.fill(
+        "With derivatives=True: the named tuple kxvlibr.<Name>Derivatives of the results, "
+        "then the partial derivative of each result with respect to each input, result by "
+        "result and input by input (d<result>_d<input>); exact for the formulas the library "
+        "evaluates (for an equilibrium solve, from its equation at the root returned, no new "
+        "solve; at the equilibrium pressure its slope included). Units: "
+        + ", ".join(_per(q) for q in fn.inputs) + ". A state that is refused, flagged or "
+        "not a number has NaN derivatives, with the same warnings and errors as its values.",
+        76)]
+    for form in forms:
+        t = d.derivative_results[form.id]
+        text.append(textwrap.fill(f"{t.__name__}({', '.join(t._fields)})", 76,
+                                  initial_indent="    ", subsequent_indent="        "))
+    return text
 
 
 def make_functions(d, evaluator, module="kxvlibr"):
@@ -64,18 +98,23 @@ def make_functions(d, evaluator, module="kxvlibr"):
     for fn in d.python_functions():
         params = [q.name for q in fn.inputs]
         namespace = {"_long": evaluator(fn, fn.name)}
+        # The keywords, and what the evaluation takes of them.
+        keywords, passed = "strict=True", "strict"
+        if fn.slopes:
+            keywords, passed = "strict=True, derivatives=False", "strict, derivatives"
         if fn.short_form >= 0:
             short = d[fn.short_form]
             assert [q.name for q in short.inputs] == params[:-1]
+            assert short.slopes == fn.slopes
             namespace["_short"] = evaluator(short, fn.name)
             required, optional = params[:-1], params[-1]
-            source = (f"def {fn.name}({', '.join(required)}, {optional}=None, *, strict=True):\n"
+            source = (f"def {fn.name}({', '.join(required)}, {optional}=None, *, {keywords}):\n"
                       f"    if {optional} is None:\n"
-                      f"        return _short(({', '.join(required)},), strict)\n"
-                      f"    return _long(({', '.join(params)},), strict)\n")
+                      f"        return _short(({', '.join(required)},), {passed})\n"
+                      f"    return _long(({', '.join(params)},), {passed})\n")
         else:
-            source = (f"def {fn.name}({', '.join(params)}, *, strict=True):\n"
-                      f"    return _long(({', '.join(params)},), strict)\n")
+            source = (f"def {fn.name}({', '.join(params)}, *, {keywords}):\n"
+                      f"    return _long(({', '.join(params)},), {passed})\n")
         exec(compile(source, f"<kxvlibr.{fn.name}>", "exec"), namespace)
         f = namespace[fn.name]
         f.__module__ = module

@@ -1,4 +1,6 @@
 """Python functions over a module file's exports, called as a host calls them.
+The partial derivatives (derivatives=True) and the functions no export
+computes (the heat of absorption) come from the C API beside the module.
 
 Each function of the description becomes a function with the export's inputs
 in the export's order. The host reads each answer as the protocol gives it:
@@ -50,8 +52,10 @@ class Module:
     def query(self, function):
         """The export's three answers to the host's queries: calling sequence,
         input units, output units (function: a description's function, or a
-        name)."""
+        name); a function of the C API alone has its own texts."""
         fn = self.description[getattr(function, "name", function)]
+        if fn.export is None:
+            return fn.call_text, fn.input_units, fn.output_units
         if fn.export not in self.queries:
             outputs = len(fn.outputs) if fn.procedure else None
             self.queries[fn.export] = tuple(
@@ -104,18 +108,30 @@ class Module:
                     status |= g.bit
             return status, values
 
-        def evaluate(args, strict):
+        def evaluate(args, strict, derivatives=False):
             shape, inputs = prepare(name, params, args)
-            size = inputs[0].size if inputs else 1
-            call = library.caller(fn.export, len(inputs), outputs)
-            values = np.empty((count, size))
-            status = np.zeros(size, dtype=np.uint32)
-            rows = [a.tolist() for a in inputs]
-            for i in range(size):
-                status[i], values[:, i] = read(call([r[i] for r in rows]))
+            if fn.export is None:
+                # A function of the C API alone: no export to call, so the
+                # C API beside the module computes it, and says every check
+                # that fired, as it does for the compiled functions.
+                values, status = d.call(fn, inputs)
+            else:
+                size = inputs[0].size if inputs else 1
+                call = library.caller(fn.export, len(inputs), outputs)
+                values = np.empty((count, size))
+                status = np.zeros(size, dtype=np.uint32)
+                rows = [a.tolist() for a in inputs]
+                for i in range(size):
+                    status[i], values[:, i] = read(call([r[i] for r in rows]))
+                values = list(values)
+            out = result
+            if derivatives:
+                # The module gives no slopes: the C API's at the same state.
+                values = values + d.call(fn, inputs, slopes=True)[0][count:]
+                out = d.derivative_results[fn.id]
             if status.any():
-                settle(d, fn, inputs, list(values), status, strict)
-            return finish([v.reshape(shape) for v in values], shape, result)
+                settle(d, fn, inputs, values, status, strict)
+            return finish([v.reshape(shape) for v in values], shape, out)
 
         self._evaluators[key] = evaluate
         return evaluate

@@ -132,8 +132,10 @@ def settle(d, fn, inputs, values, status, strict):
         state = tuple(float(a[stop]) for a in inputs)
         flag = next(g for g in fn.flags if g.bit & s & bits.FAILED_BITS)
         args = ", ".join(f"{v:g}" for v in state)
+        # A function of the C API alone, which no export computes, by its name.
+        who = fn.export or f"kxvlibr.{fn.name}"
         raise ConvergenceError(
-            f"{fn.export}({args}) returned the flag {flag.value:g}: {flag.meaning}",
+            f"{who}({args}) returned the flag {flag.value:g}: {flag.meaning}",
             fn.export, state, flag.value)
 
     failed = (status & bits.FAILED_BITS) != 0 if seen & bits.FAILED_BITS else None

@@ -8,6 +8,8 @@
 // as a number is decided once, in Python) as one call over all their states
 // with the GIL released. It returns the values and the statuses; what a
 // status means to a Python caller is the package's one rule (kxvlibr/_rule.py).
+// Asked for slopes, it runs kxv_call_slopes() instead and returns after the
+// outputs their partial derivatives, output by output and input by input.
 // Nothing here knows a function by name: a function added to the C API's
 // description comes to Python without a line here.
 #include <pybind11/numpy.h>
@@ -106,6 +108,8 @@ py::object message(long f, kxv_status status) {
 // Python's terms.
 [[noreturn]] void refused(const kxv_info& info, kxv_status r) {
     const std::string name = py::str(text(info.name));
+    if (r & KXV_BAD_FUNCTION && !info.slopes)
+        throw py::value_error("kxvlibr._core: " + name + " has no slopes");
     if (r & KXV_BAD_FUNCTION) throw py::value_error(no_function(info.id));
     if (r & KXV_BAD_ARITY)
         throw py::type_error("kxvlibr._core: " + name + " takes " + std::to_string(info.inputs) +
@@ -117,10 +121,26 @@ py::object message(long f, kxv_status status) {
 // One state from Python numbers (float, int, bool and their subclasses):
 // (values, status). None when an input is no such number: the package then
 // prepares arrays.
-PyObject* call_numbers(const kxv_info& info, PyObject* const* items) {
-    double in[KXV_MAX_INPUTS], out[KXV_MAX_OUTPUTS];
+constexpr int kMaxValues = KXV_MAX_OUTPUTS * (1 + KXV_MAX_INPUTS);
+
+// The number of values a call gives: the outputs, and with slopes theirs.
+int values_of(const kxv_info& info, bool slopes) {
+    return info.outputs * (slopes ? 1 + info.inputs : 1);
+}
+
+kxv_status run(const kxv_info& info, bool slopes, size_t n, const double* const* in,
+               double* const* out, kxv_status* status) {
+    if (slopes && !info.slopes) return KXV_BAD_FUNCTION;
+    return slopes ? kxv_call_slopes(info.id, n, info.inputs, in, info.outputs, out,
+                                    out + info.outputs, status, 1)
+                  : kxv_call(info.id, n, info.inputs, in, info.outputs, out, status, 1);
+}
+
+PyObject* call_numbers(const kxv_info& info, PyObject* const* items, bool slopes) {
+    double in[KXV_MAX_INPUTS], out[kMaxValues];
     const double* in_rows[KXV_MAX_INPUTS];
-    double* out_rows[KXV_MAX_OUTPUTS];
+    double* out_rows[kMaxValues];
+    const int count = values_of(info, slopes);
     for (int k = 0; k < info.inputs; ++k) {
         PyObject* o = items[k];
         if (PyFloat_Check(o)) {
@@ -133,14 +153,13 @@ PyObject* call_numbers(const kxv_info& info, PyObject* const* items) {
         }
         in_rows[k] = &in[k];
     }
-    for (int k = 0; k < info.outputs; ++k) out_rows[k] = &out[k];
+    for (int k = 0; k < count; ++k) out_rows[k] = &out[k];
     kxv_status status = 0;
-    const kxv_status r =
-        kxv_call(info.id, 1, info.inputs, in_rows, info.outputs, out_rows, &status, 1);
+    const kxv_status r = run(info, slopes, 1, in_rows, out_rows, &status);
     if (r & KXV_CALL_BITS) refused(info, r);
-    PyObject* values = PyTuple_New(info.outputs);
+    PyObject* values = PyTuple_New(count);
     if (!values) return nullptr;
-    for (int k = 0; k < info.outputs; ++k) {
+    for (int k = 0; k < count; ++k) {
         PyObject* v = PyFloat_FromDouble(out[k]);
         if (!v) {
             Py_DECREF(values);
@@ -162,7 +181,8 @@ PyObject* call_numbers(const kxv_info& info, PyObject* const* items) {
 // The states of flat, contiguous float64 arrays of equal size: (values,
 // statuses), the values in arrays of the given shape, the statuses a flat
 // uint32 array, or None when every state is clean.
-PyObject* call_arrays(const kxv_info& info, PyObject* const* items, PyObject* shape_object) {
+PyObject* call_arrays(const kxv_info& info, PyObject* const* items, PyObject* shape_object,
+                      bool slopes) {
     std::vector<py::ssize_t> shape;
     py::ssize_t n = 1;
     for (py::handle d : py::reinterpret_borrow<py::tuple>(shape_object)) {
@@ -181,9 +201,10 @@ PyObject* call_arrays(const kxv_info& info, PyObject* const* items, PyObject* sh
             throw py::value_error("kxvlibr._core: the inputs do not hold one value a state");
         in_rows[k] = static_cast<const double*>(inputs.back().data());
     }
+    const int count = values_of(info, slopes);
     std::vector<py::array_t<double>> outputs;
-    double* out_rows[KXV_MAX_OUTPUTS];
-    for (int k = 0; k < info.outputs; ++k) {
+    double* out_rows[kMaxValues];
+    for (int k = 0; k < count; ++k) {
         outputs.emplace_back(shape);
         out_rows[k] = outputs.back().mutable_data();
     }
@@ -192,21 +213,25 @@ PyObject* call_arrays(const kxv_info& info, PyObject* const* items, PyObject* sh
     kxv_status r;
     {
         py::gil_scoped_release released;
-        r = kxv_call(info.id, static_cast<size_t>(n), info.inputs, in_rows, info.outputs, out_rows,
-                     status.mutable_data(), 1);
+        r = run(info, slopes, static_cast<size_t>(n), in_rows, out_rows, status.mutable_data());
     }
     if (r & KXV_CALL_BITS) refused(info, r);
-    py::tuple values(info.outputs);
-    for (int k = 0; k < info.outputs; ++k) values[k] = std::move(outputs[k]);
+    py::tuple values(count);
+    for (int k = 0; k < count; ++k) values[k] = std::move(outputs[k]);
     py::object statuses = r == 0 ? py::object(py::none()) : py::object(std::move(status));
     return py::make_tuple(std::move(values), std::move(statuses)).release().ptr();
 }
 
-// call(f, inputs[, shape]): inputs a tuple or list of Python numbers, or,
-// with the shape of the result, of flat contiguous float64 arrays.
+// call(f, inputs[, shape[, slopes]]): inputs a tuple or list of Python
+// numbers, or, with the shape of the result, of flat contiguous float64
+// arrays; slopes true for the partial derivatives after the outputs.
 PyObject* call(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     try {
-        if (nargs < 2 || nargs > 3) throw py::type_error("kxvlibr._core.call(f, inputs[, shape])");
+        if (nargs < 2 || nargs > 4)
+            throw py::type_error("kxvlibr._core.call(f, inputs[, shape[, slopes]])");
+        const int truth = nargs == 4 ? PyObject_IsTrue(args[3]) : 0;
+        if (truth < 0) return nullptr;
+        const bool slopes = truth == 1;
         const long f = PyLong_AsLong(args[0]);
         if (f == -1 && PyErr_Occurred()) return nullptr;
         const kxv_info info = info_of(f);
@@ -215,8 +240,8 @@ PyObject* call(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         if (!inputs) return nullptr;
         if (PySequence_Fast_GET_SIZE(inputs.ptr()) != info.inputs) refused(info, KXV_BAD_ARITY);
         PyObject* const* items = PySequence_Fast_ITEMS(inputs.ptr());
-        if (nargs == 2 || args[2] == Py_None) return call_numbers(info, items);
-        return call_arrays(info, items, args[2]);
+        if (nargs == 2 || args[2] == Py_None) return call_numbers(info, items, slopes);
+        return call_arrays(info, items, args[2], slopes);
     } catch (py::error_already_set& e) {
         e.restore();
     } catch (const py::builtin_exception& e) {
@@ -229,11 +254,13 @@ PyObject* call(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
 
 PyMethodDef call_method = {
     "call", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call)), METH_FASTCALL,
-    "call(f, inputs[, shape]) -> (values, status)\n\n"
+    "call(f, inputs[, shape[, slopes]]) -> (values, status)\n\n"
     "Function f of the description over one state of Python numbers (values a tuple of "
     "floats, status an int; None when an input is no Python number), or, given the shape of "
     "the result, over flat contiguous float64 arrays (values a tuple of arrays of that shape, "
-    "status a flat uint32 array of the states' statuses, or None when every state is clean)."};
+    "status a flat uint32 array of the states' statuses, or None when every state is clean). "
+    "With slopes true, the values are followed by their partial derivatives with respect to "
+    "each input (kxv_call_slopes: output by output, input by input)."};
 
 }  // namespace
 

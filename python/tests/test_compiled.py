@@ -56,7 +56,9 @@ BITS = DESCRIPTION.status if DESCRIPTION else None
 
 # Every function of the description: the long forms, and the short forms
 # as the Python function of their long form calls them without its last input.
-FORMS = list(DESCRIPTION.functions) if DESCRIPTION else []
+# The functions of the C API alone (no export) are held against the C API's
+# own functions below, not against the module.
+FORMS = [f for f in DESCRIPTION.functions if f.export] if DESCRIPTION else []
 
 
 def _python_name(fn):
@@ -387,7 +389,7 @@ def test_without_the_extension_the_package_reads_libkxvlibr(compiled, module_pat
     assert run.returncode == 0, run.stderr
     origin, records, h, flash, listed = run.stdout.splitlines()
     assert os.path.samefile(origin, os.path.join(os.path.dirname(module_path), "libkxvlibr.so"))
-    assert int(records) == len(compiled.description.python_functions()) == 19
+    assert int(records) == len(compiled.description.python_functions()) == 21
     assert float(h) == kxvlibr.enthalpy(50, 0.5)
     assert flash == repr(kxvlibr.flash(100, 5, 0.5)) and listed == "True"
     # A C API library named but not there: the package says so.

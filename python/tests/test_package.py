@@ -336,8 +336,12 @@ OFFERED = [f for f in kxvlibr.describe() if f.long_form < 0]  # the functions of
 def test_help_shows_the_query_answers(lib, described):
     fn = getattr(lib, described.name)
     outputs = len(described.outputs) if described.procedure else None
-    call_text, in_units, out_units = (
-        lib.call_raw(described.export, [], outputs, mode).text for mode in (-1, -2, -3))
+    if described.export is None:  # the C API's own: its texts in the answers' form
+        call_text, in_units, out_units = lib.query(described)
+        assert "no export of the module computes it" in inspect.getdoc(fn)
+    else:
+        call_text, in_units, out_units = (
+            lib.call_raw(described.export, [], outputs, mode).text for mode in (-1, -2, -3))
     doc = inspect.getdoc(fn)
     for line in (f"calling sequence: {call_text}", f"input units:      {in_units}",
                  f"output units:     {out_units}"):
@@ -346,13 +350,16 @@ def test_help_shows_the_query_answers(lib, described):
     assert all(label in doc for label in labels)
     # The Python inputs are the export's inputs, in its order; the last one
     # optional where the function has a short form.
+    # strict, and derivatives where the C API gives the slopes, as keywords.
     params = inspect.signature(fn).parameters
-    assert list(params) == [q.name for q in described.inputs] + ["strict"]
-    assert params["strict"].kind is inspect.Parameter.KEYWORD_ONLY
+    keywords = ["strict", "derivatives"] if described.slopes else ["strict"]
+    assert list(params) == [q.name for q in described.inputs] + keywords
+    assert all(params[k].kind is inspect.Parameter.KEYWORD_ONLY for k in keywords)
     optional = [p for p in params.values() if p.default is None]
     assert [p.name for p in optional] == ([described.inputs[-1].name]
                                           if described.short_form >= 0 else [])
-    assert len(params) - 1 == len(in_units.split(","))
+    assert len(params) - len(keywords) == len(in_units.split(","))
+    assert ("With derivatives=True" in doc) == described.slopes
     if described.procedure:
         names = re.search(r" : (.*)\)", call_text).group(1).split(", ")
         result = getattr(kxvlibr, described.result_name)
@@ -366,8 +373,16 @@ def test_the_description_states_the_exports_query_answers(protocol, described):
     the module's answers to the host's queries: calling sequence and the
     units of the inputs and outputs, in order."""
     outputs = len(described.outputs) if described.procedure else None
-    answers = tuple(protocol.call_raw(described.export, [], outputs, mode).text
-                    for mode in (-1, -2, -3))
+    if described.export is None:
+        # A function of the C API alone: no export by its name, its own texts
+        # in the answers' form.
+        with pytest.raises(AttributeError):
+            protocol.call_raw(described.name, [], outputs, -1)
+        answers = protocol.query(described)
+        assert answers[0].startswith(f"{described.outputs[0].name} = {described.name}(")
+    else:
+        answers = tuple(protocol.call_raw(described.export, [], outputs, mode).text
+                        for mode in (-1, -2, -3))
     assert answers == (described.call_text, described.input_units, described.output_units)
     assert answers == protocol.query(described)
     in_units, out_units = answers[1].split(","), answers[2].split(",")
@@ -391,9 +406,13 @@ def test_the_description_states_the_exports_query_answers(protocol, described):
 def test_every_export_has_a_python_function(lib):
     listed = lib.function_names() + lib.procedure_names()
     assert len(listed) == 18 and lib.fdl_names() == []
+    # Every export but the activity coefficient's is listed; the C API's own
+    # functions (the heat of absorption) have none.
     exports = {f.export for f in OFFERED}
-    assert set(listed) | {"LiBrKXVActCoef"} == exports
+    assert set(listed) | {"LiBrKXVActCoef", None} == exports
     assert {f.export for f in kxvlibr.describe()} == exports
+    assert {f.name for f in OFFERED if f.export is None} == {
+        "heat_of_absorption", "heat_of_absorption_clapeyron"}
     for n in lib.description.name_lists:
         assert getattr(lib, n.name)() == (n.text.split(",") if n.text else [])
         assert protocol_name_list(lib, n.export) == n.text

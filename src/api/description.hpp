@@ -2,7 +2,9 @@
 // the function for the faces, its inputs and outputs with their units, and
 // the export's record and computing call it runs. kxv_describe() hands it
 // out; kxv_call() and the typed calls compute from it. A function is added
-// by one record here (and its computing call in calls.hpp).
+// by one record here (and its computing call in calls.hpp). A function of
+// the C API alone has a record of its own below, stated as an export's
+// would be but with no name in the module's table.
 #pragma once
 
 #include <cstddef>
@@ -58,6 +60,7 @@ struct Function {
     ProcedureBody procedure = nullptr;  // a procedure
     Maybe<ManyBody> many = {};          // its solves side by side, if any
     Maybe<sloped::Body> sloped = {};    // its outputs and their slopes, if it has them
+    Maybe<sloped::At> at = {};          // its slopes at outputs its solves side by side gave
 
     int inputs = count_named(input);
     int outputs = count_named(output);
@@ -96,6 +99,28 @@ constexpr bool agrees_with_record(const Function& f) {
 }
 
 namespace cat = kxv::catalogue;
+
+// ---- Records of the functions no export of the module stands for: their
+// checks, flag and texts, as the module's own (Tc, X) functions state
+// theirs; the name is null, as kxv_describe() hands it out, and the
+// messages carry the faces' name.
+namespace own {
+
+using C = Check;
+
+// clang-format off
+inline constexpr Export heat_of_absorption{nullptr, "heat_of_absorption",
+    "dh_abs = heat_of_absorption(Tc,X)", "C,-", "J/g",
+    2, 2, "heat_of_absorption expects two inputs", 0, nullptr,
+    {{C::XLow, 1}, {C::XHigh, 1}, {C::Tc, 0}}, {cat::kSolveFlag}};
+
+inline constexpr Export heat_of_absorption_clapeyron{nullptr, "heat_of_absorption_clapeyron",
+    "dh_clapeyron = heat_of_absorption_clapeyron(Tc,X)", "C,-", "J/g",
+    2, 2, "heat_of_absorption_clapeyron expects two inputs", 0, nullptr,
+    {{C::XLow, 1}, {C::XHigh, 1}, {C::Tc, 0}}, {cat::kSolveFlag}};
+// clang-format on
+
+}  // namespace own
 
 // clang-format off
 inline constexpr Function kFunctions[] = {
@@ -149,22 +174,22 @@ inline constexpr Function kFunctions[] = {
     {KXV_P_SAT, "p_sat", &cat::p,
      "Equilibrium (vapour) pressure of the solution.",
      {{"Tc", "C"}, {"X", "-"}}, {{"P_sat", "kPa"}}, nullptr, -1, -1,
-     "t_sat x_sat", calls::p, nullptr, calls::p_many, sloped::p},
+     "t_sat x_sat", calls::p, nullptr, calls::p_many, sloped::p, sloped::p_at},
     {KXV_T_SAT, "t_sat", &cat::T,
      "Equilibrium temperature of the solution at P.",
      {{"P", "kPa"}, {"X", "-"}}, {{"T_sat", "C"}}, nullptr, -1, -1,
-     "p_sat x_sat", calls::T, nullptr, calls::T_many, sloped::T},
+     "p_sat x_sat", calls::T, nullptr, calls::T_many, sloped::T, sloped::T_at},
     {KXV_X_SAT, "x_sat", &cat::X,
      "Equilibrium LiBr mass fraction at Tc and P.",
      {{"Tc", "C"}, {"P", "kPa"}}, {{"X_sat", "-"}}, nullptr, -1, -1,
-     "p_sat t_sat", calls::X, nullptr, calls::X_many, sloped::X},
+     "p_sat t_sat", calls::X, nullptr, calls::X_many, sloped::X, sloped::X_at},
     {KXV_FLASH, "flash", &cat::flash,
      "Adiabatic flash of a feed of enthalpy h and mass fraction x_in at P into liquid and "
      "vapour: quality q, temperature T, liquid mass fraction x, liquid and vapour enthalpies "
      "hl, hv (hv is NaN when no vapour forms).",
      {{"h", "J/g"}, {"P", "kPa"}, {"x_in", "-"}},
      {{"q", "-"}, {"T", "C"}, {"x", "-"}, {"hl", "J/g"}, {"hv", "J/g"}}, "Flash", -1, -1,
-     "t_sat enthalpy", nullptr, calls::flash, calls::flash_many, sloped::flash},
+     "t_sat enthalpy", nullptr, calls::flash, calls::flash_many, sloped::flash, sloped::flash_at},
     {KXV_CONDUCTIVITY, "conductivity", &cat::Cond,
      "Thermal conductivity of the solution.",
      {{"Tc", "C"}, {"X", "-"}}, {{"k", "W/m-K"}}, nullptr, -1, -1,
@@ -197,6 +222,19 @@ inline constexpr Function kFunctions[] = {
      "Isobaric specific heat of the solution at its equilibrium pressure.",
      {{"Tc", "C"}, {"X", "-"}}, {{"cp_sat", "J/g-K"}}, nullptr, -1, KXV_CP,
      "cp p_sat", calls::Cp, nullptr, calls::Cp_sat_many, sloped::Cp_sat},
+    {KXV_HEAT_OF_ABSORPTION, "heat_of_absorption", &own::heat_of_absorption,
+     "Differential heat of absorption at the equilibrium pressure, J per g of water "
+     "absorbed: the vapour's enthalpy at the solution's temperature less the partial "
+     "enthalpy of water in the solution.",
+     {{"Tc", "C"}, {"X", "-"}}, {{"dh_abs", "J/g"}}, nullptr, -1, -1,
+     "heat_of_absorption_clapeyron p_sat part_h", calls::heat_of_absorption},
+    {KXV_HEAT_OF_ABSORPTION_CLAPEYRON, "heat_of_absorption_clapeyron",
+     &own::heat_of_absorption_clapeyron,
+     "Differential heat of absorption from the Clapeyron form T (v_v - v_w) dP/dT, J per g "
+     "of water absorbed: the ideal-gas volume of the vapour, the partial volume of water "
+     "and the slope of the equilibrium pressure.",
+     {{"Tc", "C"}, {"X", "-"}}, {{"dh_clapeyron", "J/g"}}, nullptr, -1, -1,
+     "heat_of_absorption p_sat part_v", calls::clapeyron_heat},
 };
 // clang-format on
 

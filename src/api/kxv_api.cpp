@@ -162,7 +162,11 @@ Status run_sloped(const Arrays& a, std::size_t begin, std::size_t end) {
 // at a time: the checks of each state, then the solves of the states not
 // refused, then the flags. Each state's results are the ones the scalar
 // call gives.
-template <int I>
+//
+// With slopes, each state's slopes follow from its outputs (the function's
+// slopes at the root its solve returned, the bits the sloped call gives),
+// NaN where the sloped call gives NaN.
+template <int I, bool Sloped = false>
 Status run_side_by_side(const Arrays& a, std::size_t begin, std::size_t end) {
     constexpr const Function& F = kFunctions[I];
     constexpr const Export& E = *F.record;
@@ -186,6 +190,8 @@ Status run_side_by_side(const Arrays& a, std::size_t begin, std::size_t end) {
             if (run_checks<E, single>(state, NIn, [&](Check c) { s |= status_bit(c); })) {
                 a.out[0][i] = kNaN;
                 s |= kStatusRefused;
+                if constexpr (Sloped)
+                    for (int k = 0; k < NIn * NOut; ++k) a.slopes[k][i] = kNaN;
             } else {
                 for (int k = 0; k < NIn; ++k) in[k][m] = state[k];
                 index[m++] = i;
@@ -201,6 +207,17 @@ Status run_side_by_side(const Arrays& a, std::size_t begin, std::size_t end) {
             const Status flag = flag_status<E>(row);
             if (a.status) a.status[i] |= flag;
             all |= flag;
+            if constexpr (Sloped && F.at.present) {
+                constexpr int N = NIn * NOut;
+                double state[NIn], d[N];
+                bool finite = true;
+                for (int k = 0; k < NIn; ++k) finite = finite && std::isfinite(state[k] = in[k][j]);
+                if (finite && (flag & (kStatusNotSettled | kStatusNoLine)) == 0)
+                    F.at.call(state, row, d);
+                else
+                    for (int k = 0; k < N; ++k) d[k] = kNaN;
+                for (int k = 0; k < N; ++k) a.slopes[k][i] = d[k];
+            }
         }
     }
     return all;
@@ -250,7 +267,9 @@ kxv_status array_call(std::size_t n, const Arrays& a, int threads) {
     }
 
     constexpr auto plain = F.many.present ? run_side_by_side<I> : run_states<I>;
-    const auto run = a.slopes ? run_sloped<I> : plain;
+    constexpr auto sloped =
+        F.many.present && F.at.present ? run_side_by_side<I, true> : run_sloped<I>;
+    const auto run = a.slopes ? sloped : plain;
     constexpr std::size_t kBlock = 1024;
     const std::size_t blocks = (n + kBlock - 1) / kBlock;
     const std::size_t workers_wanted =
@@ -384,6 +403,8 @@ KXV_F2(viscosity, KXV_VISCOSITY, Tc, X, mu)
 KXV_F2(refractive_index, KXV_REFRACTIVE_INDEX, Tc, X, n_D)
 KXV_F1(t_cryst, KXV_T_CRYST, X, Tc)
 KXV_F3(activity_coefficient, KXV_ACTIVITY_COEFFICIENT, Tc, X, P, gamma)
+KXV_F2(heat_of_absorption, KXV_HEAT_OF_ABSORPTION, Tc, X, dh_abs)
+KXV_F2(heat_of_absorption_clapeyron, KXV_HEAT_OF_ABSORPTION_CLAPEYRON, Tc, X, dh_clapeyron)
 
 KXV_CAPI kxv_status kxv_call(kxv_function f, std::size_t n, int inputs, const double* const* in,
                              int outputs, double* const* out, kxv_status* status, int threads) {

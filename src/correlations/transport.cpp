@@ -30,7 +30,7 @@ double k_TX(double Tc, double X) {
 double k_slopes_TX(double Tc, double X, double* d) {
     const double T = Tc + kKelvin;
     d[0] = (c[2] + c[3] * X) + 2 * (c[4] + c[5] * X) * T + 3 * (c[6] + c[7] * X) * (T * T);
-    d[1] = (c[1] + c[3] * T + c[5] * (T * T) + c[7] * (T * (T * T))) / 100;
+    d[1] = 0.01 * (c[1] + c[3] * T + c[5] * (T * T) + c[7] * (T * (T * T)));
     return k_TX(Tc, X);
 }
 
@@ -47,8 +47,9 @@ double visc_TX(double Tc, double X) {
 double visc_slopes_TX(double Tc, double X, double* slope) {
     const double T = Tc + kKelvin, X2 = X * X;
     const double mu = visc_TX(Tc, X);
-    slope[0] = mu * (-(d[2] + d[3] * X2) / (T * T) - 2 * (d[4] + d[5] * X2) / (T * (T * T)));
-    slope[1] = mu * (2 * X * (d[1] + d[3] / T + d[5] / (T * T))) / 100;
+    const double u = 1 / T;
+    slope[0] = mu * ((u * u) * (-(d[2] + d[3] * X2) - 2 * (d[4] + d[5] * X2) * u));
+    slope[1] = mu * ((0.02 * X) * (d[1] + (d[3] + d[5] * u) * u));
     return mu;
 }
 

@@ -31,21 +31,32 @@ void fill_nan(double* d, int n) {
 // pressure with cpv(ts): hv = hg + cpv (T - Ts), sv = sg + cpv ln(T/Ts),
 // mu_v = hv - T sv. Its temperature slope is -sv; P acts through Ts alone,
 // whose slope follows from the curve log10 P = A + B/Ts + C/Ts^2.
-VapourSlopes vapour_slopes(double T, double P) {
-    const SaturatedVapour s = saturated_at(P);
+namespace {
+
+// The vapour's slopes over its saturated state at P, which a solve at fixed
+// P holds.
+VapourSlopes vapour_slopes_over(const SaturatedVapour& s, double T, double P) {
     const double Ts = s.Ts, ts = Ts - kKelvin;
     const vapour::CurveRow& r = vapour::curve_row(P);
-    // Ts = -2C / (B + sqrt(D)), so sqrt(D) = -2C/Ts - B.
-    const double dTs_dP = (Ts * Ts) / ((-2 * r.C / Ts - r.B) * (P * std::log(10.0)));
+    // Ts = -2C / (B + sqrt(D)), so sqrt(D) = -2C/Ts - B and dTs/dP =
+    // Ts^3 / (K = (-2C - B Ts) P ln 10); with 1/Ts, one division.
+    const double K = (-2 * r.C - r.B * Ts) * (P * std::log(10.0));
+    const double inv = 1 / (Ts * K);
+    const double dTs_dP = ((Ts * Ts) * (Ts * Ts)) * inv;
+    const double u = K * inv;  // 1/Ts
     const vapour::VapourForms& f = vapour::forms_at(ts);
     const double dhg = vapour::slope(f.hg, ts), dsg = vapour::slope(f.sg, ts);
     const double dcpv = vapour::slope(f.cpv, ts);
     const double lnr = std::log(T / Ts);
     const double sv = s.sg + s.cpv * lnr;
     const double dhv_dTs = dhg + dcpv * (T - Ts) - s.cpv;
-    const double dsv_dTs = dsg + dcpv * lnr - s.cpv / Ts;
+    const double dsv_dTs = dsg + dcpv * lnr - s.cpv * u;
     return {-sv, (dhv_dTs - T * dsv_dTs) * dTs_dP, s.cpv, dhv_dTs * dTs_dP};
 }
+
+}  // namespace
+
+VapourSlopes vapour_slopes(double T, double P) { return vapour_slopes_over(saturated_at(P), T, P); }
 
 ResidualSlopes residual_slopes(double Tc, double X, double P) {
     const TPowers t = t_powers(Tc);
@@ -62,11 +73,28 @@ void psat_slopes_at(double Tc, double X, double P, double* d) {
     d[1] = -F.x / F.P;
 }
 
-void tsat_slopes_at(double P, double X, double Tc, double* d) {
+namespace {
+
+// At fixed P: over the concentration's powers and brackets and the vapour
+// saturated at P, which the solve holds.
+void tsat_slopes_over(const XPowers& c, const WaterBrackets& b, const SaturatedVapour& sv, double P,
+                      double Tc, double* d) {
     if (!settled(Tc)) return fill_nan(d, 2);
-    const ResidualSlopes F = residual_slopes(Tc, X, P);
-    d[0] = -F.P / F.T;
-    d[1] = -F.x / F.T;
+    const TPowers t = t_powers(Tc);
+    double dmu[3];
+    muw_partials(c, b, t, std::log(t.T), P, dmu);
+    const VapourSlopes v = vapour_slopes_over(sv, t.T, P);
+    const double F_T = dmu[0] - v.muv_T, F_P = dmu[2] - v.muv_P;
+    const double minus_inv = -1 / F_T;
+    d[0] = F_P * minus_inv;
+    d[1] = dmu[1] * minus_inv;
+}
+
+}  // namespace
+
+void tsat_slopes_at(double P, double X, double Tc, double* d) {
+    const XPowers c = x_powers(X);
+    tsat_slopes_over(c, water_brackets(c), saturated_at(P), P, Tc, d);
 }
 
 // The result is a mass fraction: slopes per mass percent, divided by 100.
@@ -83,10 +111,16 @@ double Psat_slopes_TX(double Tc, double X, double* d) {
     return P;
 }
 
+// The solve itself (tsat_start's state: the same passes and bits), so that
+// the slopes reuse what it holds fixed: the concentration's powers and
+// brackets and the vapour saturated at P.
 double Tsat_slopes_PX(double P, double X, double* d) {
-    const double Tc = Tsat_PX(P, X);
-    tsat_slopes_at(P, X, Tc, d);
-    return Tc;
+    const XPowers c = x_powers(X);
+    TsatSolve s{water_brackets(c), saturated_at(P), P};
+    while (!s.pass()) {
+    }
+    tsat_slopes_over(c, s.b, s.v, P, s.result, d);
+    return s.result;
 }
 
 double Xsat_slopes_TP(double Tc, double P, double* d) {

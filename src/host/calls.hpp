@@ -6,6 +6,7 @@
 
 #include "correlations.hpp"
 #include "equilibrium.hpp"
+#include "equilibrium_slopes.hpp"
 #include "model.hpp"
 
 namespace kxv::calls {
@@ -99,5 +100,14 @@ inline double Visc(const double* in, int) { return visc_TX(in[0], in[1]); }
 inline double RefIndex(const double* in, int) { return refindex_TX(in[0], in[1]); }
 inline double TCryst(const double* in, int) { return tcryst_X(in[0]); }
 inline double ActCoef(const double* in, int) { return gamma_TXP(in[0], in[1], in[2]); }
+
+// ---- Functions of the C API alone (no export of the module computes them)
+
+// The differential heat of absorption at the equilibrium pressure, and the
+// same from the Clapeyron form: the solve's flag where it does not settle.
+inline double heat_of_absorption(const double* in, int) {
+    return heat_of_absorption_TX(in[0], in[1]);
+}
+inline double clapeyron_heat(const double* in, int) { return clapeyron_heat_TX(in[0], in[1]); }
 
 }  // namespace kxv::calls

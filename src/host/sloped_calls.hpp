@@ -14,6 +14,10 @@ namespace kxv::sloped {
 
 using Body = void (*)(const double* in, double* out, double* d);
 
+// The slopes at the outputs a solve returned (its solves run side by side
+// apart), the same bits as the sloped call gives.
+using At = void (*)(const double* in, const double* out, double* d);
+
 // ---- Free-energy model at P, and at the equilibrium pressure.
 inline void uw(const double* in, double* out, double* d) {
     out[0] = muw_slopes_TXP(in[0], in[1], in[2], d);
@@ -50,6 +54,18 @@ inline void T(const double* in, double* out, double* d) {
 }
 inline void X(const double* in, double* out, double* d) {
     out[0] = Xsat_slopes_TP(in[0], in[1], d);
+}
+inline void p_at(const double* in, const double* out, double* d) {
+    psat_slopes_at(in[0], in[1], out[0], d);
+}
+inline void T_at(const double* in, const double* out, double* d) {
+    tsat_slopes_at(in[0], in[1], out[0], d);
+}
+inline void X_at(const double* in, const double* out, double* d) {
+    xsat_slopes_at(in[0], in[1], out[0], d);
+}
+inline void flash_at(const double* in, const double* out, double* d) {
+    flash_slopes_at(in[0], in[1], in[2], Flash{out[0], out[1], out[2], out[3], out[4]}, d);
 }
 inline void flash(const double* in, double* out, double* d) {
     const Flash f = flash_slopes_hPX(in[0], in[1], in[2], d);

@@ -63,24 +63,7 @@ double muw_TXP(double Tc, double X, double P) {
 // x^n + (100 - x) n x^(n-1).
 double mus_TXP(double Tc, double x, double P) {
     const double T = Tc + kKelvin;
-    const double L = std::log(T);
-    const double x2 = x * x, x3 = x * x2;
-    const double T2 = T * T, T3 = T * T2, T4 = T2 * T2;
-    const double Q2 = 200 * x - x2;
-    const double Q3 = 300 * x2 - 2 * x3;
-    const double Q11 = 110 * std::pow(x, 0.1) - 0.1 * std::pow(x, 1.1);
-
-    const double S0 = a[0] + 100 * a[1] + a[2] * Q2 + a[3] * Q3 + a[4] * Q11;
-    const double S1 = T * (a[5] + 100 * a[6] + a[7] * Q2 + a[8] * Q3 + a[9] * Q11);
-    const double S2 = T2 * (a[10] + 100 * a[11] + a[12] * Q2 + a[13] * Q3 + a[14] * Q11);
-    const double S3 = T3 * (a[15] + 100 * a[16] + a[17] * Q2 + a[18] * Q11);
-    const double S4 = (a[19] + 100 * a[20]) * T4;
-    const double S5 = (a[21] + 100 * a[22]) / (T - kPole);
-    const double S6 = P * (a[23] + 100 * a[24] + a[25] * Q2 + (a[26] + 100 * a[27]) * T +
-                           (a[28] * T) * Q2 + (a[29] + 100 * a[30]) * T2);
-    const double S7 = L * (a[31] + 100 * a[32] + a[33] * Q2 + a[34] * Q3 + a[35] * Q11);
-    const double S8 = (T * L) * (a[36] + 100 * a[37] + a[38] * Q2 + a[39] * Q3 + a[40] * Q11);
-    return S0 + S1 + S2 + S3 + S4 + S5 + S6 + S7 + S8;
+    return mus_at(T, std::log(T), x, std::pow(x, 0.1), std::pow(x, 1.1), P);
 }
 
 void write_partials(double z, double dzdx, double x, double* out) {

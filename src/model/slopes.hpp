@@ -28,6 +28,9 @@ double v_slopes_TX(double Tc, double X, double* d);
 // the equilibrium's implicit derivatives, which evaluate them once at the
 // converged state.
 void muw_partials(const XPowers& c, const TPowers& t, double L, double P, double* d);
+// The same over the brackets of mu_w a solve holds (water_brackets(c)).
+void muw_partials(const XPowers& c, const WaterBrackets& b, const TPowers& t, double L, double P,
+                  double* d);
 void h_partials(const XPowers& c, const TPowers& t, double L, double P, double* d);
 void s_partials(const XPowers& c, const TPowers& t, double L, double P, double* d);
 void cp_partials(const XPowers& c, const TPowers& t, double P, double* d);

@@ -7,7 +7,8 @@ int main(void) {
     for (int f = 0; f < KXV_FUNCTION_COUNT; ++f) {
         kxv_info d;
         if (kxv_describe((kxv_function)f, &d) != KXV_OK) return 1;
-        printf("%-20s %-15s (", d.name, d.export_name);
+        /* No export: a function of the C API alone (the heat of absorption). */
+        printf("%-20s %-15s (", d.name, d.export_name ? d.export_name : "-");
         for (int k = 0; k < d.inputs; ++k)
             printf("%s%s [%s]", k ? ", " : "", d.input[k].name, d.input[k].unit);
         printf(") -> ");
