@@ -1,0 +1,75 @@
+"""Builds the compiled part of the Python package kxvlibr with the project's
+own CMake build: the extension kxvlibr._core and the module file beside it.
+
+The CMake build stages the package in <build>/python/kxvlibr; every file it
+adds there beyond the package's Python sources (the extension, the module
+file, _build_info.py) goes into the wheel beside those sources. The metadata
+is in pyproject.toml; the version is the CMake project's.
+
+Environment: KXVLIBR_CMAKE_ARGS, more arguments for the CMake configure
+step; CMAKE_BUILD_PARALLEL_LEVEL, the build's jobs (default: every CPU).
+The build tree is build-python/ (setuptools' build base), kept between runs.
+"""
+
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
+
+ROOT = Path(__file__).resolve().parent
+SOURCES = ROOT / "python" / "kxvlibr"
+# The targets that make the staged package: the module's copy, the extension.
+TARGETS = ("kxvlibr_python_stage", "kxvlibr_python")
+
+
+def cmake_version():
+    text = (ROOT / "CMakeLists.txt").read_text(encoding="utf-8")
+    return re.search(r"project\(KXVLiBr\s+VERSION\s+([0-9.]+)", text).group(1)
+
+
+class CMakeBuild(build_ext):
+    """Runs CMake for the extension instead of compiling sources itself."""
+
+    def build_extension(self, ext):
+        if shutil.which("cmake") is None:
+            sys.exit("kxvlibr: building the extension needs CMake (Debian: cmake), "
+                     "a C++17 compiler, pybind11 (pybind11-dev) and the Python headers "
+                     "(python3-dev)")
+        tree = Path(self.build_temp).resolve() / "cmake"
+        configure = ["cmake", "-S", str(ROOT), "-B", str(tree), "-DCMAKE_BUILD_TYPE=Release",
+                     f"-DKXVLIBR_PYTHON={sys.executable}",
+                     "-DKXVLIBR_PYTHON_EXTENSION_REQUIRED=ON", "-DKXVLIBR_TESTS=OFF",
+                     "-DKXVLIBR_BENCH=OFF",
+                     *shlex.split(os.environ.get("KXVLIBR_CMAKE_ARGS", ""))]
+        jobs = self.parallel or os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or os.cpu_count()
+        subprocess.run(configure, check=True)
+        subprocess.run(["cmake", "--build", str(tree), "--target", *TARGETS,
+                        "--parallel", str(jobs)], check=True)
+
+        staged = tree / "python" / "kxvlibr"
+        made = sorted(f for f in staged.iterdir()
+                      if f.is_file() and not (SOURCES / f.name).exists())
+        extension = Path(self.get_ext_filename(ext.name)).name
+        if not (staged / extension).exists():
+            sys.exit(f"kxvlibr: the CMake build made no {extension} in {staged} "
+                     f"(for {sys.executable})")
+        out = Path(self.get_ext_fullpath(ext.name)).parent
+        out.mkdir(parents=True, exist_ok=True)
+        for f in made:
+            shutil.copy2(f, out / f.name)
+
+
+setup(
+    version=cmake_version(),
+    package_dir={"": "python"},
+    packages=["kxvlibr"],
+    ext_modules=[Extension("kxvlibr._core", sources=[])],
+    cmdclass={"build_ext": CMakeBuild},
+    options={"build": {"build_base": "build-python"}},
+)
