@@ -122,7 +122,7 @@ def _as_dataclass(T_gen, T_abs):
 
 def _as_dict(T, X):
     return {"p": kxvlibr.p_sat(T, X, strict=False),
-            "t": kxvlibr.t_cryst(X + 0.0 * T, strict=False), "unit": "kPa"}
+            "t": kxvlibr.t_cryst(np.clip(X + 0.0 * T, 0.49, 0.71)), "unit": "kPa"}
 
 
 CASES = [
