@@ -43,3 +43,20 @@ cc -std=c99 -Wall -Wextra -Wpedantic -Werror "$doc/examples/c/example.c" \
   -o "$build/consumer_c/pkg_config_example"
 [ "$(env -u LD_LIBRARY_PATH "$build/consumer_c/pkg_config_example")" = \
   "$(env -u LD_LIBRARY_PATH "$build/consumer_c/kxvlibr_c_example")" ]
+# The installed notes name every installed file: by its path or its name, or
+# a directory or pattern of the notes holds it.
+python3 - "$stage" "$doc/INSTALL.txt" <<'PY'
+import fnmatch, os, re, sys
+stage, notes = sys.argv[1:]
+tokens = set(re.findall(r"[\w.+*<>-]+(?:/[\w.+*<>-]*)*", open(notes).read()))
+unnamed = []
+for top, dirs, files in os.walk(stage):
+    for f in files:
+        path = os.path.relpath(os.path.join(top, f), stage)
+        if not (path in tokens or f in tokens
+                or any(t.endswith("/") and path.startswith(t) for t in tokens)
+                or any("*" in t and fnmatch.fnmatch(path, t) for t in tokens)):
+            unnamed.append(path)
+if unnamed:
+    sys.exit("INSTALL.txt does not name: " + ", ".join(sorted(unnamed)))
+PY

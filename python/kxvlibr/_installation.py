@@ -31,7 +31,7 @@ def _this_python():
 
 
 def _reinstall():
-    return ("reinstall the package for this Python: pip install --force-reinstall "
+    return ("reinstall the package for this Python: pip install --force-reinstall --no-deps "
             "<the wheel built for it>, or pip install --no-build-isolation <the sources>")
 
 

@@ -47,8 +47,12 @@ import uuid
 
 import numpy as np
 
-# The largest chunk, designs per task, whatever the number of workers.
+# The largest chunk run() picks, designs per task, whatever the number of
+# workers; and the most bytes of array arguments a task carries (a task's
+# arguments travel with it, so that the scheduler can run it again when its
+# worker dies; Dask warns about larger ones).
 MAX_CHUNK = 100_000
+MAX_TASK_BYTES = 960_000
 # The smallest chunk run() picks; chunk= may be smaller.
 MIN_CHUNK = 1_024
 # Chunks per worker thread when run() picks their size: enough for the
@@ -63,7 +67,8 @@ def run(function, *args, client=None, chunk=None, retries=0, **kwargs):
     Lists, tuples and numpy arrays (of one element or more) among args and
     kwargs are the arrays; numbers, strings, booleans, None and other objects
     go to every chunk unchanged. chunk: the elements per task (default: four
-    tasks per worker thread, from 1024 to 100000 elements)."""
+    tasks per worker thread, from 1024 elements up to 100000 or to 1 MB of
+    array arguments per task)."""
     distributed = _distributed()
     if chunk is not None and (not isinstance(chunk, (int, np.integer)) or chunk < 1):
         raise ValueError(f"kxvlibr.cluster.run: chunk must be a whole number of designs >= 1, "
@@ -84,7 +89,8 @@ def run(function, *args, client=None, chunk=None, retries=0, **kwargs):
     client, opened = _client(distributed, client)
     try:
         if chunk is None:
-            chunk = _chunk_size(size, sum(client.nthreads().values()))
+            chunk = _chunk_size(size, sum(client.nthreads().values()),
+                                sum(a.dtype.itemsize for a in arrays))
         bounds = [(i, min(i + chunk, size)) for i in range(0, size, chunk)] or [(0, 0)]
         name = getattr(function, "__name__", "function")
         token = uuid.uuid4().hex
@@ -134,9 +140,10 @@ def _client(distributed, client):
                     f"scheduler's address, not {type(client).__name__}")
 
 
-def _chunk_size(size, threads):
+def _chunk_size(size, threads, element_bytes):
     tasks = CHUNKS_PER_THREAD * max(threads, 1)
-    return int(min(MAX_CHUNK, max(MIN_CHUNK, math.ceil(size / tasks))))
+    largest = min(MAX_CHUNK, MAX_TASK_BYTES // max(element_bytes, 1))
+    return int(max(MIN_CHUNK, min(largest, math.ceil(size / tasks))))
 
 
 def _array_or_value(a):

@@ -94,8 +94,8 @@ def test_without_the_module_file_it_says_which_file_is_missing(copy, tmp_path):
     last = run.stderr.strip().splitlines()[-1]
     assert last == (f"ImportError: kxvlibr: the module file {copy / 'kxvlibr' / 'KXVLiBr.so'}, "
                     f"installed with the package, is missing; reinstall the package for this "
-                    f"Python: pip install --force-reinstall <the wheel built for it>, or pip "
-                    f"install --no-build-isolation <the sources>")
+                    f"Python: pip install --force-reinstall --no-deps <the wheel built for it>, "
+                    f"or pip install --no-build-isolation <the sources>")
 
 
 def test_the_sources_alone_compute_over_ctypes(tmp_path, module_path):

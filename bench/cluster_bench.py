@@ -1,0 +1,119 @@
+"""Times a design study and a property over a large array on a Dask cluster
+of one and of two worker processes, against the same calls in this process.
+
+    PYTHONPATH=build/python /usr/bin/python3 bench/cluster_bench.py \
+        [--machine single|double|transformer] [--designs 200000] [--states 4000000] \
+        [--repeats 3]
+
+Each cluster is a distributed.LocalCluster of worker processes with one
+thread each, started once and warmed up (the workers import kxvlibr) before
+the timing; kxvlibr.cluster.run() picks the chunks (four per worker). Times
+are wall-clock seconds, the median of the repeats, from the call to the
+joined result (the chunks' way to the workers and back included, the
+cluster's start not). Every result is checked against the local one, bit
+for bit. The local call is the function on the whole arrays here, with
+threads=2 as well where the function takes a thread count.
+"""
+
+import argparse
+import inspect
+import os
+import statistics
+import sys
+import time
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import kxvlibr  # noqa: E402
+from kxvlibr import cluster  # noqa: E402
+from study_bench import MACHINES, designs  # noqa: E402
+
+
+def _timed(call, repeats):
+    times, result = [], None
+    for _ in range(repeats):
+        start = time.perf_counter()
+        result = call()
+        times.append(time.perf_counter() - start)
+    return statistics.median(times), result
+
+
+def _warm_up():
+    """A worker's first study: the imports, the first native calls."""
+    from kxvlibr import study
+
+    study.single_effect(T_gen=np.linspace(70.0, 100.0, 100))
+
+
+def _same(a, b):
+    if isinstance(a, tuple):
+        return all(_same(x, y) for x, y in zip(a, b))
+    a, b = np.asarray(a), np.asarray(b)
+    if a.dtype.kind in "fiub":
+        return a.dtype == b.dtype and a.shape == b.shape and a.tobytes() == b.tobytes()
+    return a.tolist() == b.tolist()
+
+
+def _cases(a):
+    study_function = MACHINES[a.machine][0]
+    i = np.arange(a.states)
+    T = 10.0 + 170.0 * ((i * 0.6180339887) % 1.0)
+    X = 0.45 + 0.2 * ((i * 0.7548776662) % 1.0)
+    return [
+        (f"study.{study_function.__name__}", a.designs, "designs", study_function, (),
+         designs(a.machine, a.designs)),
+        ("kxvlibr.p_sat", a.states, "states", kxvlibr.p_sat, (T, X), {"strict": False}),
+    ]
+
+
+def main(argv=None):
+    import distributed
+
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--machine", choices=sorted(MACHINES), default="single")
+    parser.add_argument("--designs", type=int, default=200_000)
+    parser.add_argument("--states", type=int, default=4_000_000)
+    parser.add_argument("--repeats", type=int, default=3)
+    a = parser.parse_args(argv)
+
+    rows = []
+    for name, n, unit, function, args, kwargs in _cases(a):
+        local, expected = _timed(lambda: function(*args, **kwargs), a.repeats)
+        row = {"name": name, "n": n, "unit": unit, "local": local}
+        if "threads" in inspect.signature(function).parameters:
+            row["local threads=2"], r = _timed(lambda: function(*args, threads=2, **kwargs),
+                                               a.repeats)
+            assert _same(r, expected), f"{name}: threads=2 differs"
+        rows.append((row, function, args, kwargs, expected))
+
+    for workers in (1, 2):
+        with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                                      dashboard_address=None, silence_logs=40) as c, \
+                distributed.Client(c) as client:
+            client.wait_for_workers(workers)
+            client.run(_warm_up)
+            for row, function, args, kwargs, expected in rows:
+                seconds, r = _timed(lambda: cluster.run(function, *args, client=client,
+                                                        **kwargs), a.repeats)
+                assert _same(r, expected), f"{row['name']}: {workers} workers differ"
+                row[f"{workers} worker{'s' if workers > 1 else ''}"] = seconds
+
+    print(f"{os.cpu_count()} CPUs; wall-clock seconds, median of {a.repeats}")
+    for row, *_ in rows:
+        n, unit = row["n"], row["unit"]
+        print(f"{row['name']}: {n} {unit}")
+        for key in ("local", "local threads=2", "1 worker", "2 workers"):
+            if key in row:
+                print(f"  {key:16} {row[key]:8.3f} s  {row[key] / n * 1e6:9.3f} us per "
+                      f"{unit[:-1]}")
+        print(f"  two workers / one: {row['1 worker'] / row['2 workers']:.2f} times as fast")
+        print(f"  one worker / local: {row['1 worker'] / row['local']:.3f}")
+        if "local threads=2" in row:
+            print(f"  two workers / local threads=2: "
+                  f"{row['local threads=2'] / row['2 workers']:.2f} times as fast")
+
+
+if __name__ == "__main__":
+    main()
