@@ -18,6 +18,7 @@ threads=2 as well where the function takes a thread count.
 import argparse
 import inspect
 import os
+import resource
 import statistics
 import sys
 import time
@@ -31,13 +32,26 @@ from kxvlibr import cluster  # noqa: E402
 from study_bench import MACHINES, designs  # noqa: E402
 
 
-def _timed(call, repeats):
-    times, result = [], None
+def _worker_cpu():
+    """CPU seconds the worker process has used so far."""
+    usage = resource.getrusage(resource.RUSAGE_SELF)
+    return usage.ru_utime + usage.ru_stime
+
+
+def _timed(call, repeats, client=None):
+    """The median wall-clock seconds of the call, its median CPU seconds
+    (this process's and, on a cluster, the workers'), and its result."""
+    walls, cpus, result = [], [], None
     for _ in range(repeats):
-        start = time.perf_counter()
+        workers = sum(client.run(_worker_cpu).values()) if client else 0.0
+        cpu, start = time.process_time(), time.perf_counter()
         result = call()
-        times.append(time.perf_counter() - start)
-    return statistics.median(times), result
+        walls.append(time.perf_counter() - start)
+        cpu = time.process_time() - cpu
+        if client:
+            cpu += sum(client.run(_worker_cpu).values()) - workers
+        cpus.append(cpu)
+    return (statistics.median(walls), statistics.median(cpus)), result
 
 
 def _warm_up():
@@ -83,11 +97,12 @@ def main(argv=None):
         local, expected = _timed(lambda: function(*args, **kwargs), a.repeats)
         row = {"name": name, "n": n, "unit": unit, "local": local}
         if "threads" in inspect.signature(function).parameters:
-            row["local threads=2"], r = _timed(lambda: function(*args, threads=2, **kwargs),
-                                               a.repeats)
+            row["local, threads=2"], r = _timed(lambda: function(*args, threads=2, **kwargs),
+                                                a.repeats)
             assert _same(r, expected), f"{name}: threads=2 differs"
         rows.append((row, function, args, kwargs, expected))
 
+    load = [os.getloadavg()[0]]
     for workers in (1, 2):
         with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
                                       dashboard_address=None, silence_logs=40) as c, \
@@ -95,24 +110,29 @@ def main(argv=None):
             client.wait_for_workers(workers)
             client.run(_warm_up)
             for row, function, args, kwargs, expected in rows:
-                seconds, r = _timed(lambda: cluster.run(function, *args, client=client,
-                                                        **kwargs), a.repeats)
+                row[f"{workers} worker{'s' if workers > 1 else ''}"], r = _timed(
+                    lambda: cluster.run(function, *args, client=client, **kwargs), a.repeats,
+                    client)
                 assert _same(r, expected), f"{row['name']}: {workers} workers differ"
-                row[f"{workers} worker{'s' if workers > 1 else ''}"] = seconds
+        load.append(os.getloadavg()[0])
 
-    print(f"{os.cpu_count()} CPUs; wall-clock seconds, median of {a.repeats}")
+    print(f"{os.cpu_count()} CPUs, load average {' '.join(f'{x:.1f}' for x in load)} "
+          f"(start, after one worker, after two); medians of {a.repeats}")
     for row, *_ in rows:
         n, unit = row["n"], row["unit"]
+        per = unit[:-1]
         print(f"{row['name']}: {n} {unit}")
-        for key in ("local", "local threads=2", "1 worker", "2 workers"):
+        print(f"  {'':18} {'wall s':>8} {'us/' + per:>12} {'CPU us/' + per:>14}")
+        for key in ("local", "local, threads=2", "1 worker", "2 workers"):
             if key in row:
-                print(f"  {key:16} {row[key]:8.3f} s  {row[key] / n * 1e6:9.3f} us per "
-                      f"{unit[:-1]}")
-        print(f"  two workers / one: {row['1 worker'] / row['2 workers']:.2f} times as fast")
-        print(f"  one worker / local: {row['1 worker'] / row['local']:.3f}")
-        if "local threads=2" in row:
-            print(f"  two workers / local threads=2: "
-                  f"{row['local threads=2'] / row['2 workers']:.2f} times as fast")
+                wall, cpu = row[key]
+                print(f"  {key:18} {wall:8.3f} {wall / n * 1e6:12.3f} {cpu / n * 1e6:14.3f}")
+        one, two, local = row["1 worker"], row["2 workers"], row["local"]
+        print(f"  two workers / one, wall clock: {one[0] / two[0]:.2f} times as fast")
+        print(f"  CPU per {per}, two workers / local: {two[1] / local[1]:.3f}")
+        if "local, threads=2" in row:
+            print(f"  wall clock, two workers / local threads=2: "
+                  f"{row['local, threads=2'][0] / two[0]:.2f} times as fast")
 
 
 if __name__ == "__main__":

@@ -70,7 +70,7 @@ example=$usr/share/doc/kxvlibr/examples/c
 cd "$work"
 if [ -n "$root" ]; then
   export PKG_CONFIG_PATH=$usr/lib/pkgconfig
-  rpath=(-Wl,-rpath,"$(pkg-config --variable=libdir kxvlibr)")
+  rpath=("-Wl,-rpath,$(pkg-config --variable=libdir kxvlibr)")
 else
   rpath=()
 fi
@@ -109,8 +109,9 @@ h_m=$(octave-cli --norc --no-history --quiet --eval "
 addpath('$usr/share/kxvlibr/matlab');
 assert(strncmp(which('kxvlibr.enthalpy'), '$usr/share/kxvlibr/matlab', numel('$usr/share/kxvlibr/matlab')));
 printf('%.7f\n', kxvlibr.enthalpy(50, 0.5, 10));")
-[ "$h_c" = "$h_py" ] && [ "$h_c" = "$h_m" ] \
-  || fail "h(50, 0.5, 10): C $h_c, Python $h_py, Octave $h_m"
+if [ "$h_c" != "$h_py" ] || [ "$h_c" != "$h_m" ]; then
+  fail "h(50, 0.5, 10): C $h_c, Python $h_py, Octave $h_m"
+fi
 
 if [ "$mode" = --system ]; then
   apt-get remove -y -q kxvlibr >/dev/null
