@@ -7,7 +7,7 @@
 #
 #   tests/check_deb.sh <build dir>            unpacks into a scratch root
 #   tests/check_deb.sh <build dir> --system   installs it with apt-get (root),
-#                                             checks, then removes it
+#                                             checks, then purges it
 set -euo pipefail
 build=$(cd "$1" && pwd)
 mode=${2:-scratch}
@@ -37,8 +37,9 @@ rm -rf "$work"
 mkdir -p "$work"
 if [ "$mode" = --system ]; then
   [ "$(id -u)" -eq 0 ] || fail "--system installs the package: run as root"
-  ! dpkg-query -W kxvlibr >/dev/null 2>&1 || fail "kxvlibr is installed already; not touching it"
-  trap 'apt-get remove -y -q kxvlibr >/dev/null 2>&1 || true' EXIT
+  [ "$(dpkg-query -W -f='${db:Status-Status}' kxvlibr 2>/dev/null)" != installed ] \
+    || fail "kxvlibr is installed already; not touching it"
+  trap 'apt-get purge -y -q kxvlibr >/dev/null 2>&1 || true' EXIT
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >/dev/null
   root=
 else
@@ -114,8 +115,11 @@ if [ "$h_c" != "$h_py" ] || [ "$h_c" != "$h_m" ]; then
 fi
 
 if [ "$mode" = --system ]; then
-  apt-get remove -y -q kxvlibr >/dev/null
+  apt-get purge -y -q kxvlibr >/dev/null
   trap - EXIT
+  [ -z "$(dpkg-query -W -f='${db:Status-Status}' kxvlibr 2>/dev/null)" ] \
+    || [ "$(dpkg-query -W -f='${db:Status-Status}' kxvlibr)" = not-installed ] \
+    || fail "dpkg still lists kxvlibr after its removal"
   for f in /usr/lib/libkxvlibr.so.1 /usr/lib/python3/dist-packages/kxvlibr/__init__.py \
            /usr/share/kxvlibr/matlab /usr/lib/pkgconfig/kxvlibr.pc; do
     [ ! -e "$f" ] || fail "left after removal: $f"

@@ -70,15 +70,15 @@ def run(function, *args, client=None, chunk=None, retries=0, **kwargs):
     tasks per worker thread, from 1024 elements up to 100000 or to 1 MB of
     array arguments per task)."""
     distributed = _distributed()
-    if chunk is not None and (not isinstance(chunk, (int, np.integer)) or chunk < 1):
+    if chunk is not None and (not _whole(chunk) or chunk < 1):
         raise ValueError(f"kxvlibr.cluster.run: chunk must be a whole number of designs >= 1, "
                          f"not {chunk!r}")
-    if not isinstance(retries, (int, np.integer)) or retries < 0:
+    if not _whole(retries) or retries < 0:
         raise ValueError(f"kxvlibr.cluster.run: retries must be a whole number >= 0, "
                          f"not {retries!r}")
     args = [_array_or_value(a) for a in args]
     kwargs = {k: _array_or_value(v) for k, v in kwargs.items()}
-    arrays = [a for a in (*args, *kwargs.values()) if isinstance(a, np.ndarray)]
+    arrays = [a for a in (*args, *kwargs.values()) if _is_array(a)]
     try:
         shape = np.broadcast_shapes(*(a.shape for a in arrays))
     except ValueError as error:
@@ -146,6 +146,14 @@ def _chunk_size(size, threads, element_bytes):
     return int(max(MIN_CHUNK, min(largest, math.ceil(size / tasks))))
 
 
+def _whole(n):
+    return isinstance(n, (int, np.integer)) and not isinstance(n, bool)
+
+
+def _is_array(a):
+    return isinstance(a, np.ndarray) and a.ndim > 0
+
+
 def _array_or_value(a):
     if isinstance(a, (list, tuple, np.ndarray)):
         array = np.asarray(a)
@@ -157,7 +165,7 @@ def _array_or_value(a):
 def _part(a, shape, lo, hi):
     """Elements lo to hi of a broadcast to shape and flattened; other values
     as they are."""
-    if not isinstance(a, np.ndarray):
+    if not _is_array(a):
         return a
     if a.shape == shape and a.flags.c_contiguous:
         return a.reshape(-1)[lo:hi]

@@ -154,6 +154,8 @@ def test_any_array_function_gives_the_local_bits_in_the_local_shape(client, make
 
 def test_numbers_and_empty_arrays(client):
     assert cluster.run(kxvlibr.enthalpy, 50, 0.5, client=client) == kxvlibr.enthalpy(50, 0.5)
+    _bits(cluster.run(kxvlibr.p_sat, np.array(40.0), [0.5, 0.6], client=client),
+          kxvlibr.p_sat(np.array(40.0), [0.5, 0.6]))
     empty = cluster.run(kxvlibr.p_sat, np.empty((0, 3)), 0.5, client=client)
     assert empty.shape == (0, 3) and empty.dtype == float
     s = cluster.run(study.single_effect, T_gen=np.array([85.0]), client=client)
@@ -178,6 +180,7 @@ def _sum(T, X):
 @pytest.mark.parametrize("kwargs, error, match", [
     (dict(chunk=0), ValueError, "chunk must be a whole number"),
     (dict(chunk=2.5), ValueError, "chunk must be a whole number"),
+    (dict(chunk=True), ValueError, "chunk must be a whole number"),
     (dict(retries=-1), ValueError, "retries must be a whole number"),
     (dict(client=42), TypeError, "client must be a distributed.Client"),
     (dict(X=np.full(7, 0.5)), ValueError, r"do not broadcast to one shape: \(5,\), \(7,\)"),
