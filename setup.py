@@ -37,6 +37,9 @@ class CMakeBuild(build_ext):
     """Runs CMake for the extension instead of compiling sources itself."""
 
     def build_extension(self, ext):
+        if self.inplace or getattr(self, "editable_mode", False):
+            sys.exit("kxvlibr: no editable install (it would put the build's files among the "
+                     "sources); develop with the CMake build: PYTHONPATH=build/python")
         if shutil.which("cmake") is None:
             sys.exit("kxvlibr: building the extension needs CMake (Debian: cmake), "
                      "a C++17 compiler, pybind11 (pybind11-dev) and the Python headers "
