@@ -1,10 +1,10 @@
 """Builds the compiled part of the Python package kxvlibr with the project's
 own CMake build: the extension kxvlibr._core and the module file beside it.
 
-The CMake build stages the package in <build>/python/kxvlibr; every file it
-adds there beyond the package's Python sources (the extension, the module
-file, _build_info.py) goes into the wheel beside those sources. The metadata
-is in pyproject.toml; the version is the CMake project's.
+The CMake build stages the package in <build>/python/kxvlibr; what it makes
+there (the extension, the module file: the files that are not Python, and
+_build_info.py) goes into the wheel beside the package's Python sources.
+The metadata is in pyproject.toml; the version is the CMake project's.
 
 Environment: KXVLIBR_CMAKE_ARGS, more arguments for the CMake configure
 step; CMAKE_BUILD_PARALLEL_LEVEL, the build's jobs (default: every CPU).
@@ -21,9 +21,9 @@ from pathlib import Path
 
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
+from setuptools.command.build_py import build_py
 
 ROOT = Path(__file__).resolve().parent
-SOURCES = ROOT / "python" / "kxvlibr"
 # The targets that make the staged package: the module's copy, the extension.
 TARGETS = ("kxvlibr_python_stage", "kxvlibr_python")
 
@@ -31,6 +31,15 @@ TARGETS = ("kxvlibr_python_stage", "kxvlibr_python")
 def cmake_version():
     text = (ROOT / "CMakeLists.txt").read_text(encoding="utf-8")
     return re.search(r"project\(KXVLiBr\s+VERSION\s+([0-9.]+)", text).group(1)
+
+
+class FreshPackage(build_py):
+    """Starts the package's build directory afresh, so that a file gone from
+    the sources does not reach the wheel from an earlier build."""
+
+    def run(self):
+        shutil.rmtree(Path(self.build_lib) / "kxvlibr", ignore_errors=True)
+        super().run()
 
 
 class CMakeBuild(build_ext):
@@ -57,7 +66,7 @@ class CMakeBuild(build_ext):
 
         staged = tree / "python" / "kxvlibr"
         made = sorted(f for f in staged.iterdir()
-                      if f.is_file() and not (SOURCES / f.name).exists())
+                      if f.is_file() and (f.suffix != ".py" or f.name == "_build_info.py"))
         extension = Path(self.get_ext_filename(ext.name)).name
         if not (staged / extension).exists():
             sys.exit(f"kxvlibr: the CMake build made no {extension} in {staged} "
@@ -73,6 +82,6 @@ setup(
     package_dir={"": "python"},
     packages=["kxvlibr"],
     ext_modules=[Extension("kxvlibr._core", sources=[])],
-    cmdclass={"build_ext": CMakeBuild},
+    cmdclass={"build_py": FreshPackage, "build_ext": CMakeBuild},
     options={"build": {"build_base": "build-python"}},
 )

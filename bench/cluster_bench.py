@@ -7,16 +7,22 @@ of one and of two worker processes, against the same calls in this process.
 
 Each cluster is a distributed.LocalCluster of worker processes with one
 thread each, started once and warmed up (the workers import kxvlibr) before
-the timing; kxvlibr.cluster.run() picks the chunks (four per worker). Times
-are wall-clock seconds, the median of the repeats, from the call to the
-joined result (the chunks' way to the workers and back included, the
-cluster's start not). Every result is checked against the local one, bit
-for bit. The local call is the function on the whole arrays here, with
-threads=2 as well where the function takes a thread count.
+the timing; kxvlibr.cluster.run() picks the chunks (four per worker thread,
+at most 1 MB of arguments each). Times are wall-clock seconds, the median
+of the repeats, from the call to the joined result (the chunks' way to the
+workers and back included, the cluster's start not); CPU seconds are this
+process's and the workers'. Every result is checked against the local one,
+bit for bit. The local call is the function on the whole arrays here, with
+threads=2 as well where the function takes a thread count. Beside them,
+without Dask, the function on each half of the arrays in two processes at
+once: what two processes gain on the machine at the time of the run (on a
+shared machine, less than 2).
 """
 
 import argparse
+import concurrent.futures
 import inspect
+import multiprocessing as mp
 import os
 import resource
 import statistics
@@ -61,6 +67,31 @@ def _warm_up():
     study.single_effect(T_gen=np.linspace(70.0, 100.0, 100))
 
 
+def _warm_up_process(_):
+    _warm_up()
+
+
+def _call(function, args, kwargs):
+    return function(*args, **kwargs)
+
+
+def _halves(pool, function, args, kwargs):
+    """function on each half of the arrays (1-D, of one length), in two
+    processes at once, joined."""
+    arrays = [a for a in (*args, *kwargs.values()) if isinstance(a, np.ndarray)]
+    half = arrays[0].shape[0] // 2
+
+    def part(v, s):
+        return v[s] if isinstance(v, np.ndarray) else v
+
+    calls = [pool.submit(_call, function, [part(v, s) for v in args],
+                         {k: part(v, s) for k, v in kwargs.items()})
+             for s in (slice(0, half), slice(half, None))]
+    first, second = (c.result() for c in calls)
+    return type(first)(*(np.concatenate([x, y]) for x, y in zip(first, second))) \
+        if isinstance(first, tuple) else np.concatenate([first, second])
+
+
 def _same(a, b):
     if isinstance(a, tuple):
         return all(_same(x, y) for x, y in zip(a, b))
@@ -102,6 +133,15 @@ def main(argv=None):
             assert _same(r, expected), f"{name}: threads=2 differs"
         rows.append((row, function, args, kwargs, expected))
 
+    # What two processes gain on this machine at this time, without Dask:
+    # each half of the designs in a process of its own, side by side.
+    with concurrent.futures.ProcessPoolExecutor(2, mp_context=mp.get_context("spawn")) as pool:
+        list(pool.map(_warm_up_process, range(2)))
+        for row, function, args, kwargs, expected in rows:
+            row["2 processes"], r = _timed(lambda: _halves(pool, function, args, kwargs),
+                                           a.repeats)
+            assert _same(r, expected), f"{row['name']}: two processes differ"
+
     load = [os.getloadavg()[0]]
     for workers in (1, 2):
         with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
@@ -123,12 +163,15 @@ def main(argv=None):
         per = unit[:-1]
         print(f"{row['name']}: {n} {unit}")
         print(f"  {'':18} {'wall s':>8} {'us/' + per:>12} {'CPU us/' + per:>14}")
-        for key in ("local", "local, threads=2", "1 worker", "2 workers"):
+        for key in ("local", "local, threads=2", "2 processes", "1 worker", "2 workers"):
             if key in row:
                 wall, cpu = row[key]
-                print(f"  {key:18} {wall:8.3f} {wall / n * 1e6:12.3f} {cpu / n * 1e6:14.3f}")
+                cpu = "" if key == "2 processes" else f"{cpu / n * 1e6:14.3f}"
+                print(f"  {key:18} {wall:8.3f} {wall / n * 1e6:12.3f} {cpu}")
         one, two, local = row["1 worker"], row["2 workers"], row["local"]
-        print(f"  two workers / one, wall clock: {one[0] / two[0]:.2f} times as fast")
+        print(f"  two workers / one, wall clock: {one[0] / two[0]:.2f} times as fast "
+              f"(two processes without Dask / local: "
+              f"{local[0] / row['2 processes'][0]:.2f})")
         print(f"  CPU per {per}, two workers / local: {two[1] / local[1]:.3f}")
         if "local, threads=2" in row:
             print(f"  wall clock, two workers / local threads=2: "
