@@ -5,7 +5,10 @@ holds the library's core: a number in, one native call; an array in, one
 native call over all its states. Without the extension (a package copied
 from the sources) they call the KXVLiBr module's exports over ctypes, the
 way an equation-solving host does, with a text buffer, a mode word and
-linked lists of values; both give the same values, bit for bit.
+linked lists of values; both give the same values, bit for bit. A package
+built with the extension (a wheel, pip install, cmake --install) never falls
+back: without the extension, or with one built for another Python, or
+without the module file beside it, import raises ImportError naming the file.
 
     import kxvlibr
     kxvlibr.enthalpy(50, 0.5)            # J/g, at the equilibrium pressure
@@ -42,6 +45,7 @@ The functions, their names, inputs, units and help come from the C API's
 description of every function: kxvlibr.describe() gives it.
 """
 
+from . import _installation
 from ._description import description as _read_description
 from ._functions import name_list_table as _name_list_table
 from ._functions import records as _records
@@ -55,12 +59,19 @@ _default = None
 
 try:
     from . import _core
-except ImportError:  # no extension beside the package: the protocol serves
+except ImportError as error:  # no extension beside the package: the protocol serves
+    _missing = _installation.extension_error(error)
+    if _missing is not None:  # a package built with the extension
+        raise _missing from error
     _core = None
     Compiled = None
 else:
     from ._compiled import FUNCTIONS as _COMPILED_FUNCTIONS
     from ._compiled import Compiled
+
+_missing = _installation.module_file_error()
+if _missing is not None:  # a package built with the module file beside it
+    raise _missing
 
 _STATIC = ["Answer", "Compiled", "ConvergenceError", "Module", "RangeWarning", "ValueNode",
            "describe", "find_module", "load"]

@@ -1,16 +1,19 @@
 """The tests load the module by path: KXVLIBR_MODULE names the built module,
 KXVLIBR_STAGE an installed prefix (both set by the test runner). The package
 comes from KXVLIBR_PACKAGE (the build tree's staged package, with the
-compiled extension), else from the sources; KXVLIBR_COMPILED=1 says the
-extension was built and must be the one computing."""
+compiled extension), else from the sources, or with KXVLIBR_INSTALLED=1
+from where the interpreter finds it (a wheel pip installed);
+KXVLIBR_COMPILED=1 says the extension was built and must be the one
+computing."""
 
 import os
 import sys
 
 import pytest
 
-sys.path.insert(0, os.environ.get("KXVLIBR_PACKAGE")
-                or os.path.join(os.path.dirname(__file__), os.pardir))
+if os.environ.get("KXVLIBR_INSTALLED") != "1":  # else the package pip installed
+    sys.path.insert(0, os.environ.get("KXVLIBR_PACKAGE")
+                    or os.path.join(os.path.dirname(__file__), os.pardir))
 
 import kxvlibr  # noqa: E402
 
