@@ -31,7 +31,7 @@ objdump -p "$build/consumer_c/kxvlibr_c_example" | grep -Eq 'NEEDED +libkxvlibr\
 # The installed C example and notes; the example built with pkg-config
 # (the prefix is private: the program records the library's directory).
 doc=$stage/share/doc/kxvlibr
-for f in INSTALL.txt examples/c/example.c examples/c/CMakeLists.txt; do
+for f in INSTALL.txt examples/c/example.c examples/c/describe.c examples/c/CMakeLists.txt; do
   [ -e "$doc/$f" ] || { echo "not installed: share/doc/kxvlibr/$f"; exit 1; }
 done
 export PKG_CONFIG_PATH=$stage/lib/pkgconfig
