@@ -363,8 +363,8 @@ def test_the_extension_states_kxv_h(compiled):
 def test_libkxvlibr_over_ctypes_gives_the_same_description(compiled, module_path):
     from kxvlibr import _description
 
-    path = os.path.join(os.path.dirname(module_path), _description.capi_file_name())
-    theirs = _description.Description(_description._CtypesSource(path))
+    capi = _description.find_capi(module_path)
+    theirs = _description.Description(_description._CtypesSource(capi))
     ours = compiled.description
     assert theirs.functions == ours.functions
     assert len(ours.functions) == kxvlibr._core.FUNCTION_COUNT
@@ -378,7 +378,14 @@ def test_libkxvlibr_over_ctypes_gives_the_same_description(compiled, module_path
 
 def test_without_the_extension_the_package_reads_libkxvlibr(compiled, module_path, tmp_path):
     source = os.path.join(os.path.dirname(__file__), os.pardir)
-    env = {k: v for k, v in os.environ.items() if k not in ("KXVLIBR_PACKAGE", "KXVLIBR_CAPI")}
+    from kxvlibr import _description
+
+    # Found beside the module where the build leaves it; an installed wheel
+    # has none there, and names it in KXVLIBR_CAPI.
+    beside = os.path.exists(os.path.join(os.path.dirname(module_path),
+                                         _description.capi_file_name()))
+    dropped = ("KXVLIBR_PACKAGE", "KXVLIBR_CAPI") if beside else ("KXVLIBR_PACKAGE",)
+    env = {k: v for k, v in os.environ.items() if k not in dropped}
     env.update(PYTHONPATH=source, PYTHONDONTWRITEBYTECODE="1")
     code = ("import kxvlibr; assert kxvlibr.Compiled is None; "
             "print(kxvlibr.load().description.origin); print(len(kxvlibr.RECORDS)); "
@@ -388,7 +395,7 @@ def test_without_the_extension_the_package_reads_libkxvlibr(compiled, module_pat
                          capture_output=True, text=True, check=False)
     assert run.returncode == 0, run.stderr
     origin, records, h, flash, listed = run.stdout.splitlines()
-    assert os.path.samefile(origin, os.path.join(os.path.dirname(module_path), "libkxvlibr.so"))
+    assert os.path.samefile(origin, _description.find_capi(module_path))
     assert int(records) == len(compiled.description.python_functions()) == 21
     assert float(h) == kxvlibr.enthalpy(50, 0.5)
     assert flash == repr(kxvlibr.flash(100, 5, 0.5)) and listed == "True"
