@@ -36,15 +36,6 @@ inline Reciprocals reciprocals(const XPowers& c, double T) {
     return {(xs * dp) * q, (xs * T) * q, (c.x11 * (T * dp)) * q};
 }
 
-// d/dx of the group a[k] + a[k+1] x + a[k+2] x^2 + a[k+3] x^3 + a[k+4] x^1.1,
-// and x times its second derivative.
-inline double dgroup(int k, const XPowers& c, double x01) {
-    return a[k + 1] + (2 * a[k + 2]) * c.x + (3 * a[k + 3]) * c.x2 + (1.1 * a[k + 4]) * x01;
-}
-inline double xddgroup(int k, const XPowers& c, double x01) {
-    return (2 * a[k + 2]) * c.x + (6 * a[k + 3]) * c.x2 + (0.11 * a[k + 4]) * x01;
-}
-
 // cp = -T d2g/dT2 over the reciprocals (a slope: not the bits of cp_at).
 inline double cp_over(const XPowers& c, const TPowers& t, const Reciprocals& q, double P) {
     const double x = c.x, x2 = c.x2, x3 = c.x3, x11 = c.x11;
