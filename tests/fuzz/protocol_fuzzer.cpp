@@ -246,7 +246,10 @@ void check_array_call(Reader& r) {
     const std::size_t faces = kxvtest::kFaces.size();
     const std::size_t pick = r.byte() % (faces + 2);
     const kxvtest::Face* f = pick < faces ? &kxvtest::kFaces[pick] : nullptr;
-    const auto id = f ? f->f : static_cast<kxv_function>(pick == faces ? -1 : KXV_FUNCTION_COUNT);
+    // (An id past the last, not a negative one: an enum holds no value
+    // outside the range its ids span.)
+    const auto id =
+        f ? f->f : static_cast<kxv_function>(KXV_FUNCTION_COUNT + static_cast<int>(pick - faces));
     const char* name = f ? f->name.c_str() : "kxv_call";
     const std::size_t n = r.byte() % 17;
     const int threads = static_cast<int>(r.byte() % 6) - 1;
