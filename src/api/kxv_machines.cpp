@@ -53,6 +53,15 @@ size_t write_text(const std::string& s, char* text, size_t size) {
     return s.size();
 }
 
+// A named machine's array call: every one of its design columns is given.
+template <std::size_t N>
+kxv_status every_column(kxv_machine m, std::size_t n, const double* const (&design)[N],
+                        kxv_machine_result* results, int threads) {
+    for (const double* d : design)
+        if (n > 0 && !d) return KXV_BAD_POINTER;
+    return kxv_machine_array(m, n, design, results, threads);
+}
+
 }  // namespace
 
 extern "C" {
@@ -109,9 +118,7 @@ KXV_CAPI kxv_status kxv_single_effect_array(size_t n, const double* T_evap, cons
                                             const double* effectiveness, const double* m_pump,
                                             kxv_machine_result* results, int threads) {
     const double* design[] = {T_evap, T_abs, T_cond, T_gen, effectiveness, m_pump};
-    for (const double* d : design)
-        if (n > 0 && !d) return KXV_BAD_POINTER;
-    return kxv_machine_array(KXV_SINGLE_EFFECT, n, design, results, threads);
+    return every_column(KXV_SINGLE_EFFECT, n, design, results, threads);
 }
 
 KXV_CAPI kxv_status kxv_double_effect_array(size_t n, const double* T_evap, const double* T_abs,
@@ -120,9 +127,7 @@ KXV_CAPI kxv_status kxv_double_effect_array(size_t n, const double* T_evap, cons
                                             const double* m_pump, const double* approach,
                                             kxv_machine_result* results, int threads) {
     const double* design[] = {T_evap, T_abs, T_cond, T_gen, eff_low, eff_high, m_pump, approach};
-    for (const double* d : design)
-        if (n > 0 && !d) return KXV_BAD_POINTER;
-    return kxv_machine_array(KXV_DOUBLE_EFFECT, n, design, results, threads);
+    return every_column(KXV_DOUBLE_EFFECT, n, design, results, threads);
 }
 
 KXV_CAPI kxv_status kxv_heat_transformer_array(size_t n, const double* T_evap, const double* T_gen,
@@ -130,9 +135,7 @@ KXV_CAPI kxv_status kxv_heat_transformer_array(size_t n, const double* T_evap, c
                                                const double* effectiveness, const double* m_pump,
                                                kxv_machine_result* results, int threads) {
     const double* design[] = {T_evap, T_gen, T_cond, T_abs, effectiveness, m_pump};
-    for (const double* d : design)
-        if (n > 0 && !d) return KXV_BAD_POINTER;
-    return kxv_machine_array(KXV_HEAT_TRANSFORMER, n, design, results, threads);
+    return every_column(KXV_HEAT_TRANSFORMER, n, design, results, threads);
 }
 
 KXV_CAPI size_t kxv_machine_reason(const kxv_machine_result* result, char* text, size_t size) {
