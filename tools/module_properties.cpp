@@ -1,23 +1,32 @@
 #include "module_properties.hpp"
 
-#include "correlations.hpp"
-#include "equilibrium.hpp"
+#include <string>
+
+#include "kxv.h"
 
 namespace kxvcaller {
 namespace {
 
-bool ends_with(const std::string& s, const std::string& end) {
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+// The status the module's answer stands for: the range check whose text the
+// host's buffer holds (the export keeps the last that fired), a refusal
+// where that check ends a single-result call, and the flags the results
+// hold, as the C API describes function f.
+kxv_status status_of(kxv_function f, const std::string& text, const double* out) {
+    kxv_info d;
+    if (kxv_describe(f, &d) != KXV_OK) return KXV_BAD_FUNCTION;
+    kxv_status s = 0;
+    for (kxv_status bit = 1; bit <= KXV_RANGE_BITS; bit <<= 1) {
+        char message[256];
+        if ((d.checks & bit) && kxv_message(f, bit, message, sizeof message) > 0 && text == message)
+            s |= bit;
+    }
+    if (s & d.refusing) s |= KXV_REFUSED;
+    for (int k = 0; k < d.flags; ++k)
+        if (out[d.flag[k].output] == d.flag[k].value) s |= d.flag[k].bit;
+    return s;
 }
 
-bool is_error(const Call& c) { return c.text.rfind("Error: ", 0) == 0; }
-
-// A range warning that ends a single-result call leaves no result.
-bool refused(const Call& c) {
-    return c.text.rfind("Warning: ", 0) == 0 &&
-           (ends_with(c.text, ": Input out of bounds: 0 <= X") ||
-            ends_with(c.text, ": Input out of bounds: X <= 80 % LiBr"));
-}
+constexpr kxv_status kNoResult = KXV_ERROR_BITS | KXV_REFUSED | KXV_FAILED_BITS;
 
 }  // namespace
 
@@ -36,27 +45,20 @@ void* ModuleProperties::find(const Module& m, const char* name) {
     return fn;
 }
 
-double ModuleProperties::f(void* fn, bool flagless, const std::vector<double>& in) {
+double ModuleProperties::f(void* fn, kxv_function id, const std::vector<double>& in) {
     if (!fn) return NAN;
     const Call c = call_export(fn, false, in, 0, 0);
-    if (is_error(c) || refused(c)) return NAN;
-    return !flagless && c.result == kxv::kNotSettled ? NAN : c.result;
-}
-
-double ModuleProperties::t_cryst(double X) {
-    if (!cryst_) return NAN;
-    const Call c = call_export(cryst_, false, {X}, 0, 0);
-    if (is_error(c) || refused(c)) return NAN;
-    return c.result == kxv::kNoCrystallisationLine ? NAN : c.result;
+    return status_of(id, c.text, &c.result) & kNoResult ? NAN : c.result;
 }
 
 kxv::machines::Flash ModuleProperties::raw_flash(double h, double P, double x_in) {
     if (!flash_) return kxv::machines::no_flash();
     const Call c = call_export(flash_, true, {h, P, x_in}, 5, 0);
-    if (c.outputs.size() != 5 || c.mode != 0 || is_error(c)) return kxv::machines::no_flash();
+    if (c.outputs.size() != 5 || c.mode != 0) return kxv::machines::no_flash();
     const std::vector<double>& o = c.outputs;
-    if (o[0] == kxv::kNotSettled || o[1] == kxv::kNotSettled) return kxv::machines::no_flash();
-    return {o[0], o[1], o[2], o[3], o[0] == 0.0 && o[4] == kxv::kNotSettled ? NAN : o[4]};
+    const kxv_status s = status_of(KXV_FLASH, c.text, o.data());
+    if (s & kNoResult) return kxv::machines::no_flash();
+    return {o[0], o[1], o[2], o[3], (s & KXV_NO_VAPOUR) ? NAN : o[4]};
 }
 
 }  // namespace kxvcaller
