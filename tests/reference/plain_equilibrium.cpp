@@ -3,6 +3,7 @@
 // and the vapour's chemical potentials in full, and every vapour property
 // finds its saturated state afresh.
 #include <cmath>
+#include <initializer_list>
 
 #include "plain.hpp"
 
