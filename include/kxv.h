@@ -299,6 +299,90 @@ KXV_CAPI kxv_status kxv_describe_names(kxv_name_list list, kxv_names_info* info)
  * is defined (outside, LiBrKXVTCryst warns, KXV_X_CRYST). */
 KXV_CAPI void kxv_crystallisation_range(double* low, double* high);
 
+/* ---- The rules, for every face ------------------------------------------------
+ * What a face needs to read statuses, texts and units the one way the
+ * library means them, without a copy of its own. Texts written into a
+ * buffer are written as kxv_message writes (at most size bytes, always
+ * zero-terminated when size > 0) and the call returns the length of the
+ * whole text, without the terminator. */
+
+/* What a status bit, or a mask of bits, is to a caller. */
+typedef enum kxv_bit_kind {
+    KXV_KIND_ERROR = 0,  /* a range check whose state is in error (X below 0) */
+    KXV_KIND_WARNING,    /* a range check outside the validated ranges */
+    KXV_KIND_REFUSED,    /* the state was refused: its result is NaN */
+    KXV_KIND_FAILED,     /* a flag that is a failure (KXV_FAILED_BITS) */
+    KXV_KIND_NO_VALUE,   /* a flag of one output that has no value (KXV_NO_VAPOUR) */
+    KXV_KIND_INFEASIBLE, /* a machine's design cannot run */
+    KXV_KIND_CALL,       /* the call was not carried out (KXV_BAD_*) */
+    KXV_KIND_MASK        /* several bits: a mask one of the rules above reads */
+} kxv_bit_kind;
+
+typedef struct kxv_bit_info {
+    const char* name; /* as kxv.h names it: "KXV_X_LOW", "KXV_FAILED_BITS" */
+    kxv_status value;
+    int kind;            /* a kxv_bit_kind */
+    const char* meaning; /* a sentence for people */
+} kxv_bit_info;
+
+/* Entry k of the status bits and masks kxv.h defines: every single bit
+ * first, in increasing value, then the masks (KXV_RANGE_BITS,
+ * KXV_FLAG_BITS, KXV_ERROR_BITS, KXV_WARNING_BITS, KXV_FAILED_BITS,
+ * KXV_CALL_BITS). KXV_BAD_FUNCTION past the last entry (read from k = 0
+ * until then), KXV_BAD_POINTER for a null info; nothing written then. */
+KXV_CAPI kxv_status kxv_status_describe(int k, kxv_bit_info* info);
+
+/* The status a module's answer text stands for: the text the export of
+ * function f left in the host's buffer, read into the range bits whose
+ * texts it holds (one per line, as kxv_message writes them), and
+ * KXV_REFUSED where one of them refuses the state (a single-result
+ * function's X checks). KXV_OK for NULL or an empty text; KXV_BAD_FUNCTION
+ * for no function; KXV_BAD_ARITY for a text that is none of f's range
+ * texts (the export's message on a wrong number of inputs or outputs).
+ * The flags an output holds are not in the text: kxv_info.flag has them. */
+KXV_CAPI kxv_status kxv_status_of_text(kxv_function f, const char* text);
+
+/* The unit of the slope d out[k] / d in[j] of function f, as kxv_call_slopes
+ * gives it: the output's unit per the input's, a temperature difference in
+ * K and a mass fraction input per mass percent ("J/g per K", "K per kPa",
+ * "per mass %" for an output without a unit). 0 and an empty text for no
+ * function, a function without slopes, or no such output or input. */
+KXV_CAPI size_t kxv_slope_unit(kxv_function f, int k, int j, char* text, size_t size);
+
+/* Texts for people in UTF-8. The exports and kxv_info keep the module's
+ * Windows-1252 (0xB0 is the degree sign); kxv_text_utf8 writes any such
+ * text in UTF-8 (the code points 0x81, 0x8D, 0x8F, 0x90 and 0x9D, which
+ * Windows-1252 leaves undefined, as U+FFFD), and kxv_message_utf8 is
+ * kxv_message in UTF-8. A NULL text reads as empty; a text cut short at
+ * size ends before the first character that does not fit whole. */
+KXV_CAPI size_t kxv_text_utf8(const char* in, char* out, size_t size);
+KXV_CAPI size_t kxv_message_utf8(kxv_function f, kxv_status status, char* text, size_t size);
+
+/* A unit text as people read it, in UTF-8: each unit of the C API's unit
+ * texts (a function's or a machine's; several units separated by spaces
+ * or commas keep their separators) with degrees Celsius, "C", written with
+ * the degree sign (U+00B0) before the C; every other unit as it is. */
+KXV_CAPI size_t kxv_unit_for_people(const char* unit, char* out, size_t size);
+
+/* Paragraphs of help on function f, in UTF-8, one paragraph without line
+ * breaks for the face to wrap, in the words of the library rather than a
+ * face's (an "error", a "warning", a "failure"; each face says how it
+ * reports them and how a caller asks for the derivatives). */
+typedef enum kxv_help_part {
+    /* What the function's checks and flags make of a state: the error, the
+     * warnings, the refusal, and each flag (a failure, or an output without
+     * a value). Empty for a function without checks or flags. */
+    KXV_HELP_STATUS = 0,
+    /* What kxv_call_slopes gives: the order, how exact, the units per
+     * input, and the states whose derivatives are NaN. Empty for a
+     * function without slopes. */
+    KXV_HELP_SLOPES,
+    KXV_HELP_PART_COUNT
+} kxv_help_part;
+
+/* 0 and an empty text for no function or no such part. */
+KXV_CAPI size_t kxv_help(kxv_function f, kxv_help_part part, char* text, size_t size);
+
 /* ---- Scalar calls -------------------------------------------------------------
  * Each returns the state's status; a null result pointer gives
  * KXV_BAD_POINTER. */
@@ -520,7 +604,7 @@ typedef struct kxv_machine_info {
     const char* const* input_names;   /* "T_evap", ... */
     const char* const* input_options; /* "evaporator", ... (kxvhost: --evaporator) */
     const char* const* input_words;   /* "evaporator temperature", ... */
-    const char* const* input_units;   /* "degC", "-", "kg/s", "K" */
+    const char* const* input_units;   /* "C", "-", "kg/s", "K" */
     const double* defaults;           /* the worked design */
     int states;
     const char* const* state_names; /* state n at index n - 1 */
@@ -533,6 +617,86 @@ typedef struct kxv_machine_info {
 /* The description of machine m; KXV_BAD_FUNCTION for no machine,
  * KXV_BAD_POINTER for a null info. */
 KXV_CAPI kxv_status kxv_machine_describe(kxv_machine m, kxv_machine_info* info);
+
+/* ---- What a machine takes, gives and refuses, item by item --------------------
+ * Enough for a face to offer every machine, its inputs, its results and its
+ * reasons without a list of its own. Names are the C API's; a face whose
+ * names cannot hold '_' (a command line's options) writes '-' in its place
+ * ("single_effect" is kxvhost's "single-effect"). Units are the functions'
+ * unit texts ("C", "K", "-", "kPa", "J/g", "kg/s", "kW", "W", ""). */
+
+/* Design input k of machine m (0 <= k < info.inputs). A design is refused
+ * (its reason `reason`) when the input lies outside [low, high] (a bound
+ * excluded where its flag is 0), and with KXV_REASON_ORDER when it does not
+ * lie strictly above each input its `above` names; NaN and infinities are
+ * refused first (KXV_REASON_NOT_FINITE). The checks run input by input in
+ * this order, bounds before order, and the first that fails gives the
+ * reason. */
+typedef struct kxv_machine_input {
+    const char* name;     /* "T_evap" */
+    const char* option;   /* kxvhost's option: "evaporator" (--evaporator) */
+    const char* words;    /* "evaporator temperature" */
+    const char* unit;     /* "C" */
+    const char* meaning;  /* a sentence on what it is */
+    double default_value; /* the worked design's */
+    double low, high;     /* the bounds; -infinity, +infinity: none */
+    int low_included;     /* 1: low itself is allowed */
+    int high_included;    /* 1: high itself is allowed */
+    int bound_reason;     /* the kxv_reason of a value outside the bounds */
+    int above[2];         /* inputs this one must lie above; -1: none */
+} kxv_machine_input;
+
+/* KXV_BAD_FUNCTION for no machine or no such input, KXV_BAD_POINTER for a
+ * null input (nothing written). */
+KXV_CAPI kxv_status kxv_machine_input_describe(kxv_machine m, int k, kxv_machine_input* input);
+
+/* The kinds of a result field's values. */
+#define KXV_FIELD_INT 0    /* int */
+#define KXV_FIELD_DOUBLE 1 /* double */
+
+/* Field k of kxv_machine_result (0 <= k < kxv_machine_field_count()), in
+ * the record's order, as machine m fills it. Every machine's record has
+ * the same layout: offset, type and the declared shape rows x columns
+ * (1 x 1 for a single value; state: KXV_MACHINE_STATES x 6, the stream's
+ * T P X h q m; balance: KXV_MACHINE_BALANCES x 3, mass libr energy) are
+ * the machine's and the record's alike; `used` rows of them hold the
+ * machine's values (0 for a field the machine leaves NaN or 0, such as the
+ * single effect's P_mid), and the meaning is the machine's own (Q_gen is
+ * waste heat in a heat transformer). */
+typedef struct kxv_machine_field {
+    const char* name;    /* "Q_evap", the member's name */
+    const char* unit;    /* "kW"; for a record of columns, the columns' units
+                          * separated by spaces */
+    const char* meaning; /* "heat taken in by the evaporator: the cooling" */
+    size_t offset;       /* bytes from the start of kxv_machine_result */
+    int type;            /* KXV_FIELD_INT or KXV_FIELD_DOUBLE */
+    int rows, columns;   /* the declared shape */
+    int used;            /* the rows this machine fills (0: none) */
+    /* The columns' names separated by spaces ("T P X h q m"), or NULL for
+     * a field of one column. */
+    const char* column_names;
+} kxv_machine_field;
+
+/* The number of fields; field k of machine m (KXV_BAD_FUNCTION for no
+ * machine or no such field, KXV_BAD_POINTER for a null field). */
+KXV_CAPI int kxv_machine_field_count(void);
+KXV_CAPI kxv_status kxv_machine_field_describe(kxv_machine m, int k, kxv_machine_field* field);
+
+/* A reason a design cannot run (KXV_RUNS included, as "runs"). */
+typedef struct kxv_reason_info {
+    int id;              /* the kxv_reason */
+    const char* name;    /* "crystallises" */
+    const char* meaning; /* a sentence for people */
+    /* What result.where[0] names: 0 nothing, 1 an input (index into the
+     * machine's inputs), 2 a state (its number, from 1). */
+    int where;
+    int values;          /* how many of result.value the message uses */
+    int input;           /* 1: refused on its inputs, before any state is computed */
+    int crystallisation; /* 1: the design's solution would crystallise */
+} kxv_reason_info;
+
+/* KXV_BAD_FUNCTION for no such reason, KXV_BAD_POINTER for a null info. */
+KXV_CAPI kxv_status kxv_reason_describe(kxv_reason r, kxv_reason_info* info);
 
 /* n designs of machine m: design[k] is the array of n values of input k
  * (NULL: its default for every design). Each result is the one the design
