@@ -57,6 +57,7 @@ GENERIC_LIBM = "glibc.cpu.hwcaps=-AVX2,-FMA"
 # False: bit differences are counted, not failed (--cpu-libm).
 STRICT_BITS = [True]
 DIFFERENCES = []
+DIFFERENT_STATES = []  # (function, states whose outputs or status differ)
 
 
 def check(condition, what):
@@ -284,11 +285,14 @@ def check_grid(d, native, functions, per_function):
     for f in functions:
         columns = grid(f, per_function, seed=f["id"])
         hex_columns = [[hex_of(v) for v in c] for c in columns]
+        differing = set()  # states whose outputs or status differ
         for slopes in ([False, True] if f["slopes"] else [False]):
             page = d.execute_script("return kxvPage.callHex(arguments[0], arguments[1], "
                                     "arguments[2])", f["id"], hex_columns, slopes)
             call, outs, sl, status = native.call(f["id"], len(f["outputs"]), columns, slopes)
             what = f["name"] + (" slopes" if slopes else "")
+            if not slopes:
+                differing.update(i for i in range(len(status)) if status[i] != page["status"][i])
             check(page["call"] == call, "%s: call status page 0x%x, native 0x%x" %
                   (what, page["call"], call))
             check_bits(page["status"] == [int(s) for s in status], "%s: statuses differ" % what)
@@ -298,14 +302,21 @@ def check_grid(d, native, functions, per_function):
                     nh = [hex_of(float(v)) for v in nc]
                     bad = [i for i in range(len(nh)) if not same(pc[i], nh[i])]
                     if bad:
-                        worst = max(ulps(pc[i], nh[i]) for i in bad)
+                        if not slopes:
+                            differing.update(bad)
+                        # ulps between two values; a flag or NaN on one side is no distance
+                        apart = [ulps(pc[i], nh[i]) for i in bad if status[i] == page["status"][i]
+                                 and math.isfinite(of_hex(pc[i])) and math.isfinite(of_hex(nh[i]))]
                         i = bad[0]
-                        check_bits(False, "%s %s %d: %d of %d differ, at most %d ulps; first at "
-                              "inputs %s: page %r, native %r" %
-                              (what, name, k, len(bad), len(nh), worst,
-                               [c[i] for c in columns], of_hex(pc[i]), of_hex(nh[i])))
+                        check_bits(False, "%s %s %d: %d of %d differ (%s); first at inputs %s: "
+                                   "page %r, native %r" %
+                                   (what, name, k, len(bad), len(nh),
+                                    "at most %d ulps" % max(apart) if apart else "statuses differ",
+                                    [c[i] for c in columns], of_hex(pc[i]), of_hex(nh[i])))
             if not slopes:
                 total += len(columns[0])
+                if differing:
+                    DIFFERENT_STATES.append((f["name"], len(differing)))
                 messages.update((f["id"], int(s)) for s in set(status.tolist()))
     # the texts of every status met
     for fid, status in sorted(messages):
@@ -525,6 +536,8 @@ def main():
         shutil.rmtree(profile, ignore_errors=True)
     if DIFFERENCES:
         print("%d comparisons differ in bits (the CPU's exp, log and pow)" % len(DIFFERENCES))
+        print("states that differ: %d (%s)" % (sum(n for _, n in DIFFERENT_STATES), ", ".join(
+            "%s %d" % fn for fn in DIFFERENT_STATES)))
     if FAILURES:
         print("%d checks failed" % len(FAILURES))
         return 1
