@@ -194,6 +194,12 @@
     const input = element("textarea", { id: id, rows: "1", spellcheck: "false",
                                         placeholder: "a number, or a column" });
     input.value = value === undefined ? "" : value;
+    // as tall as its lines, up to ten
+    const fit = () => {
+      input.rows = Math.min(10, Math.max(1, input.value.split("\n").length));
+    };
+    input.addEventListener("input", fit);
+    fit();
     const u = element("span", { class: "unit" }, unit || "");
     const problem = element("span", { class: "problem", id: id + "-problem", role: "alert" });
     row.append(l, input, u, problem);
@@ -436,7 +442,7 @@
     const fields = pSat.inputs.map((q, k) => field(inputs, "chart-in-" + k, q.name, q.unit, ""));
 
     function draw() {
-      const W = 760, H = 500, left = 60, right = 70, top = 20, bottom = 50;
+      const W = 760, H = 500, left = 60, right = 70, top = 24, bottom = 50;
       let tMax = 180, yMax = 100;
       const cycleT = cycle ? cycle.state.map((s) => s.T).filter(Number.isFinite) : [];
       if (cycleT.length) tMax = Math.max(tMax, Math.ceil((Math.max(...cycleT) + 10) / 20) * 20);
@@ -472,8 +478,12 @@
                                   stroke: "#333" }));
         root.append(svg("text", { x: x(tMax) + 8, y: y(pTw[i]) + 4 }, String(P)));
       });
-      root.append(svg("text", { x: W - 8, y: top + 4, "text-anchor": "end" },
-                      pSat.outputs[0].name + " [" + pUnit + "]"));
+      const mid = (top + H - bottom) / 2;
+      root.append(svg("text", { x: W - 14, y: mid, "text-anchor": "middle",
+                                transform: "rotate(90 " + (W - 14) + " " + mid + ")" },
+                      "pressure " + pSat.outputs[0].name + " [" + pUnit + "]"));
+      root.append(svg("text", { x: left + 6, y: top + 14, fill: "#2a64a8" },
+                      "lines of constant " + pSat.inputs[1].name + " [" + pSat.inputs[1].unit + "]"));
       // lines of constant X
       const Xs = [0, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7];
       const steps = Math.round(tMax / 2) + 1;
@@ -498,8 +508,8 @@
         }
         if (pts.length < 2) return;
         lines.append(svg("polyline", { points: pts.join(" "), class: "x-line" }));
-        root.append(svg("text", { x: last[0] + 3, y: last[1] - 3, fill: "#2a64a8" },
-                        pSat.inputs[1].name + " = " + xv));
+        root.append(svg("text", { x: last[0], y: last[1] - 4, fill: "#2a64a8",
+                                  "text-anchor": "middle" }, String(xv)));
       });
       root.append(lines);
       // the crystallisation line
