@@ -31,6 +31,8 @@
       this.crystallisationRange = d.crystallisation_range;
       const m = JSON.parse(this.text((p, n) => wasm._kxv_web_machines(p, n), this.utf8), revive);
       this.machines = m.machines;
+      this.reasons = m.reasons;
+      this.fieldTypes = m.field_types;
       this.resultSize = m.result_size;
       this.messages = new Map();
     }
@@ -102,7 +104,31 @@
       return this.messages.get(key);
     }
 
-    // One design of a machine: its report, its reason, its states.
+    // A result record read field by field where the description places
+    // them: the rows the machine fills of each field, one value a row, or
+    // an object of the named columns.
+    readResult(machine, base) {
+      const w = this.wasm;
+      const result = {};
+      for (const f of machine.fields) {
+        const at = base + f.offset;
+        const value = f.type === this.fieldTypes.KXV_FIELD_DOUBLE
+          ? (i) => w.HEAPF64[at / 8 + i] : (i) => w.HEAP32[at / 4 + i];
+        const names = f.column_names ? f.column_names.split(" ") : null;
+        const row = (r) => {
+          if (!names) return value(r);
+          const o = {};
+          names.forEach((name, c) => { o[name] = value(r * f.columns + c); });
+          return o;
+        };
+        if (f.used === 0) continue;
+        result[f.name] = f.rows === 1 && f.columns === 1
+          ? value(0) : Array.from({ length: f.used }, (_, r) => row(r));
+      }
+      return result;
+    }
+
+    // One design of a machine: its report, its reason, its result.
     machine(machine, design) {
       const w = this.wasm;
       const k = machine.inputs.length;
@@ -122,7 +148,7 @@
           status: status,
           report: read(w._kxv_machine_report),
           reason: read(w._kxv_machine_reason),
-          result: JSON.parse(read(w._kxv_web_states), revive),
+          result: this.readResult(machine, base),
         };
       } finally {
         w._free(base);
@@ -608,10 +634,45 @@
       const m = current();
       const box = $("machine-inputs");
       box.replaceChildren();
-      fields = m.inputs.map((q, k) => field(box, "machine-in-" + k, q.words, q.unit,
-                                             String(q.default), q.name));
+      fields = m.inputs.map((q, k) => field(box, "machine-in-" + k, q.words,
+                                             q.unit + bounds(m, q), String(q.default),
+                                             q.name + ": " + q.meaning));
       showMessage($("machine-message"), "", "");
+      $("machine-results").replaceChildren();
       $("machine-report").textContent = "";
+    }
+
+    // An input's bounds and order, in words.
+    function bounds(m, q) {
+      const words = [];
+      const low = Number.isFinite(q.low), high = Number.isFinite(q.high);
+      const le = (included) => (included ? " \u2264 " : " < ");
+      if (low && high) words.push(format(q.low, 6) + le(q.low_included) + "\u2026" +
+                                  le(q.high_included) + format(q.high, 6));
+      else if (low) words.push((q.low_included ? "\u2265 " : "> ") + format(q.low, 6));
+      else if (high) words.push((q.high_included ? "\u2264 " : "< ") + format(q.high, 6));
+      for (const a of q.above) words.push("above the " + m.inputs[a].words);
+      return words.length ? " (" + words.join("; ") + ")" : "";
+    }
+
+    // The single values of a result, with their units and meanings.
+    function values(m, result) {
+      const t = element("table", { id: "machine-values" });
+      const head = element("tr");
+      for (const h of ["result", "value", "unit", "meaning"]) head.append(element("th", {}, h));
+      t.append(head);
+      for (const f of m.fields) {
+        if (f.used === 0 || f.rows !== 1 || f.columns !== 1 ||
+            f.type !== lib.fieldTypes.KXV_FIELD_DOUBLE) continue;
+        const x = result[f.name];
+        const tr = element("tr");
+        tr.append(element("td", { class: "words" }, f.name),
+                  element("td", { "data-bits": bitsOf(x) }, format(x, 6)),
+                  element("td", { class: "words" }, f.unit),
+                  element("td", { class: "words" }, f.meaning));
+        t.append(tr);
+      }
+      return t;
     }
 
     function compute() {
@@ -625,8 +686,13 @@
       }
       const r = lib.machine(m, columns.map((c) => c[0]));
       $("machine-report").textContent = r.report;
+      $("machine-results").replaceChildren(values(m, r.result));
       if (r.status & lib.bits.KXV_INFEASIBLE) {
         showMessage(message, "error", "This design cannot run: " + r.reason);
+        // A reason that names an input: beside that field too.
+        const reason = lib.reasons.find((x) => x.id === r.result.reason);
+        if (reason && reason.where === "input" && fields[r.result.where[0]])
+          setProblem(fields[r.result.where[0]], r.reason);
       } else {
         showMessage(message, "info", m.title + ": computed.");
       }
@@ -694,13 +760,27 @@
                  status: r.status ? Array.from(r.status) : null };
       },
       message: (id, status) => lib.message(lib.functions.find((f) => f.id === id), status),
-      // Milliseconds for function id over n states of the given columns, repeated.
-      time: (id, columns, repeats) => {
+      // Milliseconds for function id over the states of the given columns:
+      // the page's call (the arrays into the library's memory and back) and,
+      // on the same arrays, kxv_call alone.
+      time: (id, columns) => {
         const fn = lib.functions.find((f) => f.id === id);
         const c = columns.map((x) => Float64Array.from(x));
-        const t0 = performance.now();
-        for (let i = 0; i < repeats; ++i) lib.call(fn, c, false);
-        return (performance.now() - t0) / repeats;
+        let t0 = performance.now();
+        lib.call(fn, c, false);
+        const page = performance.now() - t0;
+        const n = c[0].length, nIn = fn.inputs.length, nOut = fn.outputs.length;
+        const base = wasm._malloc((nIn + nOut) * n * 8 + n * 4 + (nIn + nOut) * 4);
+        const table = base + (nIn + nOut) * n * 8 + n * 4;
+        for (let k = 0; k < nIn + nOut; ++k) {
+          if (k < nIn) wasm.HEAPF64.set(c[k], (base + k * n * 8) / 8);
+          wasm.HEAPU32[table / 4 + k] = base + k * n * 8;
+        }
+        t0 = performance.now();
+        wasm._kxv_call(fn.id, n, nIn, table, nOut, table + nIn * 4, base + (nIn + nOut) * n * 8, 1);
+        const call = performance.now() - t0;
+        wasm._free(base);
+        return { page: page, call: call };
       },
     };
   }

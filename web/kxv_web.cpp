@@ -19,10 +19,6 @@ namespace {
 
 class Json {
   public:
-    Json& raw(const char* s) {
-        text_ += s;
-        return *this;
-    }
     // A key of the object being written, with its comma.
     Json& key(const char* k) {
         comma();
@@ -190,22 +186,45 @@ size_t kxv_web_functions(char* text, size_t size) {
     return j.write(text, size);
 }
 
-// Every machine's description, and the size of one result for the page to
-// hand kxv_machine_array.
+// Every machine's description: its inputs with their defaults and bounds,
+// the fields of its result record (where each lies in the record, for the
+// page to read a result from the heap), its states; every reason; and the
+// size of one result, for the page to hand kxv_machine_array.
 size_t kxv_web_machines(char* text, size_t size) {
     Json j;
     j.open('{').key("result_size").integer(sizeof(kxv_machine_result));
-    j.key("machines").open('[');
+    j.key("field_types").open('{');
+    j.key("KXV_FIELD_INT").integer(KXV_FIELD_INT).key("KXV_FIELD_DOUBLE").integer(KXV_FIELD_DOUBLE);
+    j.close('}').key("machines").open('[');
     for (int m = 0; m < KXV_MACHINE_COUNT; ++m) {
+        const kxv_machine machine = static_cast<kxv_machine>(m);
         kxv_machine_info d;
-        if (kxv_machine_describe(static_cast<kxv_machine>(m), &d) != KXV_OK) continue;
+        if (kxv_machine_describe(machine, &d) != KXV_OK) continue;
         j.open('{').key("id").integer(m).key("name").string(d.name).key("title").string(d.title);
         j.key("inputs").open('[');
         for (int k = 0; k < d.inputs; ++k) {
-            j.open('{').key("name").string(d.input_names[k]);
-            j.key("option").string(d.input_options[k]).key("words").string(d.input_words[k]);
-            j.key("unit").string(d.input_units[k]).key("default").number(d.defaults[k]);
-            j.close('}');
+            kxv_machine_input in;
+            if (kxv_machine_input_describe(machine, k, &in) != KXV_OK) continue;
+            j.open('{').key("name").string(in.name).key("option").string(in.option);
+            j.key("words").string(in.words).key("unit").string(in.unit);
+            j.key("meaning").string(in.meaning).key("default").number(in.default_value);
+            j.key("low").number(in.low).key("high").number(in.high);
+            j.key("low_included").integer(in.low_included);
+            j.key("high_included").integer(in.high_included);
+            j.key("above").open('[');
+            for (int a : in.above)
+                if (a >= 0) j.integer(a);
+            j.close(']').close('}');
+        }
+        j.close(']').key("fields").open('[');
+        for (int k = 0; k < kxv_machine_field_count(); ++k) {
+            kxv_machine_field f;
+            if (kxv_machine_field_describe(machine, k, &f) != KXV_OK) continue;
+            j.open('{').key("name").string(f.name).key("unit").string(f.unit);
+            j.key("meaning").string(f.meaning).key("offset").integer(f.offset);
+            j.key("type").integer(f.type).key("rows").integer(f.rows);
+            j.key("columns").integer(f.columns).key("used").integer(f.used);
+            j.key("column_names").string(f.column_names).close('}');
         }
         j.close(']').key("states").open('[');
         for (int k = 0; k < d.states; ++k) j.string(d.state_names[k]);
@@ -214,29 +233,16 @@ size_t kxv_web_machines(char* text, size_t size) {
         for (int k = 0; k < d.balances; ++k) j.string(d.balance_names[k]);
         j.close(']').key("capacity_name").string(d.capacity_name).close('}');
     }
-    j.close(']').close('}');
-    return j.write(text, size);
-}
-
-// The states of a result, for the chart: each stream's values by the names
-// kxv.h gives them, the crystallisation margins and the reason's number.
-size_t kxv_web_states(const kxv_machine_result* r, char* text, size_t size) {
-    Json j;
-    if (!r) return j.raw("null").write(text, size);
-    j.open('{').key("reason").integer(r->reason).key("solution_states").integer(r->solution_states);
-    j.key("lowest_state").integer(r->lowest_state).key("state").open('[');
-    for (int k = 0; k < r->states && k < KXV_MACHINE_STATES; ++k) {
-        const kxv_stream& s = r->state[k];
-        j.open('{');
-#define KXV_WEB_STREAM(v) j.key(#v).number(s.v)
-        KXV_WEB_STREAM(T);
-        KXV_WEB_STREAM(P);
-        KXV_WEB_STREAM(X);
-        KXV_WEB_STREAM(h);
-        KXV_WEB_STREAM(q);
-        KXV_WEB_STREAM(m);
-#undef KXV_WEB_STREAM
-        j.key("x_liquid").number(r->x_liquid[k]).key("margin").number(r->margin[k]).close('}');
+    j.close(']').key("reasons").open('[');
+    for (int r = 0; r < KXV_REASON_COUNT; ++r) {
+        kxv_reason_info d;
+        if (kxv_reason_describe(static_cast<kxv_reason>(r), &d) != KXV_OK) continue;
+        // What where[0] names, in words: kxv_reason_info's 1 an input, 2 a state.
+        const char* where = d.where == 1 ? "input" : d.where == 2 ? "state" : nullptr;
+        j.open('{').key("id").integer(d.id).key("name").string(d.name);
+        j.key("meaning").string(d.meaning).key("where").string(where);
+        j.key("input").integer(d.input).key("crystallisation").integer(d.crystallisation);
+        j.close('}');
     }
     j.close(']').close('}');
     return j.write(text, size);

@@ -444,6 +444,8 @@ def check_machines(d, native, machines):
               "%s refused: the page shows %r, kxvhost says %r" % (m["name"], shown, reason))
         check("error" in d.find_element(By.ID, "machine-message").get_attribute("class"),
               "%s refused: the message says error" % m["name"])
+        beside = text_of(d, "machine-in-%d-problem" % k)
+        check(reason in beside, "%s refused: beside the generator %r" % (m["name"], beside))
         type_into(d, "machine-in-%d" % k, "hot")
         click(d, "machine-compute")
         check("not a number" in text_of(d, "machine-in-%d-problem" % k),
@@ -462,15 +464,17 @@ def time_arrays(d, native, functions, n):
             if q["unit"] == "J/g":
                 lo, hi = 100.0, 300.0
             columns.append([rng.uniform(lo, hi) for _ in range(n)])
-        page_ms = min(d.execute_script("return kxvPage.time(arguments[0], arguments[1], 1)",
-                                       f["id"], columns) for _ in range(3))
         arrays = [np.array(c) for c in columns]
-        native_s = []
-        for _ in range(3):
+        page, call, native_s = [], [], []
+        for _ in range(5):  # side by side, the best of each
+            ms = d.execute_script("return kxvPage.time(arguments[0], arguments[1])",
+                                  f["id"], columns)
+            page.append(ms["page"])
+            call.append(ms["call"])
             t0 = time.perf_counter()
             native.call(f["id"], len(f["outputs"]), arrays)
             native_s.append(time.perf_counter() - t0)
-        rows.append((name, page_ms * 1e6 / n, min(native_s) * 1e9 / n))
+        rows.append((name, min(page) * 1e6 / n, min(call) * 1e6 / n, min(native_s) * 1e9 / n))
     return rows
 
 
@@ -521,9 +525,11 @@ def main():
         print("wasm + loader: %.1f kB" % ((sizes["kxvlibr.wasm"] + sizes["kxvlibr.js"]) / 1024))
         print("opening the page to its first result: %.0f ms (WebAssembly ready at %.0f ms)" %
               (timings["firstResult"], timings["loaded"]))
-        for name, page_ns, native_ns in timing:
-            print("%-10s %d states: page %.0f ns/state, native %.0f ns/state, ratio %.2f" %
-                  (name, a.timing_states, page_ns, native_ns, page_ns / native_ns))
+        for name, page_ns, call_ns, native_ns in timing:
+            print("%-10s %d states: page %.0f ns/state (kxv_call in WebAssembly %.0f), native "
+                  "%.0f ns/state; page / native %.2f, call / native %.2f" %
+                  (name, a.timing_states, page_ns, call_ns, native_ns, page_ns / native_ns,
+                   call_ns / native_ns))
         if a.json:
             with open(a.json, "w") as out:
                 json.dump({"states": states, "sizes": sizes, "timings": timings,
