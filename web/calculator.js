@@ -226,9 +226,10 @@
     };
     input.addEventListener("input", fit);
     fit();
-    const u = element("span", { class: "unit" }, unit || "");
+    const side = element("div", { class: "side" });
     const problem = element("span", { class: "problem", id: id + "-problem", role: "alert" });
-    row.append(l, input, u, problem);
+    side.append(element("span", { class: "unit" }, unit || ""), problem);
+    row.append(l, input, side);
     container.append(row);
     return { row: row, input: input, problem: problem };
   }
@@ -686,8 +687,9 @@
       }
       const r = lib.machine(m, columns.map((c) => c[0]));
       $("machine-report").textContent = r.report;
-      $("machine-results").replaceChildren(values(m, r.result));
-      if (r.status & lib.bits.KXV_INFEASIBLE) {
+      const runs = (r.status & lib.bits.KXV_INFEASIBLE) === 0;
+      $("machine-results").replaceChildren(...(runs ? [values(m, r.result)] : []));
+      if (!runs) {
         showMessage(message, "error", "This design cannot run: " + r.reason);
         // A reason that names an input: beside that field too.
         const reason = lib.reasons.find((x) => x.id === r.result.reason);
