@@ -192,7 +192,8 @@
         values.push(r.value);
       }
     });
-    if (problems.length > 3) problems.splice(3, problems.length - 3, "\u2026 and " + (problems.length - 3) + " more");
+    if (problems.length > 3)
+      problems.splice(3, problems.length - 3, "\u2026 and " + (problems.length - 3) + " more");
     return problems.length ? { problem: problems.join("\n") } : { values: values };
   }
 
@@ -595,7 +596,7 @@
       const r = lib.call(pSat, columns, false);
       const s = r.status[0];
       const v = verdict(lib, pSat, s);
-      if (!clean(s) && (s & (b.KXV_ERROR_BITS | b.KXV_FAILED_BITS | b.KXV_REFUSED))) {
+      if (s & (b.KXV_ERROR_BITS | b.KXV_FAILED_BITS | b.KXV_REFUSED)) {
         point = null;
         showMessage(message, "error", v.words);
       } else {
