@@ -275,8 +275,16 @@ def check_description(d, native, functions):
         check(f["export_name"] == native.export_name(f["id"]),
               "export name of %s: page %r, native %r" % (f["name"], f["export_name"],
                                                          native.export_name(f["id"])))
-    check(native.lib.kxv_export_name(len(ids)) is None,
-          "the native library has no function past the page's last")
+    # The native library knows the same ids: an empty call of each is one
+    # of the wrong arity, past the last one of no function.
+    bits = d.execute_script("return kxvPage.lib.bits")
+    empty = lambda f: native.lib.kxv_call(f, 0, 0, None, 0, None, None, 1)
+    check(all(empty(f) == bits["KXV_BAD_ARITY"] for f in ids) and
+          empty(len(ids)) == bits["KXV_BAD_FUNCTION"],
+          "the native library's functions are the page's %d" % len(ids))
+    options = d.execute_script("return Array.from(document.querySelectorAll("
+                               "'#calc-function option'), o => Number(o.value))")
+    check(options == ids, "the page offers every function: %s" % options)
 
 
 def check_grid(d, native, functions, per_function):
