@@ -329,7 +329,7 @@
       const box = $("calc-inputs");
       box.replaceChildren();
       fields = fn.inputs.map((q, k) => {
-        const f = field(box, "calc-in-" + k, q.name, q.unit, typed.get(q.name));
+        const f = field(box, "calc-in-" + k, q.name, q.unit_text, typed.get(q.name));
         f.name = q.name;
         return f;
       });
@@ -337,8 +337,18 @@
       slopes.disabled = !fn.slopes;
       if (!fn.slopes) slopes.checked = false;
       $("calc-related").textContent = fn.related ? "Related: " + fn.related : "";
+      help();
       showMessage($("calc-message"), "", "");
       $("calc-results").replaceChildren();
+    }
+
+    // The library's help on what a state's status says, and on the slopes
+    // when they are asked for.
+    function help() {
+      const fn = current();
+      const parts = [fn.help.status];
+      if ($("calc-slopes").checked) parts.push(fn.help.slopes);
+      $("calc-help").replaceChildren(...parts.filter((t) => t).map((t) => element("p", {}, t)));
     }
 
     function compute() {
@@ -385,12 +395,15 @@
       const t = element("table", { id: "calc-table" });
       const head = element("tr");
       head.append(element("th", {}, "#"));
-      const unit = (q) => q.name + (q.unit ? " [" + q.unit + "]" : "");
+      const unit = (q) => q.name + (q.unit_text ? " [" + q.unit_text + "]" : "");
       for (const q of fn.inputs) head.append(element("th", {}, unit(q)));
       for (const q of fn.outputs) head.append(element("th", {}, unit(q)));
       if (withSlopes)
-        for (const o of fn.outputs)
-          for (const i of fn.inputs) head.append(element("th", {}, "\u2202" + o.name + "/\u2202" + i.name));
+        fn.outputs.forEach((o, k) => fn.inputs.forEach((i, j) => {
+          const u = fn.slope_units[k * fn.inputs.length + j];
+          head.append(element("th", {}, "\u2202" + o.name + "/\u2202" + i.name +
+                              (u ? " [" + u + "]" : "")));
+        }));
       head.append(element("th", {}, "status"));
       t.append(head);
       const n = columns[0].length;
@@ -423,6 +436,7 @@
     }
 
     select.addEventListener("change", guarded($("calc-message"), build));
+    $("calc-slopes").addEventListener("change", guarded($("calc-message"), help));
     $("calc-form").addEventListener("submit", (e) => {
       e.preventDefault();
       guarded($("calc-message"), compute)();
@@ -467,7 +481,7 @@
     }
 
     const inputs = $("chart-inputs");
-    const fields = pSat.inputs.map((q, k) => field(inputs, "chart-in-" + k, q.name, q.unit, ""));
+    const fields = pSat.inputs.map((q, k) => field(inputs, "chart-in-" + k, q.name, q.unit_text, ""));
 
     function draw() {
       const W = 760, H = 500, left = 60, right = 70, top = 24, bottom = 50;
@@ -479,7 +493,7 @@
       const root = svg("svg", { viewBox: "0 0 " + W + " " + H, width: W, height: H,
                                 id: "duhring", role: "img",
                                 "aria-label": "Dühring chart of LiBr-water solutions" });
-      const unit = pSat.inputs[0].unit;
+      const unit = pSat.inputs[0].unit_text;
       // axes and grid
       const grid = svg("g", { stroke: "#e4e4e4" });
       for (let T = 0; T <= tMax; T += 20) {
@@ -499,7 +513,7 @@
       // the pressure on the right: water's saturation temperature at round pressures
       const pressures = Float64Array.from([0.5, 1, 2, 5, 10, 20, 50, 100]);
       const pTw = waterTemperature(pressures);
-      const pUnit = pSat.outputs[0].unit;
+      const pUnit = pSat.outputs[0].unit_text;
       pressures.forEach((P, i) => {
         if (!(pTw[i] >= 0 && pTw[i] <= yMax)) return;
         root.append(svg("line", { x1: x(tMax), x2: x(tMax) + 5, y1: y(pTw[i]), y2: y(pTw[i]),
@@ -511,7 +525,7 @@
                                 transform: "rotate(90 " + (W - 14) + " " + mid + ")" },
                       "pressure " + pSat.outputs[0].name + " [" + pUnit + "]"));
       root.append(svg("text", { x: left + 6, y: top + 14, fill: "#2a64a8" },
-                      "lines of constant " + pSat.inputs[1].name + " [" + pSat.inputs[1].unit + "]"));
+                      "lines of constant " + pSat.inputs[1].name + " [" + pSat.inputs[1].unit_text + "]"));
       // lines of constant X
       const Xs = [0, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7];
       const steps = Math.round(tMax / 2) + 1;
@@ -603,7 +617,7 @@
         const Tw = waterTemperature(Float64Array.from(r.outputs[0]))[0];
         point = Number.isFinite(Tw) ? { T: columns[0][0], Tw: Tw } : null;
         const words = pSat.outputs[0].name + " = " + format(r.outputs[0][0], 6) + " " +
-          pSat.outputs[0].unit + (v.words ? "\n" + v.words : "");
+          pSat.outputs[0].unit_text + (v.words ? "\n" + v.words : "");
         showMessage(message, v.kind || "info", words);
       }
       draw();
@@ -637,7 +651,7 @@
       const box = $("machine-inputs");
       box.replaceChildren();
       fields = m.inputs.map((q, k) => field(box, "machine-in-" + k, q.words,
-                                             q.unit + bounds(m, q), String(q.default),
+                                             q.unit_text + bounds(m, q), String(q.default),
                                              q.name + ": " + q.meaning));
       showMessage($("machine-message"), "", "");
       $("machine-results").replaceChildren();
@@ -670,7 +684,7 @@
         const tr = element("tr");
         tr.append(element("td", { class: "words" }, f.name),
                   element("td", { "data-bits": bitsOf(x) }, format(x, 6)),
-                  element("td", { class: "words" }, f.unit),
+                  element("td", { class: "words" }, f.unit_text),
                   element("td", { class: "words" }, f.meaning));
         t.append(tr);
       }

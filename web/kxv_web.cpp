@@ -47,6 +47,31 @@ class Json {
             text_ += "null";
         return *this;
     }
+    // A UTF-8 string with every character beyond ASCII written as \u
+    // escapes: plain ASCII in the text, whatever the encoding the reader
+    // decodes the rest of it in.
+    Json& utf8(const char* s) {
+        comma();
+        if (!s) {
+            text_ += "null";
+            return *this;
+        }
+        text_ += '"';
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p;) {
+            unsigned long c = *p++;
+            int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+            if (more) c &= 0x3Fu >> more;
+            for (; more > 0 && (*p & 0xC0) == 0x80; --more) c = c << 6 | (*p++ & 0x3F);
+            if (c >= 0x10000) {
+                escape(0xD800 + ((c - 0x10000) >> 10));
+                escape(0xDC00 + ((c - 0x10000) & 0x3FF));
+            } else {
+                character(c);
+            }
+        }
+        text_ += '"';
+        return *this;
+    }
     Json& integer(long long v) {
         comma();
         text_ += std::to_string(v);
@@ -83,18 +108,29 @@ class Json {
         text_ += '"';
         for (; *s; ++s) {
             const unsigned char c = static_cast<unsigned char>(*s);
-            if (c == '"' || c == '\\') {
-                text_ += '\\';
+            if (c >= 0x80)
                 text_ += static_cast<char>(c);
-            } else if (c < 0x20) {
-                char e[8];
-                std::snprintf(e, sizeof e, "\\u%04x", c);
-                text_ += e;
-            } else {
-                text_ += static_cast<char>(c);
-            }
+            else
+                character(c);
         }
         text_ += '"';
+    }
+    // One character of a string, escaped where JSON asks for it or where
+    // it lies beyond ASCII.
+    void character(unsigned long c) {
+        if (c == '"' || c == '\\') {
+            text_ += '\\';
+            text_ += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x80) {
+            escape(c);
+        } else {
+            text_ += static_cast<char>(c);
+        }
+    }
+    void escape(unsigned long c) {
+        char e[8];
+        std::snprintf(e, sizeof e, "\\u%04lx", c);
+        text_ += e;
     }
     void comma() {
         if (!fresh_) text_ += ',';
@@ -104,8 +140,23 @@ class Json {
     bool fresh_ = true;
 };
 
+// A text the C API writes into a buffer (as kxv_message writes), whole.
+template <typename Write>
+std::string text_of(Write write) {
+    std::string s(write(nullptr, 0) + 1, '\0');
+    s.resize(write(&s[0], s.size()));
+    return s;
+}
+
+std::string unit_for_people(const char* unit) {
+    return text_of([&](char* t, size_t n) { return kxv_unit_for_people(unit, t, n); });
+}
+
+// An input or an output: its name, its unit as the module states it and as
+// people read it.
 void quantity(Json& j, const kxv_quantity& q) {
-    j.open('{').key("name").string(q.name).key("unit").string(q.unit).close('}');
+    j.open('{').key("name").string(q.name).key("unit").string(q.unit);
+    j.key("unit_text").utf8(unit_for_people(q.unit).c_str()).close('}');
 }
 
 void function(Json& j, const kxv_info& d) {
@@ -131,44 +182,40 @@ void function(Json& j, const kxv_info& d) {
     j.key("output_units").string(d.output_units).key("related").string(d.related);
     j.key("checks").integer(d.checks).key("refusing").integer(d.refusing);
     j.key("slopes").integer(d.slopes);
-    j.close('}');
+    // d out[k] / d in[j] at k * inputs + j, as kxv_call_slopes orders them
+    j.key("slope_units").open('[');
+    for (int k = 0; d.slopes && k < d.outputs; ++k)
+        for (int i = 0; i < d.inputs; ++i)
+            j.utf8(text_of([&](char* t, size_t n) {
+                       return kxv_slope_unit(d.id, k, i, t, n);
+                   }).c_str());
+    j.close(']').key("help").open('{');
+    j.key("status").utf8(
+        text_of([&](char* t, size_t n) { return kxv_help(d.id, KXV_HELP_STATUS, t, n); }).c_str());
+    j.key("slopes").utf8(
+        text_of([&](char* t, size_t n) { return kxv_help(d.id, KXV_HELP_SLOPES, t, n); }).c_str());
+    j.close('}').close('}');
 }
 
 }  // namespace
 
 extern "C" {
 
-// The status bits by their names in kxv.h, every function's description,
-// the name lists and the crystallisation line's range of mass fractions.
+// The status bits, every function's description with its slopes' units and
+// its help, the name lists and the crystallisation line's range of mass
+// fractions.
 size_t kxv_web_functions(char* text, size_t size) {
     Json j;
+    // The status bits and masks by their names in kxv.h, and what each is.
     j.open('{').key("status").open('{');
-#define KXV_WEB_BIT(b) j.key(#b).integer(b)
-    KXV_WEB_BIT(KXV_OK);
-    KXV_WEB_BIT(KXV_X_LOW);
-    KXV_WEB_BIT(KXV_X_HIGH);
-    KXV_WEB_BIT(KXV_TC_RANGE);
-    KXV_WEB_BIT(KXV_P_RANGE);
-    KXV_WEB_BIT(KXV_X_SPAN);
-    KXV_WEB_BIT(KXV_X_CRYST);
-    KXV_WEB_BIT(KXV_RANGE_BITS);
-    KXV_WEB_BIT(KXV_REFUSED);
-    KXV_WEB_BIT(KXV_NOT_SETTLED);
-    KXV_WEB_BIT(KXV_NO_LINE);
-    KXV_WEB_BIT(KXV_NO_VAPOUR);
-    KXV_WEB_BIT(KXV_FLAG_BITS);
-    KXV_WEB_BIT(KXV_ERROR_BITS);
-    KXV_WEB_BIT(KXV_WARNING_BITS);
-    KXV_WEB_BIT(KXV_FAILED_BITS);
-    KXV_WEB_BIT(KXV_BAD_POINTER);
-    KXV_WEB_BIT(KXV_BAD_OVERLAP);
-    KXV_WEB_BIT(KXV_BAD_THREADS);
-    KXV_WEB_BIT(KXV_BAD_FUNCTION);
-    KXV_WEB_BIT(KXV_BAD_ARITY);
-    KXV_WEB_BIT(KXV_CALL_BITS);
-    KXV_WEB_BIT(KXV_INFEASIBLE);
-#undef KXV_WEB_BIT
-    j.close('}');
+    kxv_bit_info bit;
+    for (int k = 0; kxv_status_describe(k, &bit) == KXV_OK; ++k) j.key(bit.name).integer(bit.value);
+    j.close('}').key("status_bits").open('[');
+    for (int k = 0; kxv_status_describe(k, &bit) == KXV_OK; ++k) {
+        j.open('{').key("name").string(bit.name).key("value").integer(bit.value);
+        j.key("kind").integer(bit.kind).key("meaning").utf8(bit.meaning).close('}');
+    }
+    j.close(']');
     j.key("functions").open('[');
     for (int f = 0; f < KXV_FUNCTION_COUNT; ++f) {
         kxv_info d;
@@ -212,6 +259,7 @@ size_t kxv_web_machines(char* text, size_t size) {
             if (kxv_machine_input_describe(machine, k, &in) != KXV_OK) continue;
             j.open('{').key("name").string(in.name).key("option").string(in.option);
             j.key("words").string(in.words).key("unit").string(in.unit);
+            j.key("unit_text").string(unit_for_people(in.unit).c_str());
             j.key("meaning").string(in.meaning).key("default").number(in.default_value);
             j.key("low").number(in.low).key("high").number(in.high);
             j.key("low_included").integer(in.low_included);
@@ -226,6 +274,7 @@ size_t kxv_web_machines(char* text, size_t size) {
             kxv_machine_field f;
             if (kxv_machine_field_describe(machine, k, &f) != KXV_OK) continue;
             j.open('{').key("name").string(f.name).key("unit").string(f.unit);
+            j.key("unit_text").string(unit_for_people(f.unit).c_str());
             j.key("meaning").string(f.meaning).key("offset").integer(f.offset);
             j.key("type").integer(f.type).key("rows").integer(f.rows);
             j.key("columns").integer(f.columns).key("used").integer(f.used);

@@ -119,6 +119,9 @@ class Native:
         self.lib.kxv_message.restype = ctypes.c_size_t
         self.lib.kxv_message.argtypes = [ctypes.c_int, ctypes.c_uint32, ctypes.c_char_p,
                                          ctypes.c_size_t]
+        self.lib.kxv_slope_unit.restype = ctypes.c_size_t
+        self.lib.kxv_slope_unit.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                            ctypes.c_char_p, ctypes.c_size_t]
         self.lib.kxv_export_name.restype = ctypes.c_char_p
         self.lib.kxv_export_name.argtypes = [ctypes.c_int]
 
@@ -149,6 +152,12 @@ class Native:
         buf = ctypes.create_string_buffer(size + 1)
         self.lib.kxv_message(fid, status, buf, size + 1)
         return buf.raw[:size].decode("cp1252")
+
+    def slope_unit(self, fid, k, j):
+        size = self.lib.kxv_slope_unit(fid, k, j, None, 0)
+        buf = ctypes.create_string_buffer(size + 1)
+        self.lib.kxv_slope_unit(fid, k, j, buf, size + 1)
+        return buf.raw[:size].decode("utf-8")
 
     def export_name(self, fid):
         e = self.lib.kxv_export_name(fid)
@@ -358,6 +367,12 @@ def check_form_column(d, native, functions):
         "r => Array.from(r.children).map(c => c.dataset.bits || c.textContent))")
     call, outs, sl, status = native.call(f["id"], 1, [Tc, X, P * 20], True)
     check(len(rows) == 20, "the form's column gives 20 rows, not %d" % len(rows))
+    heads = d.execute_script("return Array.from(document.querySelectorAll('#calc-table th'),"
+                             " h => h.textContent)")
+    for j in range(3):
+        unit = native.slope_unit(f["id"], 0, j)
+        check(unit and heads[5 + j].endswith("[" + unit + "]"),
+              "slope %d's heading %r, the unit %r" % (j, heads[5 + j], unit))
     for i, row in enumerate(rows):
         want = [hex_of(v) for v in (Tc[i], X[i], 5.0, outs[0][i])] + \
                [hex_of(float(s[i])) for s in sl]
