@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The calculator page in a real browser, against the native library.
 
-Serves the built page (the WebAssembly build's web folder) with
+Serves the built page (the WebAssembly build's calculator folder) with
 `python3 -m http.server` on a free localhost port, opens it in headless
 Chromium through chromedriver, and through the page's own JavaScript:
 
