@@ -237,7 +237,8 @@ def browser(profile):
     o = webdriver.ChromeOptions()
     for a in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
               "--no-first-run", "--disable-background-networking", "--disable-component-update",
-              "--disable-sync", "--window-size=1280,2400", "--user-data-dir=" + profile):
+              "--disable-sync", "--disable-dev-shm-usage", "--window-size=1280,2400",
+              "--user-data-dir=" + profile):
         o.add_argument(a)
     o.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
     o.set_capability("goog:loggingPrefs", {"browser": "ALL"})
