@@ -777,6 +777,27 @@
                  status: r.status ? Array.from(r.status) : null };
       },
       message: (id, status) => lib.message(lib.functions.find((f) => f.id === id), status),
+      // Machine id over n designs (columns[k]: input k's n values): the call's
+      // status and each result record's bytes in hexadecimal.
+      machineHex: (id, columns) => {
+        const m = lib.machines.find((x) => x.id === id);
+        const n = columns[0].length, k = columns.length, size = lib.resultSize;
+        const base = wasm._malloc(n * size + k * n * 8 + k * 4);
+        try {
+          const table = base + n * size + k * n * 8;
+          columns.forEach((c, i) => {
+            const at = base + n * size + i * n * 8;
+            wasm.HEAPF64.set(Float64Array.from(c), at / 8);
+            wasm.HEAPU32[table / 4 + i] = at;
+          });
+          const status = wasm._kxv_machine_array(m.id, n, table, base, 1) >>> 0;
+          const hex = (i) => Array.from(wasm.HEAPU8.subarray(base + i * size, base + (i + 1) * size),
+                                        (b) => b.toString(16).padStart(2, "0")).join("");
+          return { status: status, results: Array.from({ length: n }, (_, i) => hex(i)) };
+        } finally {
+          wasm._free(base);
+        }
+      },
       // Milliseconds for function id over the states of the given columns:
       // the page's call (the arrays into the library's memory and back) and,
       // on the same arrays, kxv_call alone.

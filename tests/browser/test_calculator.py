@@ -153,6 +153,16 @@ class Native:
         self.lib.kxv_message(fid, status, buf, size + 1)
         return buf.raw[:size].decode("cp1252")
 
+    def machine(self, mid, columns, size):
+        """Machine mid over designs (columns of inputs): the status and each
+        result record's bytes."""
+        n = len(columns[0])
+        ins = [np.ascontiguousarray(c, dtype=np.float64) for c in columns]
+        results = ctypes.create_string_buffer(n * size)
+        self.lib.kxv_machine_array.restype = ctypes.c_uint32
+        status = self.lib.kxv_machine_array(mid, n, self._table(ins), results, 1)
+        return status, [results.raw[i * size:(i + 1) * size] for i in range(n)]
+
     def slope_unit(self, fid, k, j):
         size = self.lib.kxv_slope_unit(fid, k, j, None, 0)
         buf = ctypes.create_string_buffer(size + 1)
@@ -434,6 +444,50 @@ def check_bad_input(d, native, functions):
     check("too large" in text_of(d, "chart-in-0-problem"), "the chart's field says too large")
 
 
+def record_values(machine, record, double_type):
+    """A result record's values, field by field where the description places
+    them: (field, index, value) with ints as ints and doubles as bit
+    patterns."""
+    out = []
+    for f in machine["fields"]:
+        double = f["type"] == double_type
+        width = 8 if double else 4
+        for i in range(f["rows"] * f["columns"]):
+            b = record[f["offset"] + i * width:f["offset"] + (i + 1) * width]
+            out.append((f["name"], i, b[::-1].hex() if double else int.from_bytes(b, "little",
+                                                                              signed=True)))
+    return out
+
+
+def check_machine_records(d, native, machines, field_types):
+    """Every machine over designs around its defaults, some of them refused:
+    each result record equals the native one, field by field, bit for bit."""
+    designs = refused = 0
+    for m in machines:
+        rng = random.Random(100 + m["id"])
+        columns = []
+        for q in m["inputs"]:
+            lo = q["default"] * 0.7 if q["default"] > 0 else q["default"] - 5
+            hi = q["default"] * 1.3 if q["default"] > 0 else q["default"] + 5
+            columns.append([q["default"]] + [rng.uniform(lo, hi) for _ in range(59)])
+        page = d.execute_script("return kxvPage.machineHex(arguments[0], arguments[1])",
+                                m["id"], columns)
+        size = d.execute_script("return kxvPage.lib.resultSize")
+        status, records = native.machine(m["id"], columns, size)
+        check(page["status"] == status, "%s: the call's status" % m["name"])
+        double = field_types["KXV_FIELD_DOUBLE"]
+        for i, (p, n) in enumerate(zip(page["results"], records)):
+            pv = record_values(m, bytes.fromhex(p), double)
+            nv = record_values(m, n, double)
+            refused += dict(((name, k), v) for name, k, v in nv)[("reason", 0)] != 0
+            bad = [(a, b) for a, b in zip(pv, nv) if a != b and not (
+                isinstance(a[2], str) and same(a[2], b[2]))]
+            check_bits(not bad, "%s design %d: %d values differ, first %s" %
+                       (m["name"], i, len(bad), bad[:1]))
+        designs += len(records)
+    return designs, refused
+
+
 def kxvhost_word(native, name):
     """kxvhost's word for a machine: its name with a hyphen, or the single
     effect's older word."""
@@ -539,6 +593,10 @@ def main():
         check_form_column(d, native, functions)
         check_bad_input(d, native, functions)
         check_machines(d, native, machines)
+        field_types = d.execute_script("return kxvPage.lib.fieldTypes")
+        designs, refused = check_machine_records(d, native, machines, field_types)
+        print("machines: %d designs (%d refused), every field of each result record compared" %
+              (designs, refused))
         timing = time_arrays(d, native, functions, a.timing_states)
         errors = console_errors(d)
         check(not errors, "no errors in the console: %s" % errors)
