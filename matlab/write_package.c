@@ -1,9 +1,15 @@
 /* Writes the .m files of the kxvlibr package for MATLAB and GNU Octave from
- * the C API's description: one file per function and per name list, each
- * calling the MEX gateway, with its help text (what `help kxvlibr.enthalpy`
- * prints): the summary, the calling forms, the inputs and outputs with
- * their units, the export's answers to the host's queries, how the module's
- * checks and flags reach MATLAB, and the related functions.
+ * the C API's description:
+ *   - description.m: the description itself as MATLAB data (the functions,
+ *     their checks' texts in the order the exports make them, their flags,
+ *     the name lists, the status masks, the machines with their inputs and
+ *     result fields), which the package's generic .m files read;
+ *   - one file per function, per name list and per machine (and the
+ *     machine's older names), each with its help text (what `help
+ *     kxvlibr.enthalpy` prints): the summary, the calling forms, the inputs
+ *     and outputs with their units, the export's answers to the host's
+ *     queries, how the module's checks and flags reach MATLAB, the related
+ *     functions; a machine's options, defaults, bounds and result fields.
  *
  *   write_package <folder>      writes <folder>/<name>.m for each */
 #include <ctype.h>
@@ -12,7 +18,6 @@
 #include <string.h>
 
 #include "kxv.h"
-#include "package_texts.h"
 
 enum { WIDTH = 76, TEXT = 2048 };
 
@@ -57,6 +62,83 @@ static void upper(const char* in, char* out, size_t size) {
 /* Appends to a text of TEXT bytes. */
 static void append(char* text, const char* more) { strncat(text, more, TEXT - strlen(text) - 1); }
 
+/* ---- What the package says about a function, from its description -------------- */
+
+static int short_form_of(const kxv_info* f, kxv_info* form) {
+    return f->short_form >= 0 && kxv_describe((kxv_function)f->short_form, form) == KXV_OK;
+}
+
+/* How a form of the package function `name` is called, in MATLAB's
+ * notation: "h = kxvlibr.enthalpy(Tc, X, P)"; with slopes, every partial
+ * derivative follows the results, output by output and input by input:
+ * "[h, dh_dTc, dh_dX, dh_dP] = kxvlibr.enthalpy(Tc, X, P)". */
+static void calling_form(const char* name, const kxv_info* form, int slopes, char* out) {
+    out[0] = '\0';
+    const int bracket = form->outputs > 1 || slopes;
+    if (bracket) append(out, "[");
+    for (int k = 0; k < form->outputs; ++k) {
+        if (k > 0) append(out, ", ");
+        append(out, form->output[k].name);
+    }
+    for (int k = 0; slopes && k < form->outputs; ++k) {
+        for (int j = 0; j < form->inputs; ++j) {
+            append(out, ", d");
+            append(out, form->output[k].name);
+            append(out, "_d");
+            append(out, form->input[j].name);
+        }
+    }
+    append(out, bracket ? "] = kxvlibr." : " = kxvlibr.");
+    append(out, name);
+    append(out, "(");
+    for (int j = 0; j < form->inputs; ++j) {
+        if (j > 0) append(out, ", ");
+        append(out, form->input[j].name);
+    }
+    append(out, ")");
+}
+
+static int fails_by_flag(const kxv_info* f) {
+    for (int k = 0; k < f->flags; ++k) {
+        if (f->flag[k].bit & KXV_FAILED_BITS) return 1;
+    }
+    return 0;
+}
+
+/* 1 when a state of f (or of its short form) may be failed by a flag: the
+ * calls that take 'strict', false. */
+static int may_fail(const kxv_info* f) {
+    kxv_info form;
+    return fails_by_flag(f) || (short_form_of(f, &form) && fails_by_flag(&form));
+}
+
+static int has_check(kxv_function f, kxv_status bit) { return kxv_message(f, bit, NULL, 0) > 0; }
+
+/* The module's text (Windows-1252) in UTF-8, cut to fit TEXT bytes. */
+static void to_utf8(const char* in, char* out) {
+    /* Windows-1252's 0x80..0x9F; the rest of its upper half is Latin-1. */
+    static const unsigned short k80[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    size_t k = 0;
+    for (; *in != '\0' && k + 4 < TEXT; ++in) {
+        unsigned c = (unsigned char)*in;
+        if (c >= 0x80 && c < 0xA0) c = k80[c - 0x80];
+        if (c < 0x80) {
+            out[k++] = (char)c;
+        } else if (c < 0x800) {
+            out[k++] = (char)(0xC0 | (c >> 6));
+            out[k++] = (char)(0x80 | (c & 0x3F));
+        } else {
+            out[k++] = (char)(0xE0 | (c >> 12));
+            out[k++] = (char)(0x80 | ((c >> 6) & 0x3F));
+            out[k++] = (char)(0x80 | (c & 0x3F));
+        }
+    }
+    out[k] = '\0';
+}
+
 /* "Tc [C], X [-], P [kPa]" */
 static void quantities(const kxv_quantity* q, int n, char* out) {
     out[0] = '\0';
@@ -98,7 +180,7 @@ static void check_texts(kxv_function f, char* out) {
     char raw[TEXT];
     out[0] = '\0';
     if (kxv_message(f, KXV_RANGE_BITS, raw, sizeof raw) == 0) return;
-    kxvm_to_utf8(raw, out, TEXT);
+    to_utf8(raw, out);
 }
 
 /* The sentences on the flags of f: a failing flag raises
@@ -212,29 +294,29 @@ static void write_function(const char* folder, const kxv_info* f) {
     FILE* o = open_file(folder, f->name);
     char text[TEXT], more[TEXT], head[TEXT + 8];
     kxv_info form;
-    const int has_short = kxvm_short_form(f, &form);
+    const int has_short = short_form_of(f, &form);
 
     fprintf(o, "function varargout = %s(varargin)\n", f->name);
     upper(f->name, text, sizeof text);
     snprintf(head, sizeof head, "%%%s  ", text);
     wrap(o, head, "%   ", f->summary);
     fputs("%\n", o);
-    kxvm_calling_form(f->name, f, text, sizeof text);
+    calling_form(f->name, f, 0, text);
     fprintf(o, "%%   %s\n", text);
     if (has_short) {
-        kxvm_calling_form(f->name, &form, text, sizeof text);
+        calling_form(f->name, &form, 0, text);
         short_form_note(&form, more);
         fprintf(o, "%%   %s   %s\n", text, more);
     }
     if (f->slopes) {
-        kxvm_slopes_form(f->name, f, text, sizeof text);
+        calling_form(f->name, f, 1, text);
         wrap(o, "%   ", "%       ", text);
     }
     if (has_short && form.slopes) {
-        kxvm_slopes_form(f->name, &form, text, sizeof text);
+        calling_form(f->name, &form, 1, text);
         wrap(o, "%   ", "%       ", text);
     }
-    if (kxvm_may_fail(f)) fprintf(o, "%%   ... = kxvlibr.%s(..., 'strict', false)\n", f->name);
+    if (may_fail(f)) fprintf(o, "%%   ... = kxvlibr.%s(..., 'strict', false)\n", f->name);
     fputs("%\n", o);
     quantities(f->input, f->inputs, text);
     fprintf(o, "%%   Inputs:  %s\n", text);
@@ -262,7 +344,7 @@ static void write_function(const char* folder, const kxv_info* f) {
     const char* const labels[] = {"calling sequence: ", "input units:      ", "output units:     "};
     const char* const answers[] = {f->call_text, f->input_units, f->output_units};
     for (int k = 0; k < 3; ++k) {
-        kxvm_to_utf8(answers[k], text, sizeof text);
+        to_utf8(answers[k], text);
         size_t len = strlen(text);
         while (len > 0 && text[len - 1] == ' ') text[--len] = '\0';
         fprintf(o, "%%      %s%s\n", labels[k], text);
@@ -285,8 +367,8 @@ static void write_function(const char* folder, const kxv_info* f) {
             line = end ? end + 1 : NULL;
         }
     }
-    const int has_error = kxvm_has_check(f->id, KXV_ERROR_BITS);
-    const int has_warning = kxvm_has_check(f->id, KXV_WARNING_BITS);
+    const int has_error = has_check(f->id, KXV_ERROR_BITS);
+    const int has_warning = has_check(f->id, KXV_WARNING_BITS);
     more[0] = '\0';
     if (has_error) {
         append(more,
@@ -298,7 +380,7 @@ static void write_function(const char* folder, const kxv_info* f) {
         append(more,
                " a state fails issues the warning kxvlibr:range with the module's text, once "
                "per distinct text and call, and the values are returned");
-        if (!f->procedure && kxvm_has_check(f->id, KXV_X_HIGH)) {
+        if (!f->procedure && has_check(f->id, KXV_X_HIGH)) {
             append(more, " (NaN where the module refuses to compute: X above 0.8)");
         }
         append(more, ".");
@@ -334,15 +416,17 @@ static void write_function(const char* folder, const kxv_info* f) {
         fputs("%\n", o);
         wrap(o, "%   ", "%       ", more);
     }
-    fprintf(o, "[varargout{1:max(nargout, 1)}] = kxvlibr.gateway('%s', varargin{:});\nend\n",
-            f->name);
+    fprintf(o,
+            "[varargout{1:max(nargout, 1)}] = kxvlibr.function_call(%d, nargout, varargin{:});\n"
+            "end\n",
+            (int)f->id);
     close_file(o);
 }
 
 static void write_name_list(const char* folder, const kxv_names_info* l) {
     FILE* o = open_file(folder, l->name);
     char text[TEXT], head[TEXT + 8];
-    fprintf(o, "function names = %s(varargin)\n", l->name);
+    fprintf(o, "function varargout = %s(varargin)\n", l->name);
     upper(l->name, text, sizeof text);
     snprintf(head, sizeof head, "%%%s  ", text);
     wrap(o, head, "%   ", l->summary);
@@ -366,7 +450,391 @@ static void write_name_list(const char* folder, const kxv_names_info* l) {
         fputs("%\n", o);
         wrap(o, "%   ", "%       ", text);
     }
-    fprintf(o, "names = kxvlibr.gateway('%s', varargin{:});\nend\n", l->name);
+    fprintf(o,
+            "if nargin > 0 || nargout > 1\n"
+            "    error('kxvlibr:arguments', ['kxvlibr.%s: expects no inputs and gives one "
+            "output.' char(10) 'Call it as names = kxvlibr.%s()']);\n"
+            "end\n"
+            "d = kxvlibr.description();\n"
+            "varargout = {d.name_lists(%d).names};\nend\n",
+            l->name, l->name, (int)l->id + 1);
+    close_file(o);
+}
+
+/* ---- The description as MATLAB data ------------------------------------------ */
+
+/* A MATLAB text: quotes doubled, a line break as char(10). */
+static void put_text(FILE* o, const char* s) {
+    fputs("['", o);
+    for (; s != NULL && *s != '\0'; ++s) {
+        if (*s == '\'') {
+            fputs("''", o);
+        } else if (*s == '\n') {
+            fputs("' char(10) '", o);
+        } else {
+            fputc(*s, o);
+        }
+    }
+    fputs("']", o);
+}
+
+static void put_number(FILE* o, double v) {
+    if (v != v) {
+        fputs("NaN", o);
+    } else if (v == 1.0 / 0.0 || v == -1.0 / 0.0) {
+        fputs(v > 0 ? "Inf" : "-Inf", o);
+    } else {
+        fprintf(o, "%.17g", v);
+    }
+}
+
+/* A 1-by-n cell of the words of a text separated by `sep`. */
+static void put_words(FILE* o, const char* text, char sep) {
+    fputs("cell(1, 0)", o);
+    for (const char* c = text; c != NULL && *c != '\0';) {
+        while (*c == sep) ++c;
+        size_t len = 0;
+        while (c[len] != sep && c[len] != '\0') ++len;
+        if (len == 0) break;
+        fprintf(o, ", {'%.*s'}", (int)len, c);
+        c += len;
+    }
+}
+
+static void put_names(FILE* o, const char* const* names, int n, const kxv_quantity* q, int units) {
+    fputs("{", o);
+    for (int k = 0; k < n; ++k) {
+        fprintf(o, k ? ", '%s'" : "'%s'", names ? names[k] : units ? q[k].unit : q[k].name);
+    }
+    fputs("}", o);
+}
+
+/* Each range check of f, in the order the export makes its texts: its bit
+ * and its text (UTF-8). */
+static void put_checks(FILE* o, const kxv_info* f) {
+    char all[TEXT], one[TEXT], text[TEXT];
+    kxv_status bits[32], used = 0;
+    int count = 0;
+    kxv_message(f->id, KXV_RANGE_BITS, all, sizeof all);
+    for (const char* line = all; *line != '\0';) {
+        const size_t len = strcspn(line, "\n");
+        for (kxv_status bit = 1; bit & KXV_RANGE_BITS; bit <<= 1) {
+            if ((used & bit) || kxv_message(f->id, bit, one, sizeof one) != len ||
+                strncmp(one, line, len) != 0) {
+                continue;
+            }
+            bits[count++] = bit;
+            used |= bit;
+            break;
+        }
+        line += len + (line[len] == '\n');
+    }
+    if (count == 0) {
+        fputs("struct('bit', cell(1, 0), 'text', cell(1, 0))", o);
+        return;
+    }
+    fputs("struct('bit', {", o);
+    for (int k = 0; k < count; ++k)
+        fprintf(o, k ? ", uint32(%u)" : "uint32(%u)", (unsigned)bits[k]);
+    fputs("}, 'text', {", o);
+    for (int k = 0; k < count; ++k) {
+        kxv_message(f->id, bits[k], one, sizeof one);
+        to_utf8(one, text);
+        if (k > 0) fputs(", ", o);
+        put_text(o, text);
+    }
+    fputs("})", o);
+}
+
+static void put_function(FILE* o, const kxv_info* f) {
+    kxv_info other;
+    char text[TEXT];
+    const int i = (int)f->id + 1;
+    const char* package_name = f->name;
+    if (f->long_form >= 0 && kxv_describe((kxv_function)f->long_form, &other) == KXV_OK) {
+        package_name = other.name;
+    }
+    fprintf(o, "f(%d).name = '%s';\nf(%d).id = %d;\nf(%d).export = ", i, f->name, i, (int)f->id, i);
+    put_text(o, f->export_name);
+    fprintf(o, ";\nf(%d).summary = ", i);
+    put_text(o, f->summary);
+    fprintf(o, ";\nf(%d).procedure = %s;\nf(%d).inputs = ", i, f->procedure ? "true" : "false", i);
+    put_names(o, NULL, f->inputs, f->input, 0);
+    fprintf(o, ";\nf(%d).input_units = ", i);
+    put_names(o, NULL, f->inputs, f->input, 1);
+    fprintf(o, ";\nf(%d).outputs = ", i);
+    put_names(o, NULL, f->outputs, f->output, 0);
+    fprintf(o, ";\nf(%d).output_units = ", i);
+    put_names(o, NULL, f->outputs, f->output, 1);
+    fprintf(o, ";\nf(%d).result_name = ", i);
+    put_text(o, f->result_name);
+    const int forms[2] = {f->short_form, f->long_form};
+    const char* const form_fields[2] = {"short_form", "long_form"};
+    for (int k = 0; k < 2; ++k) {
+        const int known = forms[k] >= 0 && kxv_describe((kxv_function)forms[k], &other) == KXV_OK;
+        fprintf(o, ";\nf(%d).%s = '%s'", i, form_fields[k], known ? other.name : "");
+    }
+    fprintf(o, ";\nf(%d).flags = struct('output', {", i);
+    for (int k = 0; k < f->flags; ++k) fprintf(o, k ? ", %d" : "%d", f->flag[k].output + 1);
+    fputs("}, 'value', {", o);
+    for (int k = 0; k < f->flags; ++k) {
+        if (k > 0) fputs(", ", o);
+        put_number(o, f->flag[k].value);
+    }
+    fputs("}, 'bit', {", o);
+    for (int k = 0; k < f->flags; ++k)
+        fprintf(o, k ? ", uint32(%u)" : "uint32(%u)", f->flag[k].bit);
+    fputs("}, 'meaning', {", o);
+    for (int k = 0; k < f->flags; ++k) {
+        if (k > 0) fputs(", ", o);
+        put_text(o, f->flag[k].meaning);
+    }
+    fputs("});\n", o);
+    /* struct() of empty cells is 0-by-0; a function without flags has a row of none. */
+    if (f->flags == 0) fprintf(o, "f(%d).flags = reshape(f(%d).flags, 1, 0);\n", i, i);
+    const char* const answer_fields[3] = {"call_text", "input_units_text", "output_units_text"};
+    const char* const answers[3] = {f->call_text, f->input_units, f->output_units};
+    for (int k = 0; k < 3; ++k) {
+        to_utf8(answers[k], text);
+        fprintf(o, "f(%d).%s = ", i, answer_fields[k]);
+        put_text(o, text);
+        fputs(";\n", o);
+    }
+    fprintf(o, "f(%d).related = [", i);
+    put_words(o, f->related, ' ');
+    fprintf(o, "];\nf(%d).checks = ", i);
+    put_checks(o, f);
+    calling_form(package_name, f, 0, text);
+    fprintf(o, ";\nf(%d).calling = '%s';\nf(%d).slopes = {", i, text, i);
+    for (int k = 0; f->slopes && k < f->outputs; ++k) {
+        for (int j = 0; j < f->inputs; ++j) {
+            fprintf(o, "%s'd%s_d%s'", k + j ? ", " : "", f->output[k].name, f->input[j].name);
+        }
+    }
+    calling_form(package_name, f, f->slopes, text);
+    fprintf(o, "};\nf(%d).slopes_calling = '%s';\n", i, text);
+    calling_form(f->name, f, 0, text);
+    if (short_form_of(f, &other)) {
+        append(text, " or ");
+        calling_form(f->name, &other, 0, text + strlen(text));
+    }
+    fprintf(o, "f(%d).calling_sequence = '%s';\nf(%d).may_fail = %s;\n", i, text, i,
+            may_fail(f) ? "true" : "false");
+}
+
+/* The older name a machine keeps, for the people and scripts that use it: the
+ * single effect was kxvlibr.chiller before the faces took the C API's names. */
+static const char* older_name(kxv_machine m) { return m == KXV_SINGLE_EFFECT ? "chiller" : NULL; }
+
+/* Machine m as element m + 1 of the struct array m. */
+static void put_machine(FILE* o, kxv_machine m, const kxv_machine_info* info) {
+    const int i = (int)m + 1;
+    fprintf(o, "m(%d).name = '%s';\nm(%d).id = %d;\nm(%d).title = ", i, info->name, i, (int)m, i);
+    put_text(o, info->title);
+    fprintf(o, ";\nm(%d).aliases = {", i);
+    if (older_name(m) != NULL) fprintf(o, "'%s'", older_name(m));
+    fputs("};\n", o);
+    fprintf(o, "m(%d).inputs = struct('name', {}, 'option', {}, 'words', {}, 'unit', {}, ", i);
+    fputs("'meaning', {}, 'default', {}, 'low', {}, 'high', {}, 'low_included', {}, ", o);
+    fputs("'high_included', {}, 'above', {});\n", o);
+    for (int k = 0; k < info->inputs; ++k) {
+        kxv_machine_input in;
+        kxv_machine_input_describe(m, k, &in);
+        fprintf(o, "m(%d).inputs(%d) = struct('name', '%s', 'option', '%s', 'words', ", i, k + 1,
+                in.name, in.option);
+        put_text(o, in.words);
+        fprintf(o, ", 'unit', '%s', 'meaning', ", in.unit);
+        put_text(o, in.meaning);
+        const double numbers[3] = {in.default_value, in.low, in.high};
+        const char* const number_fields[3] = {"default", "low", "high"};
+        for (int j = 0; j < 3; ++j) {
+            fprintf(o, ", '%s', ", number_fields[j]);
+            put_number(o, numbers[j]);
+        }
+        fprintf(o, ", 'low_included', %s, 'high_included', %s, 'above', {{",
+                in.low_included ? "true" : "false", in.high_included ? "true" : "false");
+        for (int j = 0; j < 2; ++j) {
+            if (in.above[j] >= 0)
+                fprintf(o, "%s'%s'", j ? ", " : "", info->input_names[in.above[j]]);
+        }
+        fputs("}});\n", o);
+    }
+    fprintf(o, "m(%d).state_names = ", i);
+    put_names(o, info->state_names, info->states, NULL, 0);
+    fprintf(o, ";\nm(%d).solution_states = %d;\nm(%d).balance_names = ", i, info->solution_states,
+            i);
+    put_names(o, info->balance_names, info->balances, NULL, 0);
+    fprintf(o, ";\nm(%d).capacity_name = '%s';\n", i, info->capacity_name);
+    fprintf(o, "m(%d).fields = struct('name', {}, 'unit', {}, 'meaning', {}, 'type', {}, ", i);
+    fputs("'rows', {}, 'columns', {}, 'used', {}, 'column_names', {});\n", o);
+    for (int k = 0; k < kxv_machine_field_count(); ++k) {
+        kxv_machine_field field;
+        kxv_machine_field_describe(m, k, &field);
+        fprintf(o, "m(%d).fields(%d) = struct('name', '%s', 'unit', '%s', 'meaning', ", i, k + 1,
+                field.name, field.unit);
+        put_text(o, field.meaning);
+        fprintf(o, ", 'type', '%s', 'rows', %d, 'columns', %d, 'used', %d, 'column_names', {[",
+                field.type == KXV_FIELD_INT ? "int" : "double", field.rows, field.columns,
+                field.used);
+        put_words(o, field.column_names, ' ');
+        fputs("]});\n", o);
+    }
+}
+
+static void write_description(const char* folder) {
+    FILE* o = open_file(folder, "description");
+    fputs(
+        "function d = description()\n"
+        "%DESCRIPTION  The C API's description as the package reads it, written from\n"
+        "%   the C API when the package was built.\n"
+        "%\n"
+        "%   d = kxvlibr.description()\n"
+        "%\n"
+        "%   d.functions   every function (the short forms too), by id: names, inputs\n"
+        "%                 and outputs with their units, flags, the range checks'\n"
+        "%                 bits and texts, the calling forms and the slopes' names\n"
+        "%   d.name_lists  the module's name lists and their names\n"
+        "%   d.bits        the status masks by which the package reports a state\n"
+        "%   d.machines    the absorption machines: their inputs (option, default,\n"
+        "%                 bounds), states, balances and result fields\n"
+        "%   d.reasons     why a design may not run\n"
+        "%\n"
+        "%   See also kxvlibr.study, kxvlibr.function_names.\n"
+        "persistent described;\n"
+        "if isempty(described)\n"
+        "    described = describe();\n"
+        "end\n"
+        "d = described;\n"
+        "end\n\n"
+        "function d = describe()\n",
+        o);
+    fprintf(o,
+            "d.bits = struct('error', uint32(%u), 'warning', uint32(%u), 'failed', uint32(%u), "
+            "'no_vapour', uint32(%u), 'refused', uint32(%u));\n",
+            KXV_ERROR_BITS, KXV_WARNING_BITS, KXV_FAILED_BITS, KXV_NO_VAPOUR, KXV_REFUSED);
+    double low, high;
+    kxv_crystallisation_range(&low, &high);
+    fprintf(o, "d.crystallisation_range = [%.17g, %.17g];\n", low, high);
+    for (int k = 0; k < KXV_FUNCTION_COUNT; ++k) {
+        kxv_info f;
+        if (kxv_describe((kxv_function)k, &f) == KXV_OK) put_function(o, &f);
+    }
+    fputs("d.functions = f;\n", o);
+    for (int k = 0; k < KXV_NAME_LIST_COUNT; ++k) {
+        kxv_names_info l;
+        if (kxv_describe_names((kxv_name_list)k, &l) != KXV_OK) continue;
+        fprintf(o, "d.name_lists(%d) = struct('name', '%s', 'export', '%s', 'summary', ", k + 1,
+                l.name, l.export_name);
+        put_text(o, l.summary);
+        fputs(", 'text', ", o);
+        put_text(o, l.text);
+        fputs(", 'names', {[", o);
+        put_words(o, l.text, ',');
+        fputs("]});\n", o);
+    }
+    kxv_machine_info info;
+    for (int m = 0; kxv_machine_describe((kxv_machine)m, &info) == KXV_OK; ++m) {
+        put_machine(o, (kxv_machine)m, &info);
+    }
+    fputs("d.machines = m;\n", o);
+    kxv_reason_info r;
+    for (int k = 0; kxv_reason_describe((kxv_reason)k, &r) == KXV_OK; ++k) {
+        fprintf(o, "d.reasons(%d) = struct('name', '%s', 'meaning', ", k + 1, r.name);
+        put_text(o, r.meaning);
+        fprintf(o, ", 'input', %s, 'crystallisation', %s);\n", r.input ? "true" : "false",
+                r.crystallisation ? "true" : "false");
+    }
+    fputs("end\n", o);
+    close_file(o);
+}
+
+/* ---- The machines ------------------------------------------------------------ */
+
+/* kxvlibr.<face>: machine m under its name or an older one. */
+static void write_machine(const char* folder, kxv_machine m, const kxv_machine_info* info,
+                          const char* face) {
+    FILE* o = open_file(folder, face);
+    char text[TEXT], head[TEXT + 8];
+    kxv_machine_input in;
+    fprintf(o, "function varargout = %s(varargin)\n", face);
+    upper(face, text, sizeof text);
+    snprintf(head, sizeof head, "%%%s  ", text);
+    wrap(o, head, "%   ", info->title);
+    if (strcmp(face, info->name) != 0) {
+        snprintf(text, sizeof text, "kxvlibr.%s is kxvlibr.%s under its older name.", face,
+                 info->name);
+        fputs("%\n", o);
+        wrap(o, "%   ", "%   ", text);
+    }
+    kxv_machine_input_describe(m, info->inputs > 3 ? 3 : 0, &in);
+    char call[4][TEXT];
+    snprintf(call[0], TEXT, "kxvlibr.%s", face);
+    snprintf(call[1], TEXT, "kxvlibr.%s('%s', %g, ...)", face, in.option, in.default_value);
+    snprintf(call[2], TEXT, "text = kxvlibr.%s(...)", face);
+    snprintf(call[3], TEXT, "[text, cycle] = kxvlibr.%s(...)", face);
+    const char* const what[4] = {"prints the report of the worked design", "another design",
+                                 "the report as text, not printed", "and the result, a struct"};
+    fputs("%\n", o);
+    for (int k = 0; k < 4; ++k)
+        fprintf(o, "%%   %-*s  %s\n", (int)strlen(call[3]), call[k], what[k]);
+    fputs("%\n", o);
+    fputs("%   The options, each one number: the design's inputs, with the worked design's\n", o);
+    fputs("%   values and the bounds a design must keep:\n", o);
+    for (int k = 0; k < info->inputs; ++k) {
+        kxv_machine_input_describe(m, k, &in);
+        snprintf(head, sizeof head, "%%      '%s' %g [%s] (%s): ", in.option, in.default_value,
+                 in.unit, in.name);
+        text[0] = '\0';
+        append(text, in.meaning);
+        append(text, ".");
+        if (in.low > -1.0 / 0.0 || in.high < 1.0 / 0.0) {
+            char bounds[256];
+            snprintf(bounds, sizeof bounds, " From %g%s to %g%s.", in.low,
+                     in.low_included ? "" : " (excluded)", in.high,
+                     in.high_included ? "" : " (excluded)");
+            append(text, bounds);
+        }
+        for (int j = 0; j < 2 && in.above[j] >= 0; ++j) {
+            append(text, j ? " and " : " It must lie above ");
+            append(text, info->input_names[in.above[j]]);
+        }
+        if (in.above[0] >= 0) append(text, ".");
+        wrap(o, head, "%          ", text);
+    }
+    fprintf(o,
+            "%%\n%%   The cycle: the fields of the C API's kxv_machine_result this machine fills, "
+            "by\n%%   their names, its states in rows:\n");
+    for (int k = 0; k < kxv_machine_field_count(); ++k) {
+        kxv_machine_field field;
+        kxv_machine_field_describe(m, k, &field);
+        if (field.used == 0) continue;
+        snprintf(head, sizeof head, "%%      %s [%s]: ", field.name, field.unit);
+        wrap(o, head, "%          ", field.meaning);
+    }
+    fputs("%\n%   The states:\n", o);
+    for (int k = 0; k < info->states; ++k) {
+        snprintf(head, sizeof head, "%%     %2d  ", k + 1);
+        wrap(o, head, "%         ", info->state_names[k]);
+    }
+    snprintf(text, sizeof text,
+             "The library computes the machine (kxv_machine_array of the C API); the report is "
+             "kxvhost's, to the last byte. A design that cannot run raises the error "
+             "kxvlibr:%s with the reason every face gives. For many designs in one call, "
+             "kxvlibr.study('%s', ...).",
+             face, face);
+    fputs("%\n", o);
+    wrap(o, "%   ", "%   ", text);
+    strcpy(text, "See also kxvlibr.study");
+    kxv_machine_info other;
+    for (int k = 0; kxv_machine_describe((kxv_machine)k, &other) == KXV_OK; ++k) {
+        if (k == (int)m) continue;
+        append(text, ", kxvlibr.");
+        append(text, other.name);
+    }
+    append(text, ".");
+    fputs("%\n", o);
+    wrap(o, "%   ", "%       ", text);
+    fprintf(o, "varargout = kxvlibr.machine('%s', varargin, nargout);\nend\n", face);
     close_file(o);
 }
 
@@ -395,5 +863,13 @@ int main(int argc, char** argv) {
         write_name_list(argv[1], &l);
         ++written;
     }
+    kxv_machine_info info;
+    for (int m = 0; kxv_machine_describe((kxv_machine)m, &info) == KXV_OK; ++m) {
+        write_machine(argv[1], (kxv_machine)m, &info, info.name);
+        if (older_name((kxv_machine)m) != NULL) {
+            write_machine(argv[1], (kxv_machine)m, &info, older_name((kxv_machine)m));
+        }
+    }
+    write_description(argv[1]);
     return written > 0 ? 0 : 1;
 }

@@ -1,0 +1,194 @@
+function varargout = function_call(id, wanted, varargin)
+%FUNCTION_CALL  A call of a function of the package, as each function's file
+%   makes it: kxvlibr.enthalpy(Tc, X, P) is kxvlibr.function_call(id of
+%   enthalpy, nargout, Tc, X, P). It checks the call against the C API's
+%   description (kxvlibr.description), expands the inputs to one size
+%   (scalars and singleton dimensions, as implicit expansion does), makes
+%   one call of the C API over every state (kxvlibr.gateway) and turns each
+%   state's status bits into MATLAB's terms, by one rule for every function:
+%     - the error bits (X below 0): the error kxvlibr:range with the module's
+%       text for them, whatever else the state fails;
+%     - each fired warning bit: the warning kxvlibr:range with the module's
+%       text for it, once per distinct text and call, in the order the states
+%       meet them; the values are returned (NaN where the module refused);
+%     - the failed bits: the error kxvlibr:convergence, or NaN in every
+%       output of the state with 'strict', false;
+%     - the no-vapour bit: the output whose flag it is (the flash's hv) is NaN.
+%   Warnings met before an error are issued before it. Asked for more
+%   outputs than a function has results, and when the description gives it
+%   slopes, it returns after the results their partial derivatives.
+persistent d;
+if isempty(d)
+    d = kxvlibr.description();
+end
+f = d.functions(id + 1);
+args = varargin;
+n_in = numel(args);
+strict = true;
+if n_in >= 2 && ischar(args{n_in - 1}) && strcmpi(args{n_in - 1}, 'strict')
+    v = args{n_in};
+    if ~((islogical(v) || isnumeric(v)) && isscalar(v) && isreal(v) && (v == 0 || v == 1))
+        wrong(f, '''strict'' takes true or false');
+    end
+    strict = v == 1;
+    n_in = n_in - 2;
+end
+
+% The form the inputs call: the function, or its short form.
+form = f;
+fewest = numel(f.inputs);
+if ~isempty(f.short_form)
+    short = d.functions(strcmp({d.functions.name}, f.short_form));
+    fewest = numel(short.inputs);
+    if n_in == fewest
+        form = short;
+    end
+end
+most = numel(f.inputs);
+if n_in < fewest || n_in > most
+    if fewest == most
+        wrong(f, sprintf('expects %s input%s, not %d', words(fewest), plural(fewest), n_in));
+    end
+    wrong(f, sprintf('expects %s or %s inputs, not %d', words(fewest), words(most), n_in));
+end
+outputs = numel(form.outputs);
+slopes = numel(form.slopes);
+if wanted > outputs + slopes
+    if slopes == 0
+        wrong(f, sprintf('gives %s output%s, not %d', words(outputs), plural(outputs), wanted));
+    end
+    their = {'their', 'its'};
+    count = sprintf('%d', slopes);
+    if slopes <= 5
+        count = words(slopes);
+    end
+    wrong(f, sprintf('gives %s output%s and %s %s partial derivatives, not %d', words(outputs), ...
+                     plural(outputs), their{1 + (outputs == 1)}, count, wanted));
+end
+
+% The inputs as real double arrays, expanded to one size.
+in = args(1:n_in);
+shape = [1 1];
+owner = [1 1];
+for j = 1:n_in
+    a = in{j};
+    if ~(isnumeric(a) || islogical(a))
+        wrong(f, sprintf('input %d (%s) must be numeric, not %s', j, f.inputs{j}, class(a)));
+    end
+    if ~isreal(a)
+        wrong(f, sprintf('input %d (%s) must be real, not complex', j, f.inputs{j}));
+    end
+    in{j} = double(full(a));
+    s = size(a);
+    shape(end + 1:numel(s)) = 1;
+    owner(end + 1:numel(s)) = 1;
+    s(end + 1:numel(shape)) = 1;
+    for k = find(s ~= 1)
+        if shape(k) == 1
+            shape(k) = s(k);
+            owner(k) = j;
+        elseif shape(k) ~= s(k)
+            wrong(f, sprintf(['inputs of sizes %s and %s do not match: give arrays of one ' ...
+                              'size, or scalars'], size_text(in{owner(k)}), size_text(a)));
+        end
+    end
+end
+for j = 1:n_in
+    s = size(in{j});
+    if ~isequal(s, shape)
+        s(end + 1:numel(shape)) = 1;
+        times = shape;
+        times(s == shape) = 1;
+        in{j} = repmat(in{j}, times);
+    end
+end
+
+out = cell(1, max(wanted, 1));
+[status, out{:}] = kxvlibr.gateway(form.id, double(wanted > outputs), in{:});
+
+% The status rule, state by state in order up to the first that raises an
+% error.
+failed = bitand(status, d.bits.failed) ~= 0;
+errors = bitand(status, d.bits.error) ~= 0;
+stop = find(errors | (strict & failed), 1);
+last = stop;
+if isempty(stop)
+    last = numel(status);
+end
+warned = bitand(status(1:last), d.bits.warning);
+[masks, first] = unique(warned(warned ~= 0), 'first');
+[~, order] = sort(first);
+texts = {};
+for mask = reshape(masks(order), 1, [])
+    texts = [texts, {form.checks(bitand([form.checks.bit], mask) ~= 0).text}]; %#ok<AGROW>
+end
+if ~isempty(texts)
+    % The module's texts say where they come from: no backtrace into this file.
+    [~, kept] = unique(texts, 'first');
+    backtrace = warning('query', 'backtrace');
+    warning('off', 'backtrace');
+    for t = texts(sort(kept))
+        warning('kxvlibr:range', '%s', t{1});
+    end
+    warning(backtrace.state, 'backtrace');
+end
+if ~isempty(stop) && errors(stop)
+    bits = bitand([form.checks.bit], bitand(status(stop), d.bits.error)) ~= 0;
+    error('kxvlibr:range', '%s', strjoin({form.checks(bits).text}, char(10)));
+end
+if ~isempty(stop)
+    bits = bitand([form.flags.bit], bitand(status(stop), d.bits.failed)) ~= 0;
+    flag_error(form, form.flags(bits), status(stop), cellfun(@(a) a(stop), in));
+end
+for k = 1:min(outputs, numel(out))
+    out{k}(failed) = NaN;
+end
+for flag = form.flags(bitand([form.flags.bit], d.bits.no_vapour) ~= 0)
+    if flag.output <= numel(out)
+        out{flag.output}(bitand(status, flag.bit) ~= 0) = NaN;
+    end
+end
+varargout = out;
+end
+
+% The error of a state that a flag failed: the export, the state's inputs,
+% the flag and what it means, from the first flag whose bit the state
+% carries; a function of the C API alone speaks by its package name.
+function flag_error(form, flags, status, values)
+who = form.export;
+if isempty(who)
+    who = ['kxvlibr.' form.name];
+end
+args = strjoin(arrayfun(@(v) sprintf('%g', v), values, 'UniformOutput', false), ', ');
+if isempty(flags)
+    error('kxvlibr:convergence', '%s(%s) failed (status 0x%x)', who, args, status);
+end
+error('kxvlibr:convergence', '%s(%s) returned the flag %g: %s', who, args, flags(1).value, ...
+      flags(1).meaning);
+end
+
+function wrong(f, problem)
+strict = '';
+if f.may_fail
+    strict = ', optionally followed by ''strict'', false';
+end
+error('kxvlibr:arguments', 'kxvlibr.%s: %s.\nCall it as %s%s', f.name, problem, ...
+      f.calling_sequence, strict);
+end
+
+function w = words(n)
+names = {'no', 'one', 'two', 'three', 'four', 'five'};
+w = 'more';
+if n <= 5
+    w = names{n + 1};
+end
+end
+
+function s = plural(n)
+s = repmat('s', 1, n ~= 1);
+end
+
+function t = size_text(a)
+t = sprintf('%dx', size(a));
+t = t(1:end - 1);
+end
