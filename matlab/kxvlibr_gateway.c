@@ -1,15 +1,19 @@
 /* The MEX gateway of the kxvlibr package for MATLAB and GNU Octave: one
  * call of the C API over arrays of states, and nothing else.
  *
- *   [status, out1, ..., outK] = kxvlibr.gateway(id, slopes, in1, ..., inJ)
+ *   [status, out1, ..., outK] = kxvlibr.gateway(id, wanted, in1, ..., inJ)
  *
- * id is the function's id in the C API's description, in1..inJ its inputs
- * as real double arrays of one size; the outputs have that size, followed,
- * with slopes true, by the partial derivatives of each output with respect
- * to each input (kxv_call_slopes' order), and status holds each state's
- * status bits (uint32). The package's .m files check the call, expand the
- * inputs and turn the status bits into errors, warnings and NaN
- * (kxvlibr.function_call).
+ * id is a package function's id in the C API's description; its inputs
+ * in1..inJ (its short form's, when there are as many as those) are real
+ * double arrays of one size; the outputs have that size, followed, when
+ * `wanted` asks for more outputs than the function has results, by the
+ * partial derivatives of each result with respect to each input
+ * (kxv_call_slopes' order); status holds each state's status bits (uint32).
+ * Any other call (a count that fits no form, another class, sizes that
+ * need expanding, a 'strict' option, too many outputs) it declines: status
+ * and the outputs are empty. The package's .m files make such calls through
+ * kxvlibr.function_call, which checks the call, expands the inputs and turns
+ * status bits into errors, warnings and NaN.
  *
  * Only the MEX interface that MATLAB and Octave share is used: build it with
  * "mkoctfile --mex" or with MATLAB's "mex", linked with the C API. */
@@ -32,47 +36,54 @@ static void fail(const char* id, const char* text) {
     mexErrMsgIdAndTxt(id, "%s", text); /* not reached: error() does not return */
 }
 
-static int is_number(const mxArray* a) {
-    return mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a) && mxGetNumberOfElements(a) == 1;
+/* A real double array (asked first whether it is numeric: Octave's MEX
+ * interface cannot answer the other questions of a function handle). */
+static int is_array(const mxArray* a) {
+    return mxIsNumeric(a) && mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a);
 }
+
+static int is_number(const mxArray* a) { return is_array(a) && mxGetNumberOfElements(a) == 1; }
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     kxv_info f;
     const double id = nrhs >= 2 && is_number(prhs[0]) ? mxGetScalar(prhs[0]) : -1;
     if (!(id >= 0 && id < KXV_FUNCTION_COUNT) || id != (int)id || !is_number(prhs[1]) ||
-        kxv_describe((kxv_function)(int)id, &f) != KXV_OK || nrhs != 2 + f.inputs) {
+        kxv_describe((kxv_function)(int)id, &f) != KXV_OK) {
         fail("kxvlibr:arguments",
              "kxvlibr.gateway serves the package's functions: call kxvlibr.enthalpy and the "
              "others, not the gateway");
     }
-    const int slopes = mxGetScalar(prhs[1]) != 0 && f.slopes;
+    if (nrhs - 2 != f.inputs && f.short_form >= 0) kxv_describe((kxv_function)f.short_form, &f);
+    const int slopes = mxGetScalar(prhs[1]) > f.outputs;
     const int count = f.outputs * (slopes ? 1 + f.inputs : 1);
-    const size_t n = mxGetNumberOfElements(prhs[2]);
+    int simple = nrhs - 2 == f.inputs && f.inputs > 0 && nlhs <= 1 + count &&
+                 mxGetScalar(prhs[1]) <= count && (f.slopes || !slopes);
+    const size_t n = simple ? mxGetNumberOfElements(prhs[2]) : 0;
     const double* in[KXV_MAX_INPUTS];
-    for (int j = 0; j < f.inputs; ++j) {
+    for (int j = 0; simple && j < f.inputs; ++j) {
         const mxArray* a = prhs[2 + j];
-        if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a) || mxGetNumberOfElements(a) != n) {
-            fail("kxvlibr:arguments", "kxvlibr.gateway takes real double arrays of one size");
-        }
-        in[j] = KXV_DOUBLES(a);
+        simple = is_array(a) && mxGetNumberOfElements(a) == n;
+        if (simple) in[j] = KXV_DOUBLES(a);
     }
-    if (nlhs > 1 + count) fail("kxvlibr:arguments", "kxvlibr.gateway: too many outputs");
+    if (!simple) {
+        for (int k = 0; k < nlhs || k == 0; ++k) plhs[k] = mxCreateDoubleMatrix(0, 0, mxREAL);
+        return;
+    }
 
     const mwSize nd = mxGetNumberOfDimensions(prhs[2]);
     const mwSize* dims = mxGetDimensions(prhs[2]);
-    mxArray* status = mxCreateNumericArray(nd, dims, mxUINT32_CLASS, mxREAL);
+    plhs[0] = mxCreateNumericArray(nd, dims, mxUINT32_CLASS, mxREAL);
     mxArray* results[KXV_MAX_OUTPUTS * (1 + KXV_MAX_INPUTS)];
     double* out[KXV_MAX_OUTPUTS * (1 + KXV_MAX_INPUTS)];
     for (int k = 0; k < count; ++k) {
         results[k] = mxCreateNumericArray(nd, dims, mxDOUBLE_CLASS, mxREAL);
         out[k] = KXV_DOUBLES(results[k]);
     }
-    kxv_status* bits = (kxv_status*)mxGetData(status);
+    kxv_status* status = (kxv_status*)mxGetData(plhs[0]);
     const kxv_status all =
-        slopes ? kxv_call_slopes(f.id, n, f.inputs, in, f.outputs, out, out + f.outputs, bits, 1)
-               : kxv_call(f.id, n, f.inputs, in, f.outputs, out, bits, 1);
+        slopes ? kxv_call_slopes(f.id, n, f.inputs, in, f.outputs, out, out + f.outputs, status, 1)
+               : kxv_call(f.id, n, f.inputs, in, f.outputs, out, status, 1);
     if (all & KXV_CALL_BITS) fail("kxvlibr:internal", "the C API refused the call");
-    plhs[0] = status;
     for (int k = 0; k < count; ++k) {
         if (k + 1 < nlhs) {
             plhs[k + 1] = results[k];

@@ -7,8 +7,9 @@
  *
  * m: the machine's id; threads: a whole number from 1; in1..inK: the
  * machine's design inputs, real double arrays of n values each. r holds
- * each field the machine fills, by its name in kxv_machine_result, as an
- * n-by-rows array (n-by-rows-by-columns for a record of columns); reasons
+ * each field the machine fills, by its name in kxv_machine_result, as a
+ * rows-by-columns-by-n array (design i in page i: one design's result is
+ * the record's own shape); reasons
  * is an n-by-1 cell of why each design cannot run ('' where it runs), and
  * reports, asked for, one of the reports kxvhost prints. kxvlibr.machine and
  * kxvlibr.study check the designs and call it. */
@@ -24,9 +25,14 @@ static void fail(const char* text) {
     mexCallMATLAB(0, NULL, 3, args, "error");
 }
 
+/* A real double array (asked first whether it is numeric: Octave's MEX
+ * interface cannot answer the other questions of a function handle). */
+static int is_array(const mxArray* a) {
+    return mxIsNumeric(a) && mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a);
+}
+
 static int whole_number(const mxArray* a, double low, double high) {
-    if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a) || mxGetNumberOfElements(a) != 1)
-        return 0;
+    if (!is_array(a) || mxGetNumberOfElements(a) != 1) return 0;
     const double v = mxGetScalar(a);
     return v >= low && v <= high && v == (double)(long)v;
 }
@@ -43,7 +49,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     const double* design[KXV_MACHINE_INPUTS];
     for (int k = 0; k < info.inputs; ++k) {
         const mxArray* a = prhs[2 + k];
-        if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a) || mxGetNumberOfElements(a) != n) {
+        if (!is_array(a) || mxGetNumberOfElements(a) != n) {
             fail("kxvlibr.machinery takes the designs as real double arrays of one size");
         }
         design[k] = mxGetPr(a);
@@ -65,15 +71,15 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     plhs[0] = mxCreateStructMatrix(1, 1, used, names);
     for (int k = 0; k < used; ++k) {
         const kxv_machine_field* f = &fields[k];
-        const mwSize dims[3] = {(mwSize)n, (mwSize)f->used, (mwSize)f->columns};
-        mxArray* a = mxCreateNumericArray(f->columns > 1 ? 3 : 2, dims, mxDOUBLE_CLASS, mxREAL);
+        const mwSize dims[3] = {(mwSize)f->used, (mwSize)f->columns, (mwSize)n};
+        mxArray* a = mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL);
         double* v = mxGetPr(a);
         for (size_t i = 0; i < n; ++i) {
             const char* at = (const char*)&r[i] + f->offset;
             for (int e = 0; e < f->used * f->columns; ++e) {
                 /* element e of the record's rows x columns is row e / columns */
-                const size_t to =
-                    i + n * ((size_t)(e / f->columns) + (size_t)f->used * (e % f->columns));
+                const size_t to = (size_t)(e / f->columns + f->used * (e % f->columns)) +
+                                  (size_t)(f->used * f->columns) * i;
                 v[to] = f->type == KXV_FIELD_INT ? ((const int*)at)[e] : ((const double*)at)[e];
             }
         }

@@ -416,10 +416,15 @@ static void write_function(const char* folder, const kxv_info* f) {
         fputs("%\n", o);
         wrap(o, "%   ", "%       ", more);
     }
+    /* The gateway computes a plain call; any other, and the states whose status
+     * has bits to report, take the package's rule. */
     fprintf(o,
-            "[varargout{1:max(nargout, 1)}] = kxvlibr.function_call(%d, nargout, varargin{:});\n"
-            "end\n",
-            (int)f->id);
+            "[status, varargout{1:max(nargout, 1)}] = kxvlibr.gateway(%d, nargout, varargin{:});\n"
+            "if ~isa(status, 'uint32') || any(status(:))\n"
+            "    [varargout{1:max(nargout, 1)}] = kxvlibr.function_call(%d, nargout, "
+            "varargin{:});\n"
+            "end\nend\n",
+            (int)f->id, (int)f->id);
     close_file(o);
 }
 

@@ -1,6 +1,7 @@
 function varargout = function_call(id, wanted, varargin)
 %FUNCTION_CALL  A call of a function of the package, as each function's file
-%   makes it: kxvlibr.enthalpy(Tc, X, P) is kxvlibr.function_call(id of
+%   makes it when the gateway declines the call or a state has status bits
+%   to report: kxvlibr.enthalpy(Tc, X, P) is kxvlibr.function_call(id of
 %   enthalpy, nargout, Tc, X, P). It checks the call against the C API's
 %   description (kxvlibr.description), expands the inputs to one size
 %   (scalars and singleton dimensions, as implicit expansion does), makes
@@ -17,9 +18,13 @@ function varargout = function_call(id, wanted, varargin)
 %   Warnings met before an error are issued before it. Asked for more
 %   outputs than a function has results, and when the description gives it
 %   slopes, it returns after the results their partial derivatives.
-persistent d;
+persistent d shorts;
 if isempty(d)
     d = kxvlibr.description();
+    shorts = cell(1, numel(d.functions));
+    for k = find(~cellfun(@isempty, {d.functions.short_form}))
+        shorts{k} = d.functions(strcmp({d.functions.name}, d.functions(k).short_form));
+    end
 end
 f = d.functions(id + 1);
 args = varargin;
@@ -37,8 +42,8 @@ end
 % The form the inputs call: the function, or its short form.
 form = f;
 fewest = numel(f.inputs);
-if ~isempty(f.short_form)
-    short = d.functions(strcmp({d.functions.name}, f.short_form));
+short = shorts{id + 1};
+if ~isempty(short)
     fewest = numel(short.inputs);
     if n_in == fewest
         form = short;
@@ -68,8 +73,7 @@ end
 
 % The inputs as real double arrays, expanded to one size.
 in = args(1:n_in);
-shape = [1 1];
-owner = [1 1];
+counts = zeros(1, n_in);
 for j = 1:n_in
     a = in{j};
     if ~(isnumeric(a) || islogical(a))
@@ -78,8 +82,30 @@ for j = 1:n_in
     if ~isreal(a)
         wrong(f, sprintf('input %d (%s) must be real, not complex', j, f.inputs{j}));
     end
-    in{j} = double(full(a));
-    s = size(a);
+    if ~isa(a, 'double') || issparse(a)
+        in{j} = double(full(a));
+    end
+    counts(j) = numel(a);
+end
+if any(counts ~= 1)
+    in = expanded(f, in);
+end
+
+out = cell(1, max(wanted, 1));
+[status, out{:}] = kxvlibr.gateway(f.id, wanted, in{:});
+if any(status(:))
+    out = reported(d.bits, form, status, in, out, outputs, strict);
+end
+varargout = out;
+end
+
+% Each input expanded along its singleton dimensions to the size of the
+% others.
+function in = expanded(f, in)
+shape = [1 1];
+owner = [1 1];
+for j = 1:numel(in)
+    s = size(in{j});
     shape(end + 1:numel(s)) = 1;
     owner(end + 1:numel(s)) = 1;
     s(end + 1:numel(shape)) = 1;
@@ -89,33 +115,33 @@ for j = 1:n_in
             owner(k) = j;
         elseif shape(k) ~= s(k)
             wrong(f, sprintf(['inputs of sizes %s and %s do not match: give arrays of one ' ...
-                              'size, or scalars'], size_text(in{owner(k)}), size_text(a)));
+                              'size, or scalars'], size_text(in{owner(k)}), size_text(in{j})));
         end
     end
 end
-for j = 1:n_in
+for j = 1:numel(in)
     s = size(in{j});
-    if ~isequal(s, shape)
-        s(end + 1:numel(shape)) = 1;
+    s(end + 1:numel(shape)) = 1;
+    if any(s ~= shape)
         times = shape;
         times(s == shape) = 1;
         in{j} = repmat(in{j}, times);
     end
 end
-
-out = cell(1, max(wanted, 1));
-[status, out{:}] = kxvlibr.gateway(form.id, double(wanted > outputs), in{:});
+end
 
 % The status rule, state by state in order up to the first that raises an
+
 % error.
-failed = bitand(status, d.bits.failed) ~= 0;
-errors = bitand(status, d.bits.error) ~= 0;
+function out = reported(bits, form, status, in, out, outputs, strict)
+failed = bitand(status, bits.failed) ~= 0;
+errors = bitand(status, bits.error) ~= 0;
 stop = find(errors | (strict & failed), 1);
 last = stop;
 if isempty(stop)
     last = numel(status);
 end
-warned = bitand(status(1:last), d.bits.warning);
+warned = bitand(status(1:last), bits.warning);
 [masks, first] = unique(warned(warned ~= 0), 'first');
 [~, order] = sort(first);
 texts = {};
@@ -133,22 +159,21 @@ if ~isempty(texts)
     warning(backtrace.state, 'backtrace');
 end
 if ~isempty(stop) && errors(stop)
-    bits = bitand([form.checks.bit], bitand(status(stop), d.bits.error)) ~= 0;
+    bits = bitand([form.checks.bit], bitand(status(stop), bits.error)) ~= 0;
     error('kxvlibr:range', '%s', strjoin({form.checks(bits).text}, char(10)));
 end
 if ~isempty(stop)
-    bits = bitand([form.flags.bit], bitand(status(stop), d.bits.failed)) ~= 0;
+    bits = bitand([form.flags.bit], bitand(status(stop), bits.failed)) ~= 0;
     flag_error(form, form.flags(bits), status(stop), cellfun(@(a) a(stop), in));
 end
 for k = 1:min(outputs, numel(out))
     out{k}(failed) = NaN;
 end
-for flag = form.flags(bitand([form.flags.bit], d.bits.no_vapour) ~= 0)
+for flag = form.flags(bitand([form.flags.bit], bits.no_vapour) ~= 0)
     if flag.output <= numel(out)
         out{flag.output}(bitand(status, flag.bit) ~= 0) = NaN;
     end
 end
-varargout = out;
 end
 
 % The error of a state that a flag failed: the export, the state's inputs,

@@ -38,15 +38,8 @@ end
 end
 
 function cycle = cycle_of(info, r)
-cycle = struct();
-for field = info.fields(:)'
-    if field.used == 0
-        continue;
-    end
-    values = reshape(r.(field.name), field.used, field.columns);
-    if ~isempty(field.column_names)
-        values = cell2struct(num2cell(values), field.column_names, 2);
-    end
-    cycle.(field.name) = values;
+cycle = r;
+for field = info.fields(~cellfun(@isempty, {info.fields.column_names}) & [info.fields.used] > 0)
+    cycle.(field.name) = cell2struct(num2cell(r.(field.name)), field.column_names, 2);
 end
 end

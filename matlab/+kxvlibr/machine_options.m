@@ -25,16 +25,16 @@ end
 names = {info.inputs.option};
 design = {info.inputs.default};
 threads = 1;
-usage = sprintf('call it as kxvlibr.%s or kxvlibr.%s(''%s'', %g, ...) with the options %s', ...
-                face, face, names{min(4, end)}, design{min(4, end)}, strjoin(names, ', '));
+usage = @() sprintf('call it as kxvlibr.%s or kxvlibr.%s(''%s'', %g, ...) with the options %s', ...
+                    face, face, names{min(4, end)}, design{min(4, end)}, strjoin(names, ', '));
 if arrays
-    usage = sprintf(['call it as kxvlibr.study(''%s'', ''%s'', %g, ...) with the options %s ' ...
-                     'and threads'], face, names{min(4, end)}, design{min(4, end)}, ...
-                    strjoin(names, ', '));
+    usage = @() sprintf(['call it as kxvlibr.study(''%s'', ''%s'', %g, ...) with the options ' ...
+                         '%s and threads'], face, names{min(4, end)}, design{min(4, end)}, ...
+                        strjoin(names, ', '));
     face = 'study';
 end
 if mod(numel(args), 2) ~= 0
-    error('kxvlibr:arguments', 'kxvlibr.%s: options come in pairs: %s', face, usage);
+    error('kxvlibr:arguments', 'kxvlibr.%s: options come in pairs: %s', face, usage());
 end
 for i = 1:2:numel(args)
     value = args{i + 1};
@@ -52,7 +52,7 @@ for i = 1:2:numel(args)
         row = find(strcmpi(args{i}, names));
     end
     if isempty(row)
-        error('kxvlibr:arguments', 'kxvlibr.%s: unknown option: %s', face, usage);
+        error('kxvlibr:arguments', 'kxvlibr.%s: unknown option: %s', face, usage());
     end
     if ~(isnumeric(value) && isreal(value))
         error('kxvlibr:arguments', 'kxvlibr.%s: the option ''%s'' takes a number, not %s', ...

@@ -173,26 +173,40 @@ expect_error(@() call_package('part_h', 5, {50, 0.5, 10}), 'kxvlibr:arguments', 
 expect_error(@() call_package('flash', 21, {200, 5, 0.5}), 'kxvlibr:arguments', ...
              'kxvlibr.flash: gives five outputs and their 15 partial derivatives, not 21...');
 
-% The gateway is the package's own: anything but the call its .m files make
-% (a function's id, the slopes' switch and its inputs, real double arrays
-% of one size) is refused, never a crash; a short form is no function of the
-% package (it is its long form without its last input).
-gateway_calls = {
-    {}, {'enthalpy', 0, 50, 0.5}, {-1, 0, 50}, {1.5, 0, 50, 0.5, 10}, {1e300, 0, 1}, ...
-    {int32(0), 0, 50, 0.5, 10}, {0, 0, 50, 0.5}, {0, 0, 50, 0.5, 10, 1}, {0, 0, [50 60], 0.5, 10}, ...
-    {0, 0, 50, single(0.5), 10}, {0, 0, 50, 0.5 + 1i, 10}, {0, true, 50, 0.5, 10}, ...
-    {0, 0, sparse(50), 0.5, 10}, {numel(d.functions), 0, 50}
-};
-for i = 1:numel(gateway_calls)
-    expect_error(@() kxvlibr.gateway(gateway_calls{i}{:}), 'kxvlibr:arguments', ...
-                 'kxvlibr.gateway...');
-end
+% The gateway is the package's own. It refuses a call without a function's
+% id and a number of outputs; it declines (empty status and outputs) any
+% call it does not compute plainly, which the package's rule then takes:
+% a count that fits no form, another class, sizes to expand, too many
+% outputs. Never a crash.
 enthalpy_id = d.functions(strcmp({d.functions.name}, 'enthalpy')).id;
-[status, h] = kxvlibr.gateway(enthalpy_id, 0, 50, 0.5, 10);
-assert(status == 0 && isa(status, 'uint32') && h == kxvlibr.enthalpy(50, 0.5, 10), ...
+refused_calls = {{}, {'enthalpy', 0, 50, 0.5}, {-1, 0, 50}, {1.5, 0, 50, 0.5, 10}, ...
+                 {1e300, 0, 1}, {int32(0), 0, 50, 0.5, 10}, {0, true, 50, 0.5, 10}, ...
+                 {@sin, 0, 50}, {numel(d.functions), 0, 50}, {0, [1 2], 50, 0.5, 10}};
+for i = 1:numel(refused_calls)
+    expect_error(@() kxvlibr.gateway(refused_calls{i}{:}), 'kxvlibr:arguments', ...
+                 'kxvlibr.gateway serves the package''s functions...');
+end
+declined_calls = {
+    {enthalpy_id, 1, 50}, {enthalpy_id, 1, 50, 0.5, 10, 1}, {enthalpy_id, 1, [50 60], 0.5, 10}, ...
+    {enthalpy_id, 1, 50, single(0.5), 10}, {enthalpy_id, 1, 50, 0.5 + 1i, 10}, ...
+    {enthalpy_id, 1, sparse(50), 0.5, 10}, {enthalpy_id, 1, 50, @sin, 10}, ...
+    {enthalpy_id, 1, 50, 0.5, 'strict', false}, {enthalpy_id, 5, 50, 0.5, 10}
+};
+for i = 1:numel(declined_calls)
+    got = call_package('gateway', 2, declined_calls{i});
+    assert(isempty(got{1}) && isa(got{1}, 'double') && isempty(got{2}), 'declined call %d', i);
+end
+got = call_package('gateway', 3, {enthalpy_id, 1, 50, 0.5, 10});
+assert(isempty(got{1}) && isa(got{1}, 'double'), 'the gateway declines too many outputs');
+[status, h] = kxvlibr.gateway(enthalpy_id, 1, [50 60], [0.5 0.6], [10 10]);
+assert(isequal(status, uint32([0 0])) && isequal(h, kxvlibr.enthalpy([50 60], [0.5 0.6], 10)), ...
        'the gateway''s own call');
-expect_error(@() call_package('gateway', 3, {enthalpy_id, 0, 50, 0.5, 10}), ...
-             'kxvlibr:arguments', 'kxvlibr.gateway...');
+[status, h_sat, dh_sat_dTc, dh_sat_dX] = kxvlibr.gateway(enthalpy_id, 3, 50, 0.5);
+[h_sat2, slope_Tc, slope_X] = kxvlibr.enthalpy(50, 0.5);
+assert(status == 0 && isequal([h_sat, dh_sat_dTc, dh_sat_dX], [h_sat2, slope_Tc, slope_X]), ...
+       'the gateway''s call of a short form with its slopes');
+[status, t_cryst] = kxvlibr.gateway(d.functions(strcmp({d.functions.name}, 't_cryst')).id, 1, 0.1);
+assert(status ~= 0 && t_cryst == -9999, 'the gateway reports the bits, not the rule');
 folder = fileparts(which('kxvlibr.enthalpy'));
 assert(exist(fullfile(folder, 'enthalpy.m'), 'file') == 2, 'the package is %s', folder);
 assert(exist(fullfile(folder, 'enthalpy_sat.m'), 'file') == 0, 'a file for a short form');
