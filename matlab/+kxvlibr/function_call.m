@@ -142,19 +142,36 @@ if isempty(stop)
     last = numel(status);
 end
 warned = bitand(status(1:last), bits.warning);
-[masks, first] = unique(warned(warned ~= 0), 'first');
-[~, order] = sort(first);
-texts = {};
-for mask = reshape(masks(order), 1, [])
-    texts = [texts, {form.checks(bitand([form.checks.bit], mask) ~= 0).text}]; %#ok<AGROW>
-end
-if ~isempty(texts)
+warned = warned(warned ~= 0);
+if ~isempty(warned)
+    % The distinct masks in the order the states meet them (mostly one),
+    % each fired check's text in the order the export makes them, each text
+    % once.
+    masks = warned(1);
+    if any(warned ~= masks)
+        [masks, first] = unique(warned, 'first');
+        [~, order] = sort(first);
+        masks = masks(order);
+    end
+    texts = {};
+    checks = [form.checks.bit];
+    for mask = reshape(masks, 1, [])
+        for t = {form.checks(bitand(checks, mask) ~= 0).text}
+            if ~any(strcmp(t{1}, texts))
+                texts{end + 1} = t{1}; %#ok<AGROW>
+            end
+        end
+    end
     % The module's texts say where they come from: no backtrace into this file.
-    [~, kept] = unique(texts, 'first');
     backtrace = warning('query', 'backtrace');
     warning('off', 'backtrace');
-    for t = texts(sort(kept))
-        warning('kxvlibr:range', '%s', t{1});
+    try
+        for t = texts
+            warning('kxvlibr:range', '%s', t{1});
+        end
+    catch err  % a warning made an error
+        warning(backtrace.state, 'backtrace');
+        rethrow(err);
     end
     warning(backtrace.state, 'backtrace');
 end
