@@ -60,7 +60,11 @@ static void upper(const char* in, char* out, size_t size) {
 }
 
 /* Appends to a text of TEXT bytes. */
-static void append(char* text, const char* more) { strncat(text, more, TEXT - strlen(text) - 1); }
+static void append(char* text, const char* more) {
+    const size_t have = strlen(text), room = TEXT - 1 - have, add = strlen(more);
+    memcpy(text + have, more, add < room ? add : room);
+    text[have + (add < room ? add : room)] = '\0';
+}
 
 /* ---- What the package says about a function, from its description -------------- */
 
@@ -112,41 +116,16 @@ static int may_fail(const kxv_info* f) {
     return fails_by_flag(f) || (short_form_of(f, &form) && fails_by_flag(&form));
 }
 
-static int has_check(kxv_function f, kxv_status bit) { return kxv_message(f, bit, NULL, 0) > 0; }
-
-/* The module's text (Windows-1252) in UTF-8, cut to fit TEXT bytes. */
-static void to_utf8(const char* in, char* out) {
-    /* Windows-1252's 0x80..0x9F; the rest of its upper half is Latin-1. */
-    static const unsigned short k80[32] = {
-        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-    size_t k = 0;
-    for (; *in != '\0' && k + 4 < TEXT; ++in) {
-        unsigned c = (unsigned char)*in;
-        if (c >= 0x80 && c < 0xA0) c = k80[c - 0x80];
-        if (c < 0x80) {
-            out[k++] = (char)c;
-        } else if (c < 0x800) {
-            out[k++] = (char)(0xC0 | (c >> 6));
-            out[k++] = (char)(0x80 | (c & 0x3F));
-        } else {
-            out[k++] = (char)(0xE0 | (c >> 12));
-            out[k++] = (char)(0x80 | ((c >> 6) & 0x3F));
-            out[k++] = (char)(0x80 | (c & 0x3F));
-        }
-    }
-    out[k] = '\0';
-}
-
-/* "Tc [C], X [-], P [kPa]" */
+/* "Tc [°C], X [-], P [kPa]": the units in their form for people. */
 static void quantities(const kxv_quantity* q, int n, char* out) {
+    char unit[64];
     out[0] = '\0';
     for (int k = 0; k < n; ++k) {
+        kxv_unit_for_people(q[k].unit, unit, sizeof unit);
         if (k > 0) append(out, ", ");
         append(out, q[k].name);
         append(out, " [");
-        append(out, q[k].unit);
+        append(out, unit);
         append(out, "]");
     }
 }
@@ -172,102 +151,6 @@ static void short_form_note(const kxv_info* form, char* out) {
     size_t len = strlen(out);
     if (len > 0 && out[len - 1] == '.') out[len - 1] = '\0';
     if (!at) out[0] = (char)tolower((unsigned char)out[0]);
-}
-
-/* The module's texts (UTF-8) of every range check of f, in the order the
- * export makes them, one per line. */
-static void check_texts(kxv_function f, char* out) {
-    char raw[TEXT];
-    out[0] = '\0';
-    if (kxv_message(f, KXV_RANGE_BITS, raw, sizeof raw) == 0) return;
-    to_utf8(raw, out);
-}
-
-/* The sentences on the flags of f: a failing flag raises
- * kxvlibr:convergence (or gives NaN with 'strict', false); the flag of an
- * output that has no value (the flash's hv when no vapour forms) is NaN. */
-static void flag_sentences(const kxv_info* f, char* out) {
-    char part[TEXT];
-    out[0] = '\0';
-    int said[KXV_MAX_FLAGS] = {0};
-    for (int k = 0; k < f->flags; ++k) {
-        const kxv_flag* flag = &f->flag[k];
-        if (said[k]) continue;
-        if (flag->bit & KXV_FAILED_BITS) {
-            /* The outputs that carry the same flag for the same reason. */
-            char where[TEXT] = "";
-            int count = 0;
-            for (int j = k; j < f->flags; ++j) {
-                const kxv_flag* other = &f->flag[j];
-                if (other->value != flag->value || other->bit != flag->bit ||
-                    strcmp(other->meaning, flag->meaning) != 0) {
-                    continue;
-                }
-                said[j] = 1;
-                if (count++ > 0) append(where, " or ");
-                append(where, f->output[other->output].name);
-            }
-            snprintf(part, sizeof part,
-                     " The flag %g%s%s (%s) raises the error "
-                     "kxvlibr:convergence, or gives NaN%s with 'strict', false.",
-                     flag->value, f->outputs > 1 ? " in " : "", f->outputs > 1 ? where : "",
-                     flag->meaning, f->outputs > 1 ? " in every output" : "");
-        } else if (flag->bit & KXV_NO_VAPOUR) {
-            snprintf(part, sizeof part, " %s is NaN where the module gives %g (%s).",
-                     f->output[flag->output].name, flag->value, flag->meaning);
-        } else {
-            continue;
-        }
-        append(out, part);
-    }
-}
-
-/* What the extra outputs of a function with slopes are: their order, their
- * units by the inputs', and what a state without a value gives. */
-static void slope_sentences(const kxv_info* f, char* out) {
-    char part[TEXT];
-    out[0] = '\0';
-    append(out,
-           "Partial derivatives: asked for with more outputs than results, the partial "
-           "derivative of each result with respect to each input follows, result by result "
-           "and input by input (d<result>_d<input>). They are exact for the formulas the "
-           "library evaluates; for an equilibrium solve they come from the equilibrium "
-           "equation at the root returned (no new solve), and at the equilibrium pressure "
-           "they include its slope. Units: per");
-    for (int j = 0; j < f->inputs; ++j) {
-        const char* unit = f->input[j].unit;
-        const char* name = f->input[j].name;
-        if (strcmp(unit, "-") == 0) {
-            snprintf(part, sizeof part,
-                     " mass PERCENT of %s (a hundredth of the derivative per unit of %s)", name,
-                     name);
-        } else {
-            snprintf(part, sizeof part, " %s of %s", strcmp(unit, "C") == 0 ? "K" : unit, name);
-        }
-        if (j > 0) append(out, j + 1 == f->inputs ? " and per" : ", per");
-        append(out, part);
-    }
-    append(out, ".");
-    if (uses_unit(f, "-")) {
-        for (int k = 0; k < f->outputs; ++k) {
-            if (strcmp(f->output[k].unit, "-") == 0) {
-                append(out, " A result without a unit ([-]) keeps it in its derivatives.");
-                break;
-            }
-        }
-    }
-    append(out,
-           " A state that is refused, flagged or not a number has NaN derivatives, with "
-           "the same warnings and errors as its values.");
-    for (int k = 0; k < f->flags; ++k) {
-        if (f->flag[k].bit & KXV_NO_VAPOUR) {
-            snprintf(part, sizeof part,
-                     " Where %s is NaN (%s) its derivatives are NaN; at the bubble point, where "
-                     "the quality has a kink, the derivatives are those of the liquid side.",
-                     f->output[f->flag[k].output].name, f->flag[k].meaning);
-            append(out, part);
-        }
-    }
 }
 
 /* ---- The files --------------------------------------------------------------- */
@@ -322,11 +205,7 @@ static void write_function(const char* folder, const kxv_info* f) {
     fprintf(o, "%%   Inputs:  %s\n", text);
     quantities(f->output, f->outputs, text);
     fprintf(o, "%%   Returns: %s\n", text);
-    const int celsius = uses_unit(f, "C"), fraction = uses_unit(f, "-");
-    if (celsius || fraction) {
-        fprintf(o, "%%   (%s%s%s.)\n", celsius ? "C is degrees Celsius" : "",
-                celsius && fraction ? ", " : "", fraction ? "- a mass fraction or ratio" : "");
-    }
+    if (uses_unit(f, "-")) fputs("%   (- is a mass fraction or ratio.)\n", o);
 
     /* The export's own answers, as the module gives them (a comment line
      * keeps no trailing blank); a function of the C API alone states its
@@ -344,7 +223,7 @@ static void write_function(const char* folder, const kxv_info* f) {
     const char* const labels[] = {"calling sequence: ", "input units:      ", "output units:     "};
     const char* const answers[] = {f->call_text, f->input_units, f->output_units};
     for (int k = 0; k < 3; ++k) {
-        to_utf8(answers[k], text);
+        kxv_text_utf8(answers[k], text, sizeof text);
         size_t len = strlen(text);
         while (len > 0 && text[len - 1] == ' ') text[--len] = '\0';
         fprintf(o, "%%      %s%s\n", labels[k], text);
@@ -354,8 +233,7 @@ static void write_function(const char* folder, const kxv_info* f) {
     wrap(o, "%   ", "%   ",
          "Inputs are arrays of one size, or scalars and arrays (implicit expansion); the "
          "results have that shape and come from one call of the C API.");
-    check_texts(f->id, text);
-    if (text[0] != '\0') {
+    if (kxv_message_utf8(f->id, KXV_RANGE_BITS, text, sizeof text) > 0) {
         fputs(
             "%\n%   The module's range checks, each reported for every state that fails "
             "it:\n",
@@ -367,33 +245,27 @@ static void write_function(const char* folder, const kxv_info* f) {
             line = end ? end + 1 : NULL;
         }
     }
-    const int has_error = has_check(f->id, KXV_ERROR_BITS);
-    const int has_warning = has_check(f->id, KXV_WARNING_BITS);
-    more[0] = '\0';
-    if (has_error) {
-        append(more,
-               "A state that fails the check marked Error raises the error kxvlibr:range with "
-               "the module's text, whatever else it fails.");
-    }
-    if (has_warning) {
-        append(more, has_error ? " Each other check" : "Each check");
-        append(more,
-               " a state fails issues the warning kxvlibr:range with the module's text, once "
-               "per distinct text and call, and the values are returned");
-        if (!f->procedure && has_check(f->id, KXV_X_HIGH)) {
-            append(more, " (NaN where the module refuses to compute: X above 0.8)");
-        }
-        append(more, ".");
-    }
-    flag_sentences(f, text);
-    append(more, more[0] != '\0' ? text : text + (text[0] == ' '));
+    /* The library's words on the checks and flags, then how MATLAB reports them. */
+    kxv_help(f->id, KXV_HELP_STATUS, more, sizeof more);
     if (more[0] != '\0') {
+        append(more, " In MATLAB and Octave:");
+        if (kxv_message(f->id, KXV_RANGE_BITS, NULL, 0) > 0) {
+            append(more,
+                   " an error raises kxvlibr:range with the module's text, each warning is the "
+                   "warning kxvlibr:range, once per distinct text and call;");
+        }
+        if (may_fail(f)) {
+            append(more,
+                   " a failed state raises kxvlibr:convergence, or gives NaN with 'strict', "
+                   "false;");
+        }
+        more[strlen(more) - 1] = '.';
         fputs("%\n", o);
         wrap(o, "%   ", "%   ", more);
     }
-
-    if (f->slopes) {
-        slope_sentences(f, more);
+    if (kxv_help(f->id, KXV_HELP_SLOPES, text, sizeof text) > 0) {
+        strcpy(more, "Partial derivatives (asked for with more outputs than results). ");
+        append(more, text);
         fputs("%\n", o);
         wrap(o, "%   ", "%   ", more);
     }
@@ -543,8 +415,7 @@ static void put_checks(FILE* o, const kxv_info* f) {
         fprintf(o, k ? ", uint32(%u)" : "uint32(%u)", (unsigned)bits[k]);
     fputs("}, 'text', {", o);
     for (int k = 0; k < count; ++k) {
-        kxv_message(f->id, bits[k], one, sizeof one);
-        to_utf8(one, text);
+        kxv_message_utf8(f->id, bits[k], text, sizeof text);
         if (k > 0) fputs(", ", o);
         put_text(o, text);
     }
@@ -600,7 +471,7 @@ static void put_function(FILE* o, const kxv_info* f) {
     const char* const answer_fields[3] = {"call_text", "input_units_text", "output_units_text"};
     const char* const answers[3] = {f->call_text, f->input_units, f->output_units};
     for (int k = 0; k < 3; ++k) {
-        to_utf8(answers[k], text);
+        kxv_text_utf8(answers[k], text, sizeof text);
         fprintf(o, "f(%d).%s = ", i, answer_fields[k]);
         put_text(o, text);
         fputs(";\n", o);
@@ -713,10 +584,18 @@ static void write_description(const char* folder) {
         "end\n\n"
         "function d = describe()\n",
         o);
+    /* The masks the package's rule reads: the union of the status bits of
+     * each kind, as the C API describes its bits. */
+    kxv_status kinds[KXV_KIND_MASK] = {0};
+    kxv_bit_info bit;
+    for (int k = 0; kxv_status_describe(k, &bit) == KXV_OK; ++k) {
+        if (bit.kind >= 0 && bit.kind < KXV_KIND_MASK) kinds[bit.kind] |= bit.value;
+    }
     fprintf(o,
             "d.bits = struct('error', uint32(%u), 'warning', uint32(%u), 'failed', uint32(%u), "
             "'no_vapour', uint32(%u), 'refused', uint32(%u));\n",
-            KXV_ERROR_BITS, KXV_WARNING_BITS, KXV_FAILED_BITS, KXV_NO_VAPOUR, KXV_REFUSED);
+            kinds[KXV_KIND_ERROR], kinds[KXV_KIND_WARNING], kinds[KXV_KIND_FAILED],
+            kinds[KXV_KIND_NO_VALUE], kinds[KXV_KIND_REFUSED]);
     double low, high;
     kxv_crystallisation_range(&low, &high);
     fprintf(o, "d.crystallisation_range = [%.17g, %.17g];\n", low, high);
@@ -787,8 +666,10 @@ static void write_machine(const char* folder, kxv_machine m, const kxv_machine_i
     fputs("%   values and the bounds a design must keep:\n", o);
     for (int k = 0; k < info->inputs; ++k) {
         kxv_machine_input_describe(m, k, &in);
+        char unit[64];
+        kxv_unit_for_people(in.unit, unit, sizeof unit);
         snprintf(head, sizeof head, "%%      '%s' %g [%s] (%s): ", in.option, in.default_value,
-                 in.unit, in.name);
+                 unit, in.name);
         text[0] = '\0';
         append(text, in.meaning);
         append(text, ".");
@@ -813,7 +694,9 @@ static void write_machine(const char* folder, kxv_machine m, const kxv_machine_i
         kxv_machine_field field;
         kxv_machine_field_describe(m, k, &field);
         if (field.used == 0) continue;
-        snprintf(head, sizeof head, "%%      %s [%s]: ", field.name, field.unit);
+        char unit[64];
+        kxv_unit_for_people(field.unit, unit, sizeof unit);
+        snprintf(head, sizeof head, "%%      %s [%s]: ", field.name, unit);
         wrap(o, head, "%          ", field.meaning);
     }
     fputs("%\n%   The states:\n", o);

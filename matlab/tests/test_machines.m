@@ -101,7 +101,8 @@ for i = 1:size(runs, 1)
     % The help: every option with its default and unit, every field it fills.
     help_text = help(['kxvlibr.' name]);
     for in = m.inputs
-        part = sprintf('''%s'' %g [%s]', in.option, in.default, in.unit);
+        part = sprintf('''%s'' %g [%s]', in.option, in.default, ...
+                       regexprep(in.unit, '^C$', char([194 176 67])));
         assert(~isempty(strfind(help_text, part)), 'help kxvlibr.%s lacks %s', name, part);
     end
     for f = filled

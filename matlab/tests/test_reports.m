@@ -246,7 +246,7 @@ expect_error(@() kxvlibr.function_names(1), 'kxvlibr:arguments', ...
 % help shows the calling sequence and the units.
 help_text = help('kxvlibr.enthalpy');
 for part = {'h = kxvlibr.enthalpy(Tc, X, P)', 'h_sat = kxvlibr.enthalpy(Tc, X)', ...
-            'Tc [C], X [-], P [kPa]', 'h [J/g]', 'kxvlibr:range', 'kxvlibr:convergence'}
+            ['Tc [' deg 'C], X [-], P [kPa]'], 'h [J/g]', 'kxvlibr:range', 'kxvlibr:convergence'}
     assert(~isempty(strfind(help_text, part{1})), 'help kxvlibr.enthalpy lacks "%s"', part{1});
 end
 for name = [functions_of_package(), {'chiller'}, {d.name_lists.name}]
@@ -287,8 +287,10 @@ for name = functions_of_package()
     f = function_of_package(name{1});
     help_text = help(['kxvlibr.' f.name]);
     parts = {f.calling, f.summary(1:min(end, 30))};
-    parts{end + 1} = ['Inputs:  ' strjoin(strcat(f.inputs, ' [', f.input_units, ']'), ', ')];
-    parts{end + 1} = ['Returns: ' strjoin(strcat(f.outputs, ' [', f.output_units, ']'), ', ')];
+    % (the units in their form for people: degrees Celsius as °C)
+    for_people = @(units) regexprep(units, '^C$', [deg 'C']);
+    parts{end + 1} = ['Inputs:  ' strjoin(strcat(f.inputs, ' [', for_people(f.input_units), ']'), ', ')];
+    parts{end + 1} = ['Returns: ' strjoin(strcat(f.outputs, ' [', for_people(f.output_units), ']'), ', ')];
     if ~isempty(f.short_form)
         parts{end + 1} = d.functions(strcmp({d.functions.name}, f.short_form)).calling;
     end
