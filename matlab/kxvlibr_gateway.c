@@ -5,15 +5,16 @@
  *
  * id is a package function's id in the C API's description; its inputs
  * in1..inJ (its short form's, when there are as many as those) are real
- * double arrays of one size; the outputs have that size, followed, when
- * `wanted` asks for more outputs than the function has results, by the
- * partial derivatives of each result with respect to each input
- * (kxv_call_slopes' order); status holds each state's status bits (uint32).
- * Any other call (a count that fits no form, another class, sizes that
- * need expanding, a 'strict' option, too many outputs) it declines: status
- * and the outputs are empty. The package's .m files make such calls through
- * kxvlibr.function_call, which checks the call, expands the inputs and turns
- * status bits into errors, warnings and NaN.
+ * double arrays of one size, or numbers, each of which serves every state.
+ * The outputs have that size, followed, when `wanted` asks for more outputs
+ * than the function has results, by the partial derivatives of each result
+ * with respect to each input (kxv_call_slopes' order); status holds each
+ * state's status bits (uint32). Any other call (a count that fits no form,
+ * another class, sizes to expand other than a number's, a 'strict' option,
+ * too many outputs) it declines: status and the outputs are empty. The
+ * package's .m files make such calls through kxvlibr.function_call, which
+ * checks the call, expands the inputs and turns status bits into errors,
+ * warnings and NaN.
  *
  * Only the MEX interface that MATLAB and Octave share is used: build it with
  * "mkoctfile --mex" or with MATLAB's "mex", linked with the C API. */
@@ -44,6 +45,15 @@ static int is_array(const mxArray* a) {
 
 static int is_number(const mxArray* a) { return is_array(a) && mxGetNumberOfElements(a) == 1; }
 
+static int same_size(const mxArray* a, const mxArray* b) {
+    const mwSize nd = mxGetNumberOfDimensions(a);
+    if (nd != mxGetNumberOfDimensions(b)) return 0;
+    for (mwSize d = 0; d < nd; ++d) {
+        if (mxGetDimensions(a)[d] != mxGetDimensions(b)[d]) return 0;
+    }
+    return 1;
+}
+
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     kxv_info f;
     const double id = nrhs >= 2 && is_number(prhs[0]) ? mxGetScalar(prhs[0]) : -1;
@@ -58,20 +68,39 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     const int count = f.outputs * (slopes ? 1 + f.inputs : 1);
     int simple = nrhs - 2 == f.inputs && f.inputs > 0 && nlhs <= 1 + count &&
                  mxGetScalar(prhs[1]) <= count && (f.slopes || !slopes);
-    const size_t n = simple ? mxGetNumberOfElements(prhs[2]) : 0;
+    /* The states: those of the first input that is not a number (a number
+     * serves every state), in its shape. */
+    const mxArray* shape = prhs[2];
+    for (int j = 1; simple && j < f.inputs; ++j) {
+        const mxArray* a = prhs[2 + j];
+        if (is_array(a) && mxGetNumberOfElements(a) != 1 && is_array(shape) &&
+            mxGetNumberOfElements(shape) == 1) {
+            shape = a;
+        }
+    }
+    const size_t n = simple ? mxGetNumberOfElements(shape) : 0;
     const double* in[KXV_MAX_INPUTS];
+    double* numbers = NULL;
     for (int j = 0; simple && j < f.inputs; ++j) {
         const mxArray* a = prhs[2 + j];
-        simple = is_array(a) && mxGetNumberOfElements(a) == n;
-        if (simple) in[j] = KXV_DOUBLES(a);
+        simple = is_array(a) && (same_size(a, shape) || mxGetNumberOfElements(a) == 1);
+        if (simple && same_size(a, shape)) {
+            in[j] = KXV_DOUBLES(a);
+        } else if (simple) {
+            if (numbers == NULL)
+                numbers = (double*)mxMalloc((size_t)f.inputs * (n + 1) * sizeof *numbers);
+            double* all = numbers + (size_t)j * (n + 1);
+            for (size_t i = 0; i < n; ++i) all[i] = KXV_DOUBLES(a)[0];
+            in[j] = all;
+        }
     }
     if (!simple) {
         for (int k = 0; k < nlhs || k == 0; ++k) plhs[k] = mxCreateDoubleMatrix(0, 0, mxREAL);
         return;
     }
 
-    const mwSize nd = mxGetNumberOfDimensions(prhs[2]);
-    const mwSize* dims = mxGetDimensions(prhs[2]);
+    const mwSize nd = mxGetNumberOfDimensions(shape);
+    const mwSize* dims = mxGetDimensions(shape);
     plhs[0] = mxCreateNumericArray(nd, dims, mxUINT32_CLASS, mxREAL);
     mxArray* results[KXV_MAX_OUTPUTS * (1 + KXV_MAX_INPUTS)];
     double* out[KXV_MAX_OUTPUTS * (1 + KXV_MAX_INPUTS)];
@@ -84,6 +113,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
         slopes ? kxv_call_slopes(f.id, n, f.inputs, in, f.outputs, out, out + f.outputs, status, 1)
                : kxv_call(f.id, n, f.inputs, in, f.outputs, out, status, 1);
     if (all & KXV_CALL_BITS) fail("kxvlibr:internal", "the C API refused the call");
+    if (numbers != NULL) mxFree(numbers);
     for (int k = 0; k < count; ++k) {
         if (k + 1 < nlhs) {
             plhs[k + 1] = results[k];
