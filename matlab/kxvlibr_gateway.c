@@ -9,16 +9,16 @@
  * The outputs have that size, followed, when `wanted` asks for more outputs
  * than the function has results, by the partial derivatives of each result
  * with respect to each input (kxv_call_slopes' order); status holds each
- * state's status bits (uint32). Any other call (a count that fits no form,
- * another class, sizes to expand other than a number's, a 'strict' option,
- * too many outputs) it declines: status and the outputs are empty. The
- * package's .m files make such calls through kxvlibr.function_call, which
- * checks the call, expands the inputs and turns status bits into errors,
- * warnings and NaN.
+ * state's status bits (uint32), or is a single 0 when no state has any. Any other call (a count
+ * that fits no form, another class, sizes to expand other than a number's, a 'strict' option, too
+ * many outputs) it declines: status and the outputs are empty. The package's .m files make such
+ * calls through kxvlibr.function_call, which checks the call, expands the inputs and turns status
+ * bits into errors, warnings and NaN.
  *
  * Only the MEX interface that MATLAB and Octave share is used: build it with
  * "mkoctfile --mex" or with MATLAB's "mex", linked with the C API. */
 #include <stddef.h>
+#include <string.h>
 
 #include "kxv.h"
 #include "mex.h"
@@ -99,21 +99,24 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
         return;
     }
 
-    const mwSize nd = mxGetNumberOfDimensions(shape);
+    const mwSize one = 1, nd = mxGetNumberOfDimensions(shape);
     const mwSize* dims = mxGetDimensions(shape);
-    plhs[0] = mxCreateNumericArray(nd, dims, mxUINT32_CLASS, mxREAL);
     mxArray* results[KXV_MAX_OUTPUTS * (1 + KXV_MAX_INPUTS)];
     double* out[KXV_MAX_OUTPUTS * (1 + KXV_MAX_INPUTS)];
     for (int k = 0; k < count; ++k) {
         results[k] = mxCreateNumericArray(nd, dims, mxDOUBLE_CLASS, mxREAL);
         out[k] = KXV_DOUBLES(results[k]);
     }
-    kxv_status* status = (kxv_status*)mxGetData(plhs[0]);
+    kxv_status* status = (kxv_status*)mxMalloc((n ? n : 1) * sizeof *status);
     const kxv_status all =
         slopes ? kxv_call_slopes(f.id, n, f.inputs, in, f.outputs, out, out + f.outputs, status, 1)
                : kxv_call(f.id, n, f.inputs, in, f.outputs, out, status, 1);
     if (all & KXV_CALL_BITS) fail("kxvlibr:internal", "the C API refused the call");
     if (numbers != NULL) mxFree(numbers);
+    /* The states' bits when one has any; a single 0 when none has. */
+    plhs[0] = mxCreateNumericArray(all ? nd : 1, all ? dims : &one, mxUINT32_CLASS, mxREAL);
+    if (all) memcpy(mxGetData(plhs[0]), status, n * sizeof *status);
+    mxFree(status);
     for (int k = 0; k < count; ++k) {
         if (k + 1 < nlhs) {
             plhs[k + 1] = results[k];

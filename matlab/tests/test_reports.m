@@ -177,7 +177,7 @@ expect_error(@() call_package('flash', 21, {200, 5, 0.5}), 'kxvlibr:arguments', 
 % id and a number of outputs; it declines (empty status and outputs) any
 % call it does not compute plainly, which the package's rule then takes:
 % a count that fits no form, another class, sizes to expand (other than a
-% number's, which serves every state), too many outputs. Never a crash.
+% number's, which serves every state), too many outputs. Never a crash. Its status is a single 0 when no state has a bit.
 enthalpy_id = d.functions(strcmp({d.functions.name}, 'enthalpy')).id;
 same = @(a, b) isequal(typecast(a(:), 'uint64'), typecast(b(:), 'uint64'));
 refused_calls = {{}, {'enthalpy', 0, 50, 0.5}, {-1, 0, 50}, {1.5, 0, 50, 0.5, 10}, ...
@@ -201,20 +201,22 @@ end
 got = call_package('gateway', 3, {enthalpy_id, 1, 50, 0.5, 10});
 assert(isempty(got{1}) && isa(got{1}, 'double'), 'the gateway declines too many outputs');
 [status, h] = kxvlibr.gateway(enthalpy_id, 1, [50 60], [0.5 0.6], [10 10]);
-assert(isequal(status, uint32([0 0])) && isequal(h, kxvlibr.enthalpy([50 60], [0.5 0.6], 10)), ...
+assert(isequal(status, uint32(0)) && isequal(h, kxvlibr.enthalpy([50 60], [0.5 0.6], 10)), ...
        'the gateway''s own call');
 [status, h] = kxvlibr.gateway(enthalpy_id, 1, [50; 60], 0.5, 10);
-assert(isequal(status, uint32([0; 0])) && same(h, kxvlibr.enthalpy([50; 60], [0.5; 0.5], [10; 10])), ...
+assert(isequal(status, uint32(0)) && same(h, kxvlibr.enthalpy([50; 60], [0.5; 0.5], [10; 10])), ...
        'the gateway''s numbers serve every state');
 [status, h] = kxvlibr.gateway(enthalpy_id, 1, zeros(0, 3), 0.5, 10);
-assert(isequal(size(status), [0 3]) && isa(status, 'uint32') && isequal(size(h), [0 3]), ...
+assert(isequal(status, uint32(0)) && isequal(size(h), [0 3]), ...
        'the gateway''s empty call');
 [status, h_sat, dh_sat_dTc, dh_sat_dX] = kxvlibr.gateway(enthalpy_id, 3, 50, 0.5);
 [h_sat2, slope_Tc, slope_X] = kxvlibr.enthalpy(50, 0.5);
 assert(status == 0 && isequal([h_sat, dh_sat_dTc, dh_sat_dX], [h_sat2, slope_Tc, slope_X]), ...
        'the gateway''s call of a short form with its slopes');
-[status, t_cryst] = kxvlibr.gateway(d.functions(strcmp({d.functions.name}, 't_cryst')).id, 1, 0.1);
-assert(status ~= 0 && t_cryst == -9999, 'the gateway reports the bits, not the rule');
+[status, t_cryst] = kxvlibr.gateway(d.functions(strcmp({d.functions.name}, 't_cryst')).id, 1, ...
+                                    [0.5 0.1 0.6]);
+assert(isequal(status == 0, [true false true]) && isa(status, 'uint32') && t_cryst(2) == -9999, ...
+       'the gateway gives each state''s bits when one has any, and applies no rule');
 folder = fileparts(which('kxvlibr.enthalpy'));
 assert(exist(fullfile(folder, 'enthalpy.m'), 'file') == 2, 'the package is %s', folder);
 assert(exist(fullfile(folder, 'enthalpy_sat.m'), 'file') == 0, 'a file for a short form');
