@@ -90,12 +90,15 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
             if (numbers == NULL)
                 numbers = (double*)mxMalloc((size_t)f.inputs * (n + 1) * sizeof *numbers);
             double* all = numbers + (size_t)j * (n + 1);
-            for (size_t i = 0; i < n; ++i) all[i] = KXV_DOUBLES(a)[0];
+            const double value = KXV_DOUBLES(a)[0];
+            for (size_t i = 0; i < n; ++i) all[i] = value;
             in[j] = all;
         }
     }
     if (!simple) {
-        for (int k = 0; k < nlhs || k == 0; ++k) plhs[k] = mxCreateDoubleMatrix(0, 0, mxREAL);
+        plhs[0] = mxCreateNumericMatrix(1, 1, mxUINT32_CLASS, mxREAL);
+        *(kxv_status*)mxGetData(plhs[0]) = KXV_CALL_BITS;
+        for (int k = 1; k < nlhs; ++k) plhs[k] = mxCreateDoubleMatrix(0, 0, mxREAL);
         return;
     }
 

@@ -292,7 +292,7 @@ static void write_function(const char* folder, const kxv_info* f) {
      * has bits to report, take the package's rule. */
     fprintf(o,
             "[status, varargout{1:max(nargout, 1)}] = kxvlibr.gateway(%d, nargout, varargin{:});\n"
-            "if ~isa(status, 'uint32') || any(status(:))\n"
+            "if any(status(:))\n"
             "    [varargout{1:max(nargout, 1)}] = kxvlibr.function_call(%d, nargout, "
             "varargin{:});\n"
             "end\nend\n",
@@ -593,9 +593,9 @@ static void write_description(const char* folder) {
     }
     fprintf(o,
             "d.bits = struct('error', uint32(%u), 'warning', uint32(%u), 'failed', uint32(%u), "
-            "'no_vapour', uint32(%u), 'refused', uint32(%u));\n",
+            "'no_vapour', uint32(%u), 'refused', uint32(%u), 'call', uint32(%u));\n",
             kinds[KXV_KIND_ERROR], kinds[KXV_KIND_WARNING], kinds[KXV_KIND_FAILED],
-            kinds[KXV_KIND_NO_VALUE], kinds[KXV_KIND_REFUSED]);
+            kinds[KXV_KIND_NO_VALUE], kinds[KXV_KIND_REFUSED], kinds[KXV_KIND_CALL]);
     double low, high;
     kxv_crystallisation_range(&low, &high);
     fprintf(o, "d.crystallisation_range = [%.17g, %.17g];\n", low, high);

@@ -93,6 +93,9 @@ end
 
 out = cell(1, max(wanted, 1));
 [status, out{:}] = kxvlibr.gateway(f.id, wanted, in{:});
+if any(bitand(status(:), d.bits.call))
+    error('kxvlibr:internal', 'kxvlibr.%s: the gateway declined a checked call', f.name);
+end
 if any(status(:))
     out = reported(d.bits, form, status, in, out, outputs, strict);
 end

@@ -174,10 +174,12 @@ expect_error(@() call_package('flash', 21, {200, 5, 0.5}), 'kxvlibr:arguments', 
              'kxvlibr.flash: gives five outputs and their 15 partial derivatives, not 21...');
 
 % The gateway is the package's own. It refuses a call without a function's
-% id and a number of outputs; it declines (empty status and outputs) any
+% id and a number of outputs; it declines (status the call bits, the
+% outputs empty) any
 % call it does not compute plainly, which the package's rule then takes:
 % a count that fits no form, another class, sizes to expand (other than a
-% number's, which serves every state), too many outputs. Never a crash. Its status is a single 0 when no state has a bit.
+% number's, which serves every state), too many outputs. Never a crash. Its
+% status is a single 0 when no state has a bit.
 enthalpy_id = d.functions(strcmp({d.functions.name}, 'enthalpy')).id;
 same = @(a, b) isequal(typecast(a(:), 'uint64'), typecast(b(:), 'uint64'));
 refused_calls = {{}, {'enthalpy', 0, 50, 0.5}, {-1, 0, 50}, {1.5, 0, 50, 0.5, 10}, ...
@@ -196,10 +198,10 @@ declined_calls = {
 };
 for i = 1:numel(declined_calls)
     got = call_package('gateway', 2, declined_calls{i});
-    assert(isempty(got{1}) && isa(got{1}, 'double') && isempty(got{2}), 'declined call %d', i);
+    assert(isequal(got{1}, d.bits.call) && isempty(got{2}), 'declined call %d', i);
 end
 got = call_package('gateway', 3, {enthalpy_id, 1, 50, 0.5, 10});
-assert(isempty(got{1}) && isa(got{1}, 'double'), 'the gateway declines too many outputs');
+assert(isequal(got{1}, d.bits.call), 'the gateway declines too many outputs');
 [status, h] = kxvlibr.gateway(enthalpy_id, 1, [50 60], [0.5 0.6], [10 10]);
 assert(isequal(status, uint32(0)) && isequal(h, kxvlibr.enthalpy([50 60], [0.5 0.6], 10)), ...
        'the gateway''s own call');
