@@ -659,11 +659,12 @@ static void write_machine(const char* folder, kxv_machine m, const kxv_machine_i
     const char* const what[4] = {"prints the report of the worked design", "another design",
                                  "the report as text, not printed", "and the result, a struct"};
     fputs("%\n", o);
-    for (int k = 0; k < 4; ++k)
-        fprintf(o, "%%   %-*s  %s\n", (int)strlen(call[3]), call[k], what[k]);
+    int width = 0;
+    for (int k = 0; k < 4; ++k) width = (int)strlen(call[k]) > width ? (int)strlen(call[k]) : width;
+    for (int k = 0; k < 4; ++k) fprintf(o, "%%   %-*s  %s\n", width, call[k], what[k]);
     fputs("%\n", o);
-    fputs("%   The options, each one number: the design's inputs, with the worked design's\n", o);
-    fputs("%   values and the bounds a design must keep:\n", o);
+    fputs("%   The options, each one number: the design's inputs, with the worked\n", o);
+    fputs("%   design's values and the bounds a design must keep:\n", o);
     for (int k = 0; k < info->inputs; ++k) {
         kxv_machine_input_describe(m, k, &in);
         char unit[64];
@@ -673,13 +674,20 @@ static void write_machine(const char* folder, kxv_machine m, const kxv_machine_i
         text[0] = '\0';
         append(text, in.meaning);
         append(text, ".");
-        if (in.low > -1.0 / 0.0 || in.high < 1.0 / 0.0) {
-            char bounds[256];
+        /* The bounds: "From 0 to 1.", "Above 0.", "At least 0." */
+        char bounds[256] = "";
+        const int low = in.low > -1.0 / 0.0, high = in.high < 1.0 / 0.0;
+        if (low && high) {
             snprintf(bounds, sizeof bounds, " From %g%s to %g%s.", in.low,
                      in.low_included ? "" : " (excluded)", in.high,
                      in.high_included ? "" : " (excluded)");
-            append(text, bounds);
+        } else if (low || high) {
+            snprintf(bounds, sizeof bounds, " %s %g.",
+                     low ? (in.low_included ? "At least" : "Above")
+                         : (in.high_included ? "At most" : "Below"),
+                     low ? in.low : in.high);
         }
+        append(text, bounds);
         for (int j = 0; j < 2 && in.above[j] >= 0; ++j) {
             append(text, j ? " and " : " It must lie above ");
             append(text, info->input_names[in.above[j]]);
@@ -687,16 +695,19 @@ static void write_machine(const char* folder, kxv_machine m, const kxv_machine_i
         if (in.above[0] >= 0) append(text, ".");
         wrap(o, head, "%          ", text);
     }
-    fprintf(o,
-            "%%\n%%   The cycle: the fields of the C API's kxv_machine_result this machine fills, "
-            "by\n%%   their names, its states in rows:\n");
+    fputs("%\n", o);
+    wrap(o, "%   ", "%   ",
+         "The cycle: the fields of the C API's kxv_machine_result this machine fills, by "
+         "their names, each state or balance a row (the records of columns, state and "
+         "balance, as struct arrays of their rows):");
     for (int k = 0; k < kxv_machine_field_count(); ++k) {
         kxv_machine_field field;
         kxv_machine_field_describe(m, k, &field);
         if (field.used == 0) continue;
         char unit[64];
         kxv_unit_for_people(field.unit, unit, sizeof unit);
-        snprintf(head, sizeof head, "%%      %s [%s]: ", field.name, unit);
+        snprintf(head, sizeof head, unit[0] ? "%%      %s [%s]: " : "%%      %s: ", field.name,
+                 unit);
         wrap(o, head, "%          ", field.meaning);
     }
     fputs("%\n%   The states:\n", o);

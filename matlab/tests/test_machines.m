@@ -106,7 +106,8 @@ for i = 1:size(runs, 1)
         assert(~isempty(strfind(help_text, part)), 'help kxvlibr.%s lacks %s', name, part);
     end
     for f = filled
-        assert(~isempty(strfind(help_text, [f.name ' ['])), 'help kxvlibr.%s: %s', name, f.name);
+        assert(~isempty(strfind(help_text, [' ' f.name ' ['])) || ...
+               ~isempty(strfind(help_text, [' ' f.name ': '])), 'help kxvlibr.%s: %s', name, f.name);
     end
 end
 older = kxvlibr.study('chiller');
