@@ -294,7 +294,7 @@ static void write_function(const char* folder, const kxv_info* f) {
             "[status, varargout{1:max(nargout, 1)}] = kxvlibr.gateway(%d, nargout, varargin{:});\n"
             "if any(status(:))\n"
             "    [varargout{1:max(nargout, 1)}] = kxvlibr.function_call(%d, nargout, "
-            "varargin{:});\n"
+            "{status, varargout}, varargin{:});\n"
             "end\nend\n",
             (int)f->id, (int)f->id);
     close_file(o);

@@ -1,8 +1,9 @@
-function varargout = function_call(id, wanted, varargin)
+function varargout = function_call(id, wanted, done, varargin)
 %FUNCTION_CALL  A call of a function of the package, as each function's file
 %   makes it when the gateway declines the call or a state has status bits
 %   to report: kxvlibr.enthalpy(Tc, X, P) is kxvlibr.function_call(id of
-%   enthalpy, nargout, Tc, X, P). It checks the call against the C API's
+%   enthalpy, nargout, done, Tc, X, P), done the gateway's {status, results}
+%   of the plain call (or its refusal). It checks the call against the C API's
 %   description (kxvlibr.description), expands the inputs to one size
 %   (scalars and singleton dimensions, as implicit expansion does), makes
 %   one call of the C API over every state (kxvlibr.gateway) and turns each
@@ -91,8 +92,13 @@ if any(counts ~= 1)
     in = expanded(f, in);
 end
 
-out = cell(1, max(wanted, 1));
-[status, out{:}] = kxvlibr.gateway(f.id, wanted, in{:});
+% The plain call's results when the gateway computed it; else its call now.
+status = done{1};
+out = done{2};
+if any(bitand(status(:), d.bits.call))
+    out = cell(1, max(wanted, 1));
+    [status, out{:}] = kxvlibr.gateway(f.id, wanted, in{:});
+end
 if any(bitand(status(:), d.bits.call))
     error('kxvlibr:internal', 'kxvlibr.%s: the gateway declined a checked call', f.name);
 end
