@@ -72,7 +72,7 @@ if wanted > outputs + slopes
                      plural(outputs), their{1 + (outputs == 1)}, count, wanted));
 end
 
-% The inputs as real double arrays, expanded to one size.
+% The inputs as real double arrays.
 in = args(1:n_in);
 counts = zeros(1, n_in);
 for j = 1:n_in
@@ -88,19 +88,19 @@ for j = 1:n_in
     end
     counts(j) = numel(a);
 end
-if any(counts ~= 1)
-    in = expanded(f, in);
-end
-
-% The plain call's results when the gateway computed it; else its call now.
+% The plain call's results when the gateway computed it; else the call of
+% the inputs expanded to one size.
 status = done{1};
 out = done{2};
-if any(bitand(status(:), d.bits.call))
+if isscalar(status) && bitand(status, d.bits.call)
+    if any(counts ~= 1)
+        in = expanded(f, in);
+    end
     out = cell(1, max(wanted, 1));
     [status, out{:}] = kxvlibr.gateway(f.id, wanted, in{:});
-end
-if any(bitand(status(:), d.bits.call))
-    error('kxvlibr:internal', 'kxvlibr.%s: the gateway declined a checked call', f.name);
+    if isscalar(status) && bitand(status, d.bits.call)
+        error('kxvlibr:internal', 'kxvlibr.%s: the gateway declined a checked call', f.name);
+    end
 end
 if any(status(:))
     out = reported(d.bits, form, status, in, out, outputs, strict);
@@ -140,17 +140,18 @@ end
 end
 
 % The status rule, state by state in order up to the first that raises an
-
 % error.
 function out = reported(bits, form, status, in, out, outputs, strict)
-failed = bitand(status, bits.failed) ~= 0;
-errors = bitand(status, bits.error) ~= 0;
-stop = find(errors | (strict & failed), 1);
-last = stop;
-if isempty(stop)
-    last = numel(status);
+stopping = bits.error;
+if strict
+    stopping = bitor(stopping, bits.failed);
 end
-warned = bitand(status(1:last), bits.warning);
+stop = find(bitand(status, stopping), 1);
+if isempty(stop)
+    warned = bitand(status, bits.warning);
+else
+    warned = bitand(status(1:stop), bits.warning);
+end
 warned = warned(warned ~= 0);
 if ~isempty(warned)
     % The distinct masks in the order the states meet them (mostly one),
@@ -184,16 +185,19 @@ if ~isempty(warned)
     end
     warning(backtrace.state, 'backtrace');
 end
-if ~isempty(stop) && errors(stop)
+if ~isempty(stop) && bitand(status(stop), bits.error)
     bits = bitand([form.checks.bit], bitand(status(stop), bits.error)) ~= 0;
     error('kxvlibr:range', '%s', strjoin({form.checks(bits).text}, char(10)));
 end
 if ~isempty(stop)
     bits = bitand([form.flags.bit], bitand(status(stop), bits.failed)) ~= 0;
-    flag_error(form, form.flags(bits), status(stop), cellfun(@(a) a(stop), in));
+    flag_error(form, form.flags(bits), status(stop), cellfun(@(a) a(min(stop, end)), in));
 end
-for k = 1:min(outputs, numel(out))
-    out{k}(failed) = NaN;
+failed = bitand(status, bits.failed) ~= 0;
+if any(failed(:))
+    for k = 1:min(outputs, numel(out))
+        out{k}(failed) = NaN;
+    end
 end
 for flag = form.flags(bitand([form.flags.bit], bits.no_vapour) ~= 0)
     if flag.output <= numel(out)
