@@ -17,9 +17,10 @@ function s = study(machine, varargin)
 %   cannot run), lowest_margin (K, the lowest solution state above its
 %   crystallisation line, negative where a design crosses it) and
 %   lowest_state (the number of that state), the duties, pressures and the
-%   others; and reason, a cell of texts: why the design cannot run, '' where
-%   it runs. Each design gives the bits it gives alone, as in the Python
-%   package's kxvlibr.study.
+%   others; reason, a cell of texts: why the design cannot run, '' where it
+%   runs; and crystallises, true where the design was refused because its
+%   solution would crystallise. Each design gives the bits it gives alone,
+%   as in the Python package's kxvlibr.study.
 %
 %   See also kxvlibr.single_effect, kxvlibr.double_effect, kxvlibr.heat_transformer.
 info = [];
@@ -57,4 +58,9 @@ for field = info.fields(:)'
     end
 end
 s.reason = reshape(reason, shape);
+% Whether the design was refused because its solution would crystallise,
+% as the C API describes each reason.
+d = kxvlibr.description();
+crystallisation = [d.reasons.crystallisation];
+s.crystallises = reshape(crystallisation(r.reason + 1), shape);
 end

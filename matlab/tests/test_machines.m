@@ -11,6 +11,7 @@ assert(~isempty(host), 'KXVLIBR_KXVHOST names kxvhost');
 d = kxvlibr.description();
 lastwarn('');
 same = @(a, b) isequal(typecast(a(:), 'uint64'), typecast(b(:), 'uint64'));
+feasible_of = @(s) cellfun(@isempty, s.reason);
 
 % The names a machine is called by: its own and its older ones, each with
 % kxvhost's word for it (a command line writes '-' for '_').
@@ -207,12 +208,18 @@ two = kxvlibr.study('double_effect', 'absorber', A, 'condenser', A + 5, 'generat
                     'threads', int32(2));
 m = d.machines(strcmp({d.machines.name}, 'double_effect'));
 scalars = m.fields([m.fields.used] == 1 & [m.fields.columns] == 1);
-assert(isequal(sort(fieldnames(one)'), sort({scalars.name})), 'the study''s fields');
+assert(isequal(sort(fieldnames(one)'), sort([{scalars.name}, {'crystallises'}])), ...
+       'the study''s fields: the record''s single values, reason and crystallises');
 assert(isequal(size(one.COP), size(A)) && iscellstr(one.reason));
-for f = setdiff(fieldnames(one)', {'reason'})
+for f = setdiff(fieldnames(one)', {'reason', 'crystallises'})
     assert(same(one.(f{1}), two.(f{1})), 'threads change %s', f{1});
 end
-assert(isequal(one.reason, two.reason));
+assert(isequal(one.reason, two.reason) && isequal(one.crystallises, two.crystallises));
+% A design refused because it would crystallise says so in its reason.
+assert(any(one.crystallises(:)) && ~any(one.crystallises(feasible_of(one))), 'crystallises');
+crossing = one.reason(one.crystallises);
+assert(all(~cellfun(@isempty, regexp(crossing, 'crystallisation line'))), ...
+       'a crystallising design''s reason names the crystallisation line');
 for k = 1:numel(A)
     alone = kxvlibr.study('double_effect', 'absorber', A(k), 'condenser', A(k) + 5, ...
                           'generator', G(k));
