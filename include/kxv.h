@@ -626,6 +626,76 @@ KXV_CAPI kxv_status kxv_heat_transformer_array(size_t n, const double* T_evap, c
 KXV_CAPI size_t kxv_machine_reason(const kxv_machine_result* result, char* text, size_t size);
 KXV_CAPI size_t kxv_machine_report(const kxv_machine_result* result, char* text, size_t size);
 
+/* ---- The single effect from its water circuits: sizing and rating -------------
+ * Hot water heats the generator; cooling water runs through the absorber and
+ * then the condenser (or is split between them); chilled water is cooled in
+ * the evaporator. Every exchanger is counterflow, of conductance UA (kW/K),
+ * the solution heat exchanger too. A circuit's fluid has a constant heat
+ * capacity, one of its inputs: its temperature runs linear in the duty. */
+
+typedef struct kxv_circuit {
+    double T_in; /* degC, the inlet temperature */
+    double m;    /* kg/s */
+    double cp;   /* J/(g K), constant along the circuit (water: 4.18 to 4.21 from
+                    5 to 95 degC, kxv_cp(T, 0, P)) */
+} kxv_circuit;
+
+typedef struct kxv_chiller_circuits {
+    kxv_circuit hot;       /* into the generator */
+    kxv_circuit cooling;   /* into the absorber (series: then the condenser) */
+    kxv_circuit chilled;   /* into the evaporator */
+    int parallel;          /* 0: series, absorber then condenser; 1: split between them */
+    double absorber_share; /* parallel: the cooling water's share through the absorber */
+} kxv_chiller_circuits;
+
+/* The exchangers, in the order of the arrays below. */
+#define KXV_HX_GENERATOR 0
+#define KXV_HX_ABSORBER 1
+#define KXV_HX_CONDENSER 2
+#define KXV_HX_EVAPORATOR 3
+#define KXV_HX_SOLUTION 4
+#define KXV_HX_COUNT 5
+
+/* Why a sizing or a rating has no result; KXV_RATED when it has one. */
+typedef enum kxv_rating_reason {
+    KXV_RATED = 0,
+    KXV_RATING_NOT_FINITE,   /* an input is NaN or infinite (where: the circuit 0 hot,
+                                1 cooling, 2 chilled, or 3 + the exchanger's UA) */
+    KXV_RATING_UA,           /* a conductance not above 0 (where: the exchanger) */
+    KXV_RATING_CIRCUIT,      /* a circuit's flow or heat capacity not above 0, or the
+                                absorber's share outside 0 to 1 (where: the circuit) */
+    KXV_RATING_CHILLED_COLD, /* the chilled water at or below 0 degC, or colder than the
+                                cooling water lets the evaporator go without the
+                                absorber's solution crystallising (value: the inlets) */
+    KXV_RATING_HOT_COLD,     /* the hot water does not boil the weak solution even through
+                                exchangers without limit (value: hot water, boiling point) */
+    KXV_RATING_CROSSES,      /* an exchanger's streams' temperatures meet or cross
+                                (where: the exchanger; value: the closest difference, K) */
+    KXV_RATING_FREEZES,      /* the operating point's evaporator at or below 0 degC: its
+                                water would freeze (value: its temperature) */
+    KXV_RATING_MACHINE,      /* the machine cannot run (machine.reason says why) */
+    KXV_RATING_NO_SOLUTION,  /* the rating's solve found no operating point */
+    KXV_RATING_REASON_COUNT
+} kxv_rating_reason;
+
+typedef struct kxv_rating_result {
+    int reason;                 /* a kxv_rating_reason */
+    int where;                  /* the circuit or the exchanger the reason names */
+    int passes;                 /* the rating's Newton passes (0 for a sizing) */
+    int evaluations;            /* machines computed in the solve */
+    double value[3];            /* the values the reason names */
+    double UA[KXV_HX_COUNT];    /* kW/K: a sizing's result, a rating's input */
+    double pinch[KXV_HX_COUNT]; /* K, the closest the two streams come in each */
+    double T_hot_out;           /* degC, the hot water leaving the generator */
+    double T_cooling_abs;       /* degC, the cooling water leaving the absorber */
+    double T_cooling_cond;      /* degC, the cooling water leaving the condenser */
+    double T_cooling_out;       /* degC, the cooling water leaving the machine */
+    double T_chilled_out;       /* degC, the chilled water leaving the evaporator */
+    kxv_machine_result machine; /* the machine at its operating point; its design row
+                                   holds the internal temperatures, effectiveness and
+                                   pump flow */
+} kxv_rating_result;
+
 #ifdef __cplusplus
 }
 #endif
