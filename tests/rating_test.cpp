@@ -201,7 +201,7 @@ TEST(Sizing, ExchangersWhoseStreamsMeetOrCrossAreRefused) {
 TEST(Rating, AtTheConductancesASizingGaveReproducesTheDesign) {
     std::mt19937_64 rng(28);
     auto u = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
-    int trips = 0, passes = 0, most = 0;
+    int trips = 0, passes = 0, most = 0, evaluations = 0;
     double worst_T = 0.0, worst_Q = 0.0;
     for (int i = 0; i < 80; ++i) {
         const double T_evap = u(3.0, 10.0), T_abs = u(30.0, 40.0);
@@ -219,6 +219,7 @@ TEST(Rating, AtTheConductancesASizingGaveReproducesTheDesign) {
         ASSERT_EQ(r.reason, KXV_RATED) << i << ": " << mc::rating_reason_text(r);
         ++trips;
         passes += r.passes;
+        evaluations += r.evaluations;
         most = std::max(most, r.passes);
         for (int k = 0; k < 4; ++k) {
             EXPECT_NEAR(r.machine.design[k], design[k], 1e-8) << i << " input " << k;
@@ -238,9 +239,10 @@ TEST(Rating, AtTheConductancesASizingGaveReproducesTheDesign) {
     }
     EXPECT_GE(trips, 40);
     std::printf(
-        "%d round trips: %.2f Newton passes on average, at most %d; the largest error "
-        "%.2e K, %.2e of a duty\n",
-        trips, static_cast<double>(passes) / trips, most, worst_T, worst_Q);
+        "%d round trips: %.2f Newton passes (%.2f machines computed) on average, at most %d "
+        "passes; the largest error %.2e K, %.2e of a duty\n",
+        trips, static_cast<double>(passes) / trips, static_cast<double>(evaluations) / trips, most,
+        worst_T, worst_Q);
 }
 
 // From a cold start across the map: hot water 70 to 130 degC, cooling
@@ -252,7 +254,7 @@ TEST(Rating, AtTheConductancesASizingGaveReproducesTheDesign) {
 // circuits cannot drive, where its capacity fades out.
 TEST(Rating, FromAColdStartAcrossTheMap) {
     const double* UA = worked_UA();
-    int rated = 0, passes = 0;
+    int rated = 0, passes = 0, evaluations = 0;
     for (double hot = 70.0; hot <= 130.0; hot += 5.0)
         for (double cool = 20.0; cool <= 35.0; cool += 2.5)
             for (double chill = 5.0; chill <= 15.0; chill += 2.5) {
@@ -282,6 +284,7 @@ TEST(Rating, FromAColdStartAcrossTheMap) {
                 }
                 ++rated;
                 passes += r.passes;
+                evaluations += r.evaluations;
                 const kxv_machine_result& m = r.machine;
                 EXPECT_GT(m.COP, 0.0) << where;
                 EXPECT_LT(m.COP, reversible_cop(c)) << where;
@@ -298,8 +301,11 @@ TEST(Rating, FromAColdStartAcrossTheMap) {
                     EXPECT_NEAR(s.UA[k] / UA[k], 1.0, 1e-9) << where << " exchanger " << k;
             }
     EXPECT_GE(rated, 200);
-    std::printf("%d of %d ratings across the map: %.2f Newton passes on average\n", rated,
-                13 * 7 * 5, static_cast<double>(passes) / rated);
+    std::printf(
+        "%d of %d ratings across the map: %.2f Newton passes (%.2f machines computed) "
+        "on average\n",
+        rated, 13 * 7 * 5, static_cast<double>(passes) / rated,
+        static_cast<double>(evaluations) / rated);
 }
 
 // Along lines of the map where the machine runs: more capacity with hotter

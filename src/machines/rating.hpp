@@ -54,13 +54,13 @@ constexpr double kGaussW[4] = {0.36268378337836177, 0.31370664587788705, 0.22238
                                0.10122853629037669};
 // Panels per smooth stretch of an exchanger: the integral has converged to
 // round-off (see the tests).
-constexpr int kPanels = 3;
+constexpr int kPanels = 2;
 
 // The rating's Newton solve.
 constexpr int kRatingPasses = 40;
 constexpr double kRatingTolerance = 1e-13;  // the effectiveness needed minus given, each exchanger
-constexpr double kRatingRoundOff = 1e-11;   // the same, where the last step need not lower it
-constexpr double kRatingLastStep = 1e-9;    // K (and effectiveness): a last step
+constexpr double kRatingRoundOff = 2e-12;   // the same, where the last step need not lower it
+constexpr double kRatingLastStep = 1e-10;   // K (and effectiveness): a last step
 constexpr int kRatingHalvings = 30;
 constexpr double kRatingStep = 1e-6;    // K (and effectiveness): the differences' step
 constexpr double kRatingMaxMove = 8.0;  // K, the largest move of one step
@@ -403,28 +403,39 @@ void rate_single_effect(P& p, const double* UA, double m_pump, const kxv_chiller
     }
     if (!started) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
-    bool converged = false;
-    for (int pass = 1; pass <= kRatingPasses; ++pass) {
-        if ((converged = d::largest(F) < kRatingTolerance)) break;
-        r->passes = pass;
-        // The Jacobian by forward differences (backward where forward
-        // leaves the region where the machine runs).
-        double J[kN][kN], F_h[kN];
+    // The Jacobian by forward differences (backward where forward leaves
+    // the region where the machine runs); false where neither runs.
+    double J[kN][kN];
+    auto differences = [&]() {
         for (int j = 0; j < kN; ++j) {
-            double x_h[kN];
+            double x_h[kN], F_h[kN];
             for (int i = 0; i < kN; ++i) x_h[i] = x[i];
             double h = kRatingStep;
             x_h[j] = x[j] + h;
             if (!residual(x_h, F_h, &trial)) {
                 h = -h;
                 x_h[j] = x[j] + h;
-                if (!residual(x_h, F_h, &trial)) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+                if (!residual(x_h, F_h, &trial)) return false;
             }
             for (int i = 0; i < kN; ++i) J[i][j] = (F_h[i] - F[i]) / h;
         }
-        double dx[kN];
-        for (int i = 0; i < kN; ++i) dx[i] = -F[i];
-        if (!d::linear_solve(J, dx)) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+        return true;
+    };
+    // Newton steps; after the first, the Jacobian follows Broyden's update
+    // while full steps succeed, and is taken afresh by differences when a
+    // step must be shortened or fails.
+    bool converged = false, fresh = false;
+    for (int pass = 1; pass <= kRatingPasses; ++pass) {
+        if ((converged = d::largest(F) < kRatingTolerance)) break;
+        r->passes = pass;
+        if (!fresh && pass == 1 && !differences()) break;
+        fresh = fresh || pass == 1;
+        double a[kN][kN], dx[kN];
+        for (int i = 0; i < kN; ++i) {
+            dx[i] = -F[i];
+            for (int j = 0; j < kN; ++j) a[i][j] = J[i][j];
+        }
+        if (!d::linear_solve(a, dx)) break;
         // At most kRatingMaxMove K, and the effectiveness at most half way
         // to 0 or 1.
         double t = 1.0;
@@ -435,8 +446,9 @@ void rate_single_effect(P& p, const double* UA, double m_pump, const kxv_chiller
         double norm = 0.0;
         for (double f : F) norm += f * f;
         bool moved = false;
+        double F_t[kN], step = 0.0;
         for (int k = 0; k < kRatingHalvings && !moved; ++k, t *= 0.5) {
-            double x_t[kN], F_t[kN];
+            double x_t[kN];
             for (int i = 0; i < kN; ++i) x_t[i] = x[i] + t * dx[i];
             if (!residual(x_t, F_t, &trial)) continue;
             double norm_t = 0.0;
@@ -445,14 +457,33 @@ void rate_single_effect(P& p, const double* UA, double m_pump, const kxv_chiller
             const bool last =
                 t == 1.0 && d::largest(dx) < kRatingLastStep && d::largest(F_t) < kRatingRoundOff;
             if (!(norm_t <= (1.0 - 1e-4 * t) * norm) && !last) continue;
-            for (int i = 0; i < kN; ++i) x[i] = x_t[i], F[i] = F_t[i];
+            for (int i = 0; i < kN; ++i) x[i] = x_t[i];
             moved = true;
             converged = last;
+            step = t;
         }
         if (converged) break;
-        if (!moved) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+        if (!moved && fresh) break;
+        if (moved && step == 1.0) {
+            // Broyden: J += (dF - J dx) dx' / (dx' dx).
+            double dx2 = 0.0;
+            for (double v : dx) dx2 += v * v;
+            for (int i = 0; i < kN; ++i) {
+                double Jdx = 0.0;
+                for (int j = 0; j < kN; ++j) Jdx += J[i][j] * dx[j];
+                const double u = (F_t[i] - F[i] - Jdx) / dx2;
+                for (int j = 0; j < kN; ++j) J[i][j] += u * dx[j];
+            }
+        }
+        if (moved)
+            for (int i = 0; i < kN; ++i) F[i] = F_t[i];
+        fresh = false;
+        if (!(moved && step == 1.0)) {
+            if (!differences()) break;
+            fresh = true;
+        }
     }
-    if (!converged && !(d::largest(F) < kRatingTolerance))
+    if (!converged && !(d::largest(F) < kRatingRoundOff))
         return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
     // The operating point with the library's crystallisation line.
