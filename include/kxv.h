@@ -696,6 +696,49 @@ typedef struct kxv_rating_result {
                                    pump flow */
 } kxv_rating_result;
 
+/* ---- Sizings and ratings in arrays ----------------------------------------------
+ * A row of KXV_RATING_INPUTS columns: a sizing's first six are the single
+ * effect's design (T_evap, T_abs, T_cond, T_gen, effectiveness, m_pump), a
+ * rating's the five conductances in the exchangers' order and the pump
+ * flow; both end with the circuits' eleven: T_hot, m_hot, cp_hot,
+ * T_cooling, m_cooling, cp_cooling, T_chilled, m_chilled, cp_chilled,
+ * parallel (0: series), absorber_share. kxv_rating_input_describe tells
+ * each column (the kxv_machine_input's bound_reason a kxv_rating_reason, or
+ * for the machine's own columns a kxv_reason). */
+#define KXV_SIZING 0
+#define KXV_RATING 1
+#define KXV_RATING_INPUTS 17
+
+/* n sizings or ratings (kind): inputs[k] is the array of n values of column
+ * k (NULL: its default for every row). Each result is the one its row gives
+ * alone, to the bit, whatever the thread count. KXV_OK, KXV_INFEASIBLE when
+ * a row has no result (its reason says why), or a KXV_BAD_* bit (no such
+ * kind: KXV_BAD_FUNCTION). */
+KXV_CAPI kxv_status kxv_single_effect_rating_array(int kind, size_t n, const double* const* inputs,
+                                                   kxv_rating_result* results, int threads);
+
+/* Column k of a kind's rows (0 <= k < KXV_RATING_INPUTS); KXV_BAD_FUNCTION
+ * for no such kind or column, KXV_BAD_POINTER for a null input. */
+KXV_CAPI kxv_status kxv_rating_input_describe(int kind, int k, kxv_machine_input* input);
+
+/* A field of kxv_rating_result whose value is a whole kxv_machine_result
+ * (described by kxv_machine_field_describe). */
+#define KXV_FIELD_MACHINE 2
+
+/* The fields of kxv_rating_result in its order, as for the machines' result
+ * (columns 1, used = rows). */
+KXV_CAPI int kxv_rating_field_count(void);
+KXV_CAPI kxv_status kxv_rating_field_describe(int k, kxv_machine_field* field);
+
+/* A rating's reason. where: 0 nothing; 3 a circuit (0 hot, 1 cooling,
+ * 2 chilled; for not_finite 3 + an exchanger is its conductance); 4 an
+ * exchanger. input: refused on its inputs, before any machine is computed. */
+KXV_CAPI kxv_status kxv_rating_reason_describe(kxv_rating_reason r, kxv_reason_info* info);
+
+/* Why a sizing or a rating has no result ("" when it has one), written as
+ * kxv_message writes. */
+KXV_CAPI size_t kxv_rating_reason_text(const kxv_rating_result* result, char* text, size_t size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -43,6 +43,7 @@
 
 #include "cycle.hpp"
 #include "kxv.h"
+#include "machines.hpp"
 #include "solve.hpp"
 
 namespace kxv::machines {
@@ -94,6 +95,17 @@ double conductance_split(F&& dT, double a, double c, double b, int panels, doubl
 
 // Why a sizing or a rating has no result ("" when it has one).
 std::string rating_reason_text(const kxv_rating_result& r);
+
+// A row of inputs: the machine's six (a sizing: its design; a rating: the
+// five conductances and the pump flow), then the circuits' eleven.
+constexpr int kRatingCircuitColumns = 11;
+int rating_input_count();
+kxv_machine_input rating_input(int kind, int k);  // kind: KXV_SIZING or KXV_RATING
+int rating_field_count();
+kxv_machine_field rating_field(int k);
+const kxv_reason_info& rating_reason(kxv_rating_reason r);
+// The circuits from their eleven columns.
+void circuits_from_row(const double* row, kxv_chiller_circuits* c);
 
 // A counterflow exchanger's effectiveness at NTU = UA / C_min and capacity
 // ratio C_min / C_max (0: one side isothermal), in a form without
