@@ -114,13 +114,21 @@ TEST(Sizing, TheWorkedDesignsExchangers) {
 // integrand (the test's own flashes, 4000 steps on each side of the
 // bubble point).
 TEST(Sizing, TheConductanceIntegralConverges) {
-    const kxv_rating_result fine = size(kDesign, kCircuits, 64);
-    ASSERT_EQ(fine.reason, KXV_RATED);
-    for (int panels : {1, 2, 4, 8, 16, 32}) {
-        const kxv_rating_result r = size(kDesign, kCircuits, panels);
-        for (int k = 0; k < KXV_HX_COUNT; ++k)
-            EXPECT_NEAR(r.UA[k] / fine.UA[k], 1.0, 2e-9) << panels << " panels, exchanger " << k;
+    // The worked circuits, and circuits whose streams come within 0.2 K
+    // (generator) and 1 K (absorber) of the solution's.
+    const kxv_chiller_circuits tight = {
+        {85.2, 3.0, 4.19}, {34.0, 2.0, 4.19}, {6.0, 3.0, 4.19}, 0, 0.5};
+    for (const kxv_chiller_circuits& c : {kCircuits, tight}) {
+        const kxv_rating_result fine = size(kDesign, c, 64);
+        ASSERT_EQ(fine.reason, KXV_RATED) << mc::rating_reason_text(fine);
+        for (int panels : {1, 2, 4, 8, 16, 32}) {
+            const kxv_rating_result r = size(kDesign, c, panels);
+            for (int k = 0; k < KXV_HX_COUNT; ++k)
+                EXPECT_NEAR(r.UA[k] / fine.UA[k], 1.0, 2e-9)
+                    << panels << " panels, exchanger " << k << ", pinch " << r.pinch[k];
+        }
     }
+    const kxv_rating_result fine = size(kDesign, kCircuits, 64);
     // The generator by Simpson's rule.
     mc::LibraryProperties p;
     const kxv_machine_result& m = fine.machine;
@@ -149,7 +157,9 @@ TEST(Sizing, TheConductanceIntegralConverges) {
 
 // Exchangers whose streams meet or cross are refused, at the bound: the hot
 // water entering exactly at the temperature the strong solution leaves the
-// generator at, and one ulp either side of it.
+// generator at, and one ulp below; a microkelvin above it runs (closer
+// than the flash's round-off, some 1e-12 K, the streams cannot be told
+// apart), with a large UA.
 TEST(Sizing, ExchangersWhoseStreamsMeetOrCrossAreRefused) {
     kxv_chiller_circuits c = kCircuits;
     c.hot.m = 50.0;
@@ -165,7 +175,7 @@ TEST(Sizing, ExchangersWhoseStreamsMeetOrCrossAreRefused) {
               "its circuit cannot carry that duty");
     c.hot.T_in = std::nextafter(T4, 0.0);
     EXPECT_EQ(size(kDesign, c).reason, KXV_RATING_CROSSES);
-    c.hot.T_in = std::nextafter(T4, 100.0);
+    c.hot.T_in = T4 + 1e-6;
     r = size(kDesign, c);
     EXPECT_EQ(r.reason, KXV_RATED) << mc::rating_reason_text(r);
     EXPECT_GT(r.pinch[KXV_HX_GENERATOR], 0.0);

@@ -53,9 +53,9 @@ constexpr double kGaussX[4] = {0.18343464249564978, 0.525532409916329, 0.7966664
                                0.9602898564975362};
 constexpr double kGaussW[4] = {0.36268378337836177, 0.31370664587788705, 0.22238103445337434,
                                0.10122853629037669};
-// Panels per smooth stretch of an exchanger: the integral has converged to
-// round-off (see the tests).
-constexpr int kPanels = 2;
+// Equal panels in each graded one (see conductance): the integral has
+// converged to the flash's round-off with one (see the tests).
+constexpr int kPanels = 1;
 
 // The rating's Newton solve.
 constexpr int kRatingPasses = 40;
@@ -66,31 +66,52 @@ constexpr int kRatingHalvings = 30;
 constexpr double kRatingStep = 1e-6;    // K (and effectiveness): the differences' step
 constexpr double kRatingMaxMove = 8.0;  // K, the largest move of one step
 
-// Integral of 1 / dT(Q) over [a, b] by `panels` panels of 8-point Gauss;
-// *lowest becomes the least dT met. NaN where dT is not above 0 or NaN.
+// Integral of 1 / dT(Q) over [a, b] by 8-point Gauss on panels graded
+// toward the end where the streams come closest: from one boundary to the
+// next the difference would double were it straight in the duty, so that
+// the nearest pole of 1 / dT lies a panel's width away from each panel and
+// eight points give its integral to round-off however close the streams
+// come. Each graded panel is cut into `panels` equal ones. d_a and d_b:
+// dT at the ends. *lowest becomes the least dT met; NaN where dT is not
+// above 0 or NaN.
 template <class F>
-double conductance(F&& dT, double a, double b, int panels, double* lowest) {
+double conductance(F&& dT, double a, double b, double d_a, double d_b, int panels, double* lowest) {
+    for (double d : {d_a, d_b}) *lowest = d < *lowest || std::isnan(d) ? d : *lowest;
+    if (!(d_a > 0.0 && d_b > 0.0)) return std::numeric_limits<double>::quiet_NaN();
+    const double small = std::fmin(d_a, d_b), big = std::fmax(d_a, d_b);
+    const double from = d_a <= d_b ? a : b, span = d_a <= d_b ? b - a : a - b;
+    constexpr int kMostGraded = 60;
+    double edges[kMostGraded + 2] = {0.0};
+    int n = 1;
+    for (double level = 2.0 * small; level < big && n <= kMostGraded; level *= 2.0)
+        edges[n++] = (level - small) / (big - small);
+    edges[n++] = 1.0;
     double sum = 0.0;
-    const double half = 0.5 * (b - a) / panels;
-    for (int k = 0; k < panels; ++k) {
-        const double mid = a + (2 * k + 1) * half;
-        double panel = 0.0;
-        for (int i = 0; i < 4; ++i)
-            for (double side : {-1.0, 1.0}) {
-                const double d = dT(mid + side * kGaussX[i] * half);
-                *lowest = d < *lowest || std::isnan(d) ? d : *lowest;
-                panel += kGaussW[i] / d;
-            }
-        sum += panel * half;
+    for (int e = 0; e + 1 < n; ++e) {
+        const double half = 0.5 * (edges[e + 1] - edges[e]) * span / panels;
+        for (int k = 0; k < panels; ++k) {
+            const double mid = from + edges[e] * span + (2 * k + 1) * half;
+            double panel = 0.0;
+            for (int i = 0; i < 4; ++i)
+                for (double side : {-1.0, 1.0}) {
+                    const double d = dT(mid + side * kGaussX[i] * half);
+                    *lowest = d < *lowest || std::isnan(d) ? d : *lowest;
+                    panel += kGaussW[i] / d;
+                }
+            sum += panel * std::fabs(half);
+        }
     }
     return sum;
 }
 
 // The integral over [a, b] split at c when c lies inside.
 template <class F>
-double conductance_split(F&& dT, double a, double c, double b, int panels, double* lowest) {
-    if (!(c > a && c < b)) return conductance(dT, a, b, panels, lowest);
-    return conductance(dT, a, c, panels, lowest) + conductance(dT, c, b, panels, lowest);
+double conductance_split(F&& dT, double a, double c, double b, double d_a, double d_b, int panels,
+                         double* lowest) {
+    if (!(c > a && c < b)) return conductance(dT, a, b, d_a, d_b, panels, lowest);
+    const double d_c = dT(c);
+    return conductance(dT, a, c, d_a, d_c, panels, lowest) +
+           conductance(dT, c, b, d_c, d_b, panels, lowest);
 }
 
 // Why a sizing or a rating has no result ("" when it has one).
@@ -142,10 +163,10 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
         const double Q = m.Q_gen, C = c.hot.m * c.hot.cp, h3 = s[2].h;
         out->T_hot_out = c.hot.T_in - Q / C;
         auto dT = [&](double q) { return c.hot.T_in - (Q - q) / C - weak(h3 + q / m1); };
-        double low = std::fmin(out->T_hot_out - s[2].T, c.hot.T_in - s[3].T);
-        const double q_b = m1 * (h_b - h3);
-        if (q_b > 0.0 && q_b < Q) low = std::fmin(low, c.hot.T_in - (Q - q_b) / C - T_b);
-        UA[KXV_HX_GENERATOR] = conductance_split(dT, 0.0, q_b, Q, panels, &low);
+        const double d_0 = out->T_hot_out - s[2].T, d_Q = c.hot.T_in - s[3].T;
+        double low = std::fmin(d_0, d_Q);
+        UA[KXV_HX_GENERATOR] =
+            conductance_split(dT, 0.0, m1 * (h_b - h3), Q, d_0, d_Q, panels, &low);
         pinch[KXV_HX_GENERATOR] = low;
     }
     // Absorber: the cooling water in at the cold end, where state 1 leaves.
@@ -156,8 +177,9 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
         out->T_cooling_abs = c.cooling.T_in + Q / C_abs;
         auto mixture = [&](double q) { return flash(p, (H_in - q) / m1, P_low, X1).T; };
         auto dT = [&](double q) { return mixture(q) - (c.cooling.T_in + (Q - q) / C_abs); };
-        double low = std::fmin(mixture(0.0) - out->T_cooling_abs, s[0].T - c.cooling.T_in);
-        UA[KXV_HX_ABSORBER] = conductance(dT, 0.0, Q, panels, &low);
+        const double d_0 = mixture(0.0) - out->T_cooling_abs, d_Q = s[0].T - c.cooling.T_in;
+        double low = std::fmin(d_0, d_Q);
+        UA[KXV_HX_ABSORBER] = conductance(dT, 0.0, Q, d_0, d_Q, panels, &low);
         pinch[KXV_HX_ABSORBER] = low;
     }
     // Condenser and evaporator: C ln(dT_in / dT_out), the difference least
@@ -185,8 +207,10 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
     {
         const double Q = m.Q_shx, h2 = s[1].h, h5 = s[4].h;
         auto dT = [&](double q) { return flash(p, h5 + q / m4, P_high, X4).T - weak(h2 + q / m1); };
-        double low = std::fmin(s[4].T - s[1].T, s[3].T - s[2].T);
-        UA[KXV_HX_SOLUTION] = conductance_split(dT, 0.0, m1 * (h_b - h2), Q, panels, &low);
+        const double d_0 = s[4].T - s[1].T, d_Q = s[3].T - s[2].T;
+        double low = std::fmin(d_0, d_Q);
+        UA[KXV_HX_SOLUTION] =
+            conductance_split(dT, 0.0, m1 * (h_b - h2), Q, d_0, d_Q, panels, &low);
         pinch[KXV_HX_SOLUTION] = low;
     }
     for (int k = 0; k < KXV_HX_COUNT; ++k)
