@@ -43,41 +43,50 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // and the circuits (both kinds' last eleven). name, option, words, unit,
 // meaning, default, low, high, low included, high included, the reason of
 // a value outside.
-#define KXV_UA(name, option, words, value)                                \
-    {                                                                     \
-        name, option, words, "kW/K",                                      \
-            "the exchanger's conductance: its heat-transfer coefficient " \
-            "times its area",                                             \
-            value, 0.0, kInf, 0, 0, KXV_RATING_UA, {                      \
-            -1, -1                                                        \
-        }                                                                 \
-    }
-#define KXV_FLOW(name, option, words, value)                                            \
-    {                                                                                   \
-        name, option, words, "kg/s", "the circuit's mass flow", value, 0.0, kInf, 0, 0, \
-            KXV_RATING_CIRCUIT, {                                                       \
-            -1, -1                                                                      \
-        }                                                                               \
-    }
-#define KXV_CP(name, option, words)                                                                \
-    {                                                                                              \
-        name, option, words, "J/(g K)",                                                            \
-            "the circuit fluid's heat capacity, constant along it (water: 4.18 to 4.21 from 5 to " \
-            "95 "                                                                                  \
-            "C)",                                                                                  \
-            4.19, 0.0, kInf, 0, 0, KXV_RATING_CIRCUIT, {                                           \
-            -1, -1                                                                                 \
-        }                                                                                          \
-    }
+constexpr kxv_machine_input ua_column(const char* name, const char* option, const char* words,
+                                      double value) {
+    return {name,
+            option,
+            words,
+            "kW/K",
+            "the exchanger's conductance: its heat-transfer coefficient times its area",
+            value,
+            0.0,
+            kInf,
+            0,
+            0,
+            KXV_RATING_UA,
+            {-1, -1}};
+}
+constexpr kxv_machine_input flow(const char* name, const char* option, const char* words,
+                                 double value) {
+    return {name, option, words, "kg/s", "the circuit's mass flow", value,
+            0.0,  kInf,   0,     0,      KXV_RATING_CIRCUIT,        {-1, -1}};
+}
+constexpr kxv_machine_input heat_capacity(const char* name, const char* option, const char* words) {
+    return {name,
+            option,
+            words,
+            "J/g-K",
+            "the circuit fluid's heat capacity, constant along it (water: 4.18 to 4.21 from 5 to "
+            "95 C)",
+            4.19,
+            0.0,
+            kInf,
+            0,
+            0,
+            KXV_RATING_CIRCUIT,
+            {-1, -1}};
+}
 
 // The worked design's conductances, rounded: with the circuits' defaults
 // they rate close to the worked design.
 const kxv_machine_input kConductances[KXV_HX_COUNT] = {
-    KXV_UA("UA_gen", "generator-ua", "generator conductance", 0.942122),
-    KXV_UA("UA_abs", "absorber-ua", "absorber conductance", 1.126259),
-    KXV_UA("UA_cond", "condenser-ua", "condenser conductance", 1.229301),
-    KXV_UA("UA_evap", "evaporator-ua", "evaporator conductance", 1.736414),
-    KXV_UA("UA_shx", "solution-hx-ua", "solution heat-exchanger conductance", 0.182017),
+    ua_column("UA_gen", "generator-ua", "generator conductance", 0.942122),
+    ua_column("UA_abs", "absorber-ua", "absorber conductance", 1.126259),
+    ua_column("UA_cond", "condenser-ua", "condenser conductance", 1.229301),
+    ua_column("UA_evap", "evaporator-ua", "evaporator conductance", 1.736414),
+    ua_column("UA_shx", "solution-hx-ua", "solution heat-exchanger conductance", 0.182017),
 };
 
 const kxv_machine_input kCircuitInputs[kRatingCircuitColumns] = {
@@ -93,8 +102,8 @@ const kxv_machine_input kCircuitInputs[kRatingCircuitColumns] = {
      0,
      KXV_RATED,
      {-1, -1}},
-    KXV_FLOW("m_hot", "hot-water-flow", "hot-water flow", 0.6),
-    KXV_CP("cp_hot", "hot-water-cp", "hot-water heat capacity"),
+    flow("m_hot", "hot-water-flow", "hot-water flow", 0.6),
+    heat_capacity("cp_hot", "hot-water-cp", "hot-water heat capacity"),
     {"T_cooling",
      "cooling-water",
      "cooling-water inlet temperature",
@@ -107,8 +116,8 @@ const kxv_machine_input kCircuitInputs[kRatingCircuitColumns] = {
      0,
      KXV_RATED,
      {-1, -1}},
-    KXV_FLOW("m_cooling", "cooling-water-flow", "cooling-water flow", 0.8),
-    KXV_CP("cp_cooling", "cooling-water-cp", "cooling-water heat capacity"),
+    flow("m_cooling", "cooling-water-flow", "cooling-water flow", 0.8),
+    heat_capacity("cp_cooling", "cooling-water-cp", "cooling-water heat capacity"),
     {"T_chilled",
      "chilled-water",
      "chilled-water inlet temperature",
@@ -121,8 +130,8 @@ const kxv_machine_input kCircuitInputs[kRatingCircuitColumns] = {
      0,
      KXV_RATING_CHILLED_COLD,
      {-1, -1}},
-    KXV_FLOW("m_chilled", "chilled-water-flow", "chilled-water flow", 0.7),
-    KXV_CP("cp_chilled", "chilled-water-cp", "chilled-water heat capacity"),
+    flow("m_chilled", "chilled-water-flow", "chilled-water flow", 0.7),
+    heat_capacity("cp_chilled", "chilled-water-cp", "chilled-water heat capacity"),
     {"parallel",
      "parallel",
      "cooling water split",
@@ -149,10 +158,6 @@ const kxv_machine_input kCircuitInputs[kRatingCircuitColumns] = {
      KXV_RATING_CIRCUIT,
      {-1, -1}},
 };
-
-#undef KXV_UA
-#undef KXV_FLOW
-#undef KXV_CP
 
 using R = kxv_rating_result;
 struct Field {
