@@ -25,16 +25,18 @@
 //   solution heat exchanger: both sides sensible (the weak side boils where
 //     it passes its bubble point).
 // Each smooth stretch (split at the bubble points, where the flash's
-// temperature has a kink) is integrated by panels of 8-point Gauss-Legendre.
+// temperature has a kink) is integrated by 8-point Gauss-Legendre on panels
+// graded toward the pinch (see conductance).
 // The condenser (its vapour taken at the condensing temperature) and the
 // evaporator are isothermal on the refrigerant side: UA = C ln(dT_in/dT_out).
 //
 // Rating: the internal temperatures T_evap, T_abs, T_cond, T_gen and the
 // solution heat exchanger's effectiveness are the unknowns of five
 // equations, one for each exchanger: its UA needed is the UA given, in the
-// form of an effectiveness (see rate_single_effect), solved by Newton steps with
-// a line search that keeps the machine running; the Jacobian by forward
-// differences.
+// form of an effectiveness (see rate_single_effect). Newton steps from a
+// cold start solve them, with a line search that keeps the machine running;
+// the Jacobian by forward differences at the start and where a step must
+// be shortened, by Broyden's update after every full step.
 #pragma once
 
 #include <cmath>
