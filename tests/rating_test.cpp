@@ -348,7 +348,8 @@ TEST(Rating, CapacityRisesWithHotWaterAndFallsWithCoolingWater) {
     }
 }
 
-// As every exchanger grows, its streams close in, and the internal
+// As every exchanger grows (to 30 times the worked design's, where the
+// streams come within microkelvins), its streams close in, and the internal
 // temperatures approach the circuits' own: the evaporator the chilled
 // water's outlet, the condenser the cooling water's, the generator the hot
 // water's inlet, the heat exchanger's effectiveness 1.
@@ -356,7 +357,7 @@ TEST(Rating, LargerExchangersApproachTheCircuitsTemperatures) {
     double last = kInf;
     const kxv_chiller_circuits c = at(80.0, 32.0, 12.0);
     kxv_rating_result r{};
-    for (double scale : {1.0, 3.0, 10.0}) {
+    for (double scale : {1.0, 3.0, 10.0, 30.0}) {
         double UA[KXV_HX_COUNT];
         for (int k = 0; k < KXV_HX_COUNT; ++k) UA[k] = scale * worked_UA()[k];
         r = rate(UA, 0.05, c);
@@ -366,12 +367,12 @@ TEST(Rating, LargerExchangersApproachTheCircuitsTemperatures) {
         EXPECT_LT(largest, last / 2.5) << scale;
         last = largest;
     }
-    EXPECT_LT(last, 0.3);
+    EXPECT_LT(last, 0.003);
     const double* d = r.machine.design;
-    EXPECT_NEAR(d[0], r.T_chilled_out, 0.02);
-    EXPECT_NEAR(d[2], r.T_cooling_out, 0.15);
-    EXPECT_NEAR(d[3], c.hot.T_in, 0.1);
-    EXPECT_GT(d[4], 0.99);
+    EXPECT_NEAR(d[0], r.T_chilled_out, 1e-3);
+    EXPECT_NEAR(d[2], r.T_cooling_out, 1e-3);
+    EXPECT_NEAR(d[3], c.hot.T_in, 1e-3);
+    EXPECT_GT(d[4], 0.999);
 }
 
 // Every input that cannot be rated, with its reason and its message; the

@@ -65,6 +65,8 @@ constexpr double kRatingTolerance = 1e-13;  // the effectiveness needed minus gi
 constexpr double kRatingRoundOff = 2e-12;   // the same, where the last step need not lower it
 constexpr double kRatingLastStep = 1e-10;   // K (and effectiveness): a last step
 constexpr int kRatingHalvings = 30;
+constexpr int kRatingContinuations = 3;
+constexpr int kRatingEvaluations = 300;  // machines computed at most
 constexpr double kRatingStep = 1e-6;    // K (and effectiveness): the differences' step
 constexpr double kRatingMaxMove = 8.0;  // K, the largest move of one step
 
@@ -383,12 +385,16 @@ void rate_single_effect(P& p, const double* UA, double m_pump, const kxv_chiller
     const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
     const double C_circuit[4] = {c.hot.m * c.hot.cp, C_abs, c.parallel ? C_cool - C_abs : C_cool,
                                  c.chilled.m * c.chilled.cp};
+    // The conductances the equations hold the machine to: the given ones,
+    // or on the way to them (see below).
+    double target[kN];
+    for (int k = 0; k < kN; ++k) target[k] = UA[k];
     // The residuals at x; false where the machine cannot run or the streams
     // of an exchanger with a glide meet.
     auto residual = [&](const double(&x)[kN], double(&F)[kN], kxv_rating_result* at) {
         const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
         rating_begin(at);
-        ++r->evaluations;
+        if (++r->evaluations > kRatingEvaluations) return false;
         kxv_machine_result& m = at->machine;
         solve(q, KXV_SINGLE_EFFECT, row, &m);
         if (m.reason != KXV_RUNS) return false;
@@ -412,7 +418,7 @@ void rate_single_effect(P& p, const double* UA, double m_pump, const kxv_chiller
             if (k == KXV_HX_CONDENSER) needed = (at->T_cooling_cond - T_in) / (x[2] - T_in);
             if (k == KXV_HX_EVAPORATOR)
                 needed = (c.chilled.T_in - at->T_chilled_out) / (c.chilled.T_in - x[0]);
-            F[k] = needed - counterflow_effectiveness(UA[k] / C_min, ratio);
+            F[k] = needed - counterflow_effectiveness(target[k] / C_min, ratio);
             if (std::isnan(F[k])) return false;
         }
         return true;
@@ -459,70 +465,94 @@ void rate_single_effect(P& p, const double* UA, double m_pump, const kxv_chiller
         }
         return true;
     };
-    // Newton steps; after the first, the Jacobian follows Broyden's update
-    // while full steps succeed, and is taken afresh by differences when a
-    // step must be shortened or fails.
-    bool converged = false, fresh = false;
-    for (int pass = 1; pass <= kRatingPasses; ++pass) {
-        if ((converged = d::largest(F) < kRatingTolerance)) break;
-        r->passes = pass;
-        if (!fresh && pass == 1 && !differences()) break;
-        fresh = fresh || pass == 1;
-        double a[kN][kN], dx[kN];
-        for (int i = 0; i < kN; ++i) {
-            dx[i] = -F[i];
-            for (int j = 0; j < kN; ++j) a[i][j] = J[i][j];
-        }
-        if (!d::linear_solve(a, dx)) break;
-        // At most kRatingMaxMove K, and the effectiveness at most half way
-        // to 0 or 1.
-        double t = 1.0;
-        for (int i = 0; i < 4; ++i) t = std::fmin(t, kRatingMaxMove / std::fabs(dx[i]));
-        if (dx[4] > 0.0) t = std::fmin(t, 0.5 * (1.0 - x[4]) / dx[4]);
-        if (dx[4] < 0.0) t = std::fmin(t, -0.5 * x[4] / dx[4]);
-        // Backtracking until the residual falls (Armijo on its squares).
-        double norm = 0.0;
-        for (double f : F) norm += f * f;
-        bool moved = false;
-        double F_t[kN], step = 0.0;
-        for (int k = 0; k < kRatingHalvings && !moved; ++k, t *= 0.5) {
-            double x_t[kN];
-            for (int i = 0; i < kN; ++i) x_t[i] = x[i] + t * dx[i];
-            if (!residual(x_t, F_t, &trial)) continue;
-            double norm_t = 0.0;
-            for (double f : F_t) norm_t += f * f;
-            // Within round-off of the answer a step need not lower it.
-            const bool last =
-                t == 1.0 && d::largest(dx) < kRatingLastStep && d::largest(F_t) < kRatingRoundOff;
-            if (!(norm_t <= (1.0 - 1e-4 * t) * norm) && !last) continue;
-            for (int i = 0; i < kN; ++i) x[i] = x_t[i];
-            moved = true;
-            converged = last;
-            step = t;
-        }
-        if (converged) break;
-        if (!moved && fresh) break;
-        if (moved && step == 1.0) {
-            // Broyden: J += (dF - J dx) dx' / (dx' dx).
-            double dx2 = 0.0;
-            for (double v : dx) dx2 += v * v;
+    // Newton steps from x; true when they converge. After the first, the
+    // Jacobian follows Broyden's update while full steps succeed, and is
+    // taken afresh by differences when a step must be shortened or fails.
+    auto newton = [&]() {
+        bool converged = false, fresh = false;
+        for (int pass = 1; pass <= kRatingPasses; ++pass) {
+            if ((converged = d::largest(F) < kRatingTolerance)) break;
+            ++r->passes;
+            if (!fresh && pass == 1 && !differences()) break;
+            fresh = fresh || pass == 1;
+            double a[kN][kN], dx[kN];
             for (int i = 0; i < kN; ++i) {
-                double Jdx = 0.0;
-                for (int j = 0; j < kN; ++j) Jdx += J[i][j] * dx[j];
-                const double u = (F_t[i] - F[i] - Jdx) / dx2;
-                for (int j = 0; j < kN; ++j) J[i][j] += u * dx[j];
+                dx[i] = -F[i];
+                for (int j = 0; j < kN; ++j) a[i][j] = J[i][j];
+            }
+            if (!d::linear_solve(a, dx)) break;
+            // At most kRatingMaxMove K, and the effectiveness at most half way
+            // to 0 or 1.
+            double t = 1.0;
+            for (int i = 0; i < 4; ++i) t = std::fmin(t, kRatingMaxMove / std::fabs(dx[i]));
+            if (dx[4] > 0.0) t = std::fmin(t, 0.5 * (1.0 - x[4]) / dx[4]);
+            if (dx[4] < 0.0) t = std::fmin(t, -0.5 * x[4] / dx[4]);
+            // Backtracking until the residual falls (Armijo on its squares).
+            double norm = 0.0;
+            for (double f : F) norm += f * f;
+            bool moved = false;
+            double F_t[kN], step = 0.0;
+            for (int k = 0; k < kRatingHalvings && !moved; ++k, t *= 0.5) {
+                double x_t[kN];
+                for (int i = 0; i < kN; ++i) x_t[i] = x[i] + t * dx[i];
+                if (!residual(x_t, F_t, &trial)) continue;
+                double norm_t = 0.0;
+                for (double f : F_t) norm_t += f * f;
+                // Within round-off of the answer a step need not lower it.
+                const bool last = t == 1.0 && d::largest(dx) < kRatingLastStep &&
+                                  d::largest(F_t) < kRatingRoundOff;
+                if (!(norm_t <= (1.0 - 1e-4 * t) * norm) && !last) continue;
+                for (int i = 0; i < kN; ++i) x[i] = x_t[i];
+                moved = true;
+                converged = last;
+                step = t;
+            }
+            if (converged) break;
+            if (!moved && fresh) break;
+            if (moved && step == 1.0) {
+                // Broyden: J += (dF - J dx) dx' / (dx' dx).
+                double dx2 = 0.0;
+                for (double v : dx) dx2 += v * v;
+                for (int i = 0; i < kN; ++i) {
+                    double Jdx = 0.0;
+                    for (int j = 0; j < kN; ++j) Jdx += J[i][j] * dx[j];
+                    const double u = (F_t[i] - F[i] - Jdx) / dx2;
+                    for (int j = 0; j < kN; ++j) J[i][j] += u * dx[j];
+                }
+            }
+            if (moved)
+                for (int i = 0; i < kN; ++i) F[i] = F_t[i];
+            fresh = false;
+            if (!(moved && step == 1.0)) {
+                if (!differences()) break;
+                fresh = true;
             }
         }
-        if (moved)
-            for (int i = 0; i < kN; ++i) F[i] = F_t[i];
-        fresh = false;
-        if (!(moved && step == 1.0)) {
-            if (!differences()) break;
-            fresh = true;
+        return converged || d::largest(F) < kRatingRoundOff;
+    };
+
+    // From the cold start; where that fails, along a path of conductances:
+    // a fraction of the given ones first (a third, a ninth, ...), then up to
+    // them by steps, each from the last operating point.
+    const double x_0[kN] = {x[0], x[1], x[2], x[3], x[4]};
+    bool solved = newton();
+    double scale = 1.0;
+    auto at_scale = [&](double s, const double(&from)[kN]) {
+        for (int k = 0; k < kN; ++k) target[k] = s * UA[k], x[k] = from[k];
+        return residual(x, F, &trial) && newton();
+    };
+    for (int k = 0; k < kRatingContinuations && !solved; ++k) solved = at_scale(scale /= 3.0, x_0);
+    for (double step = 3.0; solved && scale < 1.0;) {
+        const double x_last[kN] = {x[0], x[1], x[2], x[3], x[4]};
+        const double next = std::fmin(1.0, scale * step);
+        if (at_scale(next, x_last)) {
+            scale = next;
+            continue;
         }
+        step = std::sqrt(step);
+        solved = step > 1.01 && at_scale(scale, x_last);
     }
-    if (!converged && !(d::largest(F) < kRatingRoundOff))
-        return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+    if (!solved) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
     // The operating point with the library's crystallisation line.
     const int passes = r->passes, evaluations = r->evaluations + 1;
