@@ -25,6 +25,12 @@ namespace {
 namespace mc = kxv::machines;
 
 constexpr double kKelvin = 273.15;
+// Sanitized builds run each sweep on fewer points.
+#ifdef KXVLIBR_SANITIZED
+constexpr int kThin = 3;
+#else
+constexpr int kThin = 1;
+#endif
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -213,7 +219,7 @@ TEST(Rating, AtTheConductancesASizingGaveReproducesTheDesign) {
     auto u = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
     int trips = 0, passes = 0, most = 0, evaluations = 0;
     double worst_T = 0.0, worst_Q = 0.0;
-    for (int i = 0; i < 80; ++i) {
+    for (int i = 0; i < 80 / kThin; ++i) {
         const double T_evap = u(3.0, 10.0), T_abs = u(30.0, 40.0);
         const double design[6] = {T_evap,        T_abs,       T_abs + u(0.0, 8.0),
                                   u(75.0, 95.0), u(0.5, 0.9), u(0.03, 0.1)};
@@ -247,7 +253,7 @@ TEST(Rating, AtTheConductancesASizingGaveReproducesTheDesign) {
         EXPECT_NEAR(r.T_cooling_out, s.T_cooling_out, 1e-8);
         EXPECT_NEAR(r.T_chilled_out, s.T_chilled_out, 1e-8);
     }
-    EXPECT_GE(trips, 40);
+    EXPECT_GE(trips, 40 / kThin);
     std::printf(
         "%d round trips: %.2f Newton passes (%.2f machines computed) on average, at most %d "
         "passes; the largest error %.2e K, %.2e of a duty\n",
@@ -264,12 +270,13 @@ TEST(Rating, AtTheConductancesASizingGaveReproducesTheDesign) {
 // circuits cannot drive, where its capacity fades out.
 TEST(Rating, FromAColdStartAcrossTheMap) {
     const double* UA = worked_UA();
-    int rated = 0, passes = 0, evaluations = 0;
-    for (double hot = 70.0; hot <= 130.0; hot += 5.0)
-        for (double cool = 20.0; cool <= 35.0; cool += 2.5)
-            for (double chill = 5.0; chill <= 15.0; chill += 2.5) {
+    int rated = 0, passes = 0, evaluations = 0, ratings = 0;
+    for (double hot = 70.0; hot <= 130.0; hot += 5.0 * kThin)
+        for (double cool = 20.0; cool <= 35.0; cool += 2.5 * kThin)
+            for (double chill = 5.0; chill <= 15.0; chill += 2.5 * kThin) {
                 const kxv_chiller_circuits c = at(hot, cool, chill);
                 const kxv_rating_result r = rate(UA, 0.05, c);
+                ++ratings;
                 const std::string where =
                     std::to_string(hot) + " " + std::to_string(cool) + " " + std::to_string(chill);
                 if (r.reason != KXV_RATED) {
@@ -310,11 +317,11 @@ TEST(Rating, FromAColdStartAcrossTheMap) {
                 for (int k = 0; k < KXV_HX_COUNT; ++k)
                     EXPECT_NEAR(s.UA[k] / UA[k], 1.0, 1e-9) << where << " exchanger " << k;
             }
-    EXPECT_GE(rated, 200);
+    EXPECT_GE(rated, 200 / (kThin * kThin * kThin));
     std::printf(
         "%d of %d ratings across the map: %.2f Newton passes (%.2f machines computed) "
         "on average\n",
-        rated, 13 * 7 * 5, static_cast<double>(passes) / rated,
+        rated, ratings, static_cast<double>(passes) / rated,
         static_cast<double>(evaluations) / rated);
 }
 
