@@ -15,6 +15,7 @@
 #include "kxv.h"
 #include "library_properties.hpp"
 #include "rating.hpp"
+#include "threads.hpp"
 
 namespace {
 
@@ -71,7 +72,7 @@ KXV_CAPI kxv_status kxv_single_effect_rating_array(int kind, size_t n, const dou
 
     // Rows go out one by one, each to the next thread free for it: a rating
     // near a limit takes many more steps than the others.
-    const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(threads), n);
+    const std::size_t wanted = kxv::api::threads_to_use(threads, n);
     std::atomic<std::size_t> next{0};
     std::atomic<bool> refused{false};
     const auto work = [&]() {
