@@ -67,8 +67,8 @@ constexpr double kRatingLastStep = 1e-10;   // K (and effectiveness): a last ste
 constexpr int kRatingHalvings = 30;
 constexpr int kRatingContinuations = 3;
 constexpr int kRatingEvaluations = 300;  // machines computed at most
-constexpr double kRatingStep = 1e-6;    // K (and effectiveness): the differences' step
-constexpr double kRatingMaxMove = 8.0;  // K, the largest move of one step
+constexpr double kRatingStep = 1e-6;     // K (and effectiveness): the differences' step
+constexpr double kRatingMaxMove = 8.0;   // K, the largest move of one step
 
 // Integral of 1 / dT(Q) over [a, b] by 8-point Gauss on panels graded
 // toward the end where the streams come closest: from one boundary to the
