@@ -1,0 +1,388 @@
+"""Writes the generated part of the documentation site from the library.
+
+    PYTHONPATH=<build>/python python3 docs/tools/generate.py --build <build> --out <dir>
+
+Everything here is read from what the library says of itself, never typed:
+
+- reference/functions/<name>.md, one page per function of the C API's
+  description (kxv_describe): its call on every face, inputs and outputs
+  with units, the checks it makes (with the module's texts, which state the
+  ranges) and those that refuse a state, its flags, its slopes, and the
+  export's answers to the host's queries; reference/name-lists.md from
+  kxv_describe_names;
+- reference/machines/<name>.md, one page per machine of kxv_machine_describe,
+  with whatever fields the description holds, and the report of the worked
+  design as kxvhost prints it;
+- reference/status.md, the status bits as the description gives their
+  values, with the words kxv.h says of each (kxv.h is the one source);
+- _generated/*.txt, program output the guide includes (kxvhost --help, the
+  machines' reports);
+- _generated/*.png, *.svg, the charts, drawn by the package's chart modules.
+
+The written pages depend on nothing but the library and kxv.h, so a test
+can compare them with the description.
+"""
+
+import argparse
+import inspect
+import os
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+import kxvlibr
+from kxvlibr import _description
+
+try:
+    from kxvlibr import _machinery
+except ImportError:  # the package without its compiled machines
+    _machinery = None
+
+ROOT = Path(__file__).resolve().parents[2]
+HEADER = ROOT / "include" / "kxv.h"
+
+
+# ---- kxv.h: prototypes and the words said of each status bit ------------------
+
+
+def header_text():
+    return HEADER.read_text(encoding="utf-8")
+
+
+def prototypes():
+    """Each KXV_CAPI declaration of kxv.h, by the function's C name, as one line."""
+    found = {}
+    for m in re.finditer(r"KXV_CAPI\s+([^;]*?\b(kxv_\w+)\s*\([^;]*\));", header_text()):
+        found[m.group(2)] = " ".join(m.group(1).split()) + ";"
+    return found
+
+
+def comments_of_defines():
+    """The comment kxv.h gives each #define KXV_ name: the one on its line,
+    else the block comment just above its group."""
+    words, block = {}, ""
+    lines = header_text().splitlines()
+    i = 0
+    while i < len(lines):
+        line = lines[i].strip()
+        if line.startswith("/*"):
+            text = [line]
+            while "*/" not in lines[i]:
+                i += 1
+                text.append(lines[i].strip())
+            block = " ".join(t.strip("/* ").strip() for t in text)
+            block = " ".join(block.replace("*/", "").split())
+        elif not line:
+            block = ""
+        m = re.match(r"#define\s+(KXV_\w+)\s+\S.*?(?:/\*\s*(.*?)\s*\*/)?$", line)
+        if m:
+            words[m.group(1)] = m.group(2) or block
+        i += 1
+    return words
+
+
+def reasons_from_header():
+    """The kxv_reason enumerators and the words kxv.h gives each."""
+    text = header_text()
+    body = re.search(r"typedef enum kxv_reason \{(.*?)\} kxv_reason;", text, re.S).group(1)
+    out = []
+    for m in re.finditer(r"(KXV_\w+)(?:\s*=\s*\d+)?,?\s*(?:/\*\s*(.*?)\s*\*/)?\n", body, re.S):
+        if m.group(1).endswith("_COUNT"):
+            continue
+        out.append((m.group(1), " ".join((m.group(2) or "").split())))
+    return out
+
+
+# ---- Markdown helpers ---------------------------------------------------------
+
+
+def cell(v):
+    return str(v).replace("|", "\\|").replace("\n", " ")
+
+
+def table(head, rows):
+    out = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    out += ["| " + " | ".join(cell(c) for c in r) + " |" for r in rows]
+    return "\n".join(out) + "\n"
+
+
+def code(text, lang="text"):
+    return f"```{lang}\n{text.rstrip()}\n```\n"
+
+
+def bits_of(mask, status):
+    return [k for k in status._fields if k in SINGLE_BITS and getattr(status, k) & mask]
+
+
+SINGLE_BITS = ("X_LOW", "X_HIGH", "TC_RANGE", "P_RANGE", "X_SPAN", "X_CRYST", "REFUSED",
+               "NOT_SETTLED", "NO_LINE", "NO_VAPOUR")
+
+
+def unit_words(unit):
+    return {"C": "°C", "-": "–", "degC": "°C"}.get(unit, unit)
+
+
+# ---- The functions ------------------------------------------------------------
+
+
+def function_page(d, f, protos, matlab_dir, kxvhost):
+    status = d.status
+    lines = [f"# {f.name}\n", f"{f.summary}\n"]
+    if f.long_form >= 0:
+        lines.append(f"The form of [{d[f.long_form].name}]({d[f.long_form].name}.md) "
+                     f"without its last input.\n")
+    if f.short_form >= 0:
+        lines.append(f"Without its last input: [{d[f.short_form].name}]"
+                     f"({d[f.short_form].name}.md).\n")
+
+    lines.append("## Inputs and outputs\n")
+    rows = [("input", q.name, unit_words(q.unit)) for q in f.inputs]
+    rows += [("output", q.name, unit_words(q.unit)) for q in f.outputs]
+    lines.append(table(["", "name", "unit"], rows))
+    kind = ("a procedure of the module: every check only reports, and every output is "
+            "computed" if f.procedure else
+            "a single-result function: the checks of X refuse the state (NaN, and the "
+            "export returns 0.0)" if f.refusing else "a single-result function")
+    lines.append(f"Kind: {kind}.\n")
+
+    lines.append("## Checks\n")
+    texts = {bit: text for text, bit in d.range_texts(f.id).items()}
+    rows = []
+    for name in bits_of(f.checks, status):
+        bit = getattr(status, name)
+        what = ("refuses the state" if bit & f.refusing else "warns, computes")
+        if bit & status.ERROR_BITS:
+            what = "an error; " + what
+        rows.append((f"`KXV_{name}`", texts.get(bit, ""), what))
+    lines.append(table(["status bit", "the module's text", "what it does"], rows) if rows
+                 else "None.\n")
+    lines.append("Bounds included pass; NaN passes every check.\n")
+
+    lines.append("## Flags\n")
+    if f.flags:
+        rows = [(f.outputs[g.output].name, repr(g.value), "`KXV_" + n + "`", g.meaning)
+                for g in f.flags for n in bits_of(g.bit, status)]
+        lines.append(table(["output", "value", "status bit", "meaning"], rows))
+    else:
+        lines.append("None: every output is a value.\n")
+
+    lines.append("## Slopes\n")
+    if f.slopes:
+        rows = []
+        for o in f.outputs:
+            for i in f.inputs:
+                per = "mass %" if i.unit == "-" else unit_words(i.unit)
+                rows.append((f"d{o.name}_d{i.name}", f"{unit_words(o.unit)} per {per}"))
+        lines.append(table(["slope", "unit"], rows))
+    else:
+        lines.append("None: `kxv_call_slopes` refuses it (`KXV_BAD_FUNCTION`).\n")
+
+    lines.append("## On every face\n")
+    c_name = f"kxv_{f.name}"
+    calls = [protos[n] for n in (c_name, c_name + "_array") if n in protos]
+    lines.append("C (`kxv.h`):\n")
+    lines.append(code("\n".join(calls) + "\n" + f"kxv_call(KXV_{f.name.upper()}, n, "
+                      f"{len(f.inputs)}, in, {len(f.outputs)}, out, status, threads);"
+                      + ("\n" + f"kxv_call_slopes(KXV_{f.name.upper()}, n, {len(f.inputs)}, "
+                         f"in, {len(f.outputs)}, out, slopes, status, threads);"
+                         if f.slopes else ""), "c"))
+    python_name = d[f.long_form].name if f.long_form >= 0 else f.name
+    fn = getattr(kxvlibr, python_name)
+    result = f" → `{f.result_name}({', '.join(q.name for q in f.outputs)})`" \
+        if f.result_name else ""
+    lines.append(f"Python: `kxvlibr.{python_name}{inspect.signature(fn)}`{result}"
+                 + (" (without P)" if f.long_form >= 0 else "") + "\n")
+    mfile = matlab_dir / f"{python_name}.m" if matlab_dir else None
+    if mfile and mfile.exists():
+        help_lines = []
+        for ln in mfile.read_text(encoding="utf-8").splitlines()[1:]:
+            if not ln.startswith("%"):
+                break
+            help_lines.append(ln[1:])
+        # The calling forms: the help's second paragraph.
+        paragraphs = "\n".join(help_lines).split("\n\n")
+        if len(paragraphs) > 1:
+            lines.append("MATLAB and GNU Octave (`help kxvlibr." + python_name + "`):\n")
+            lines.append(code("\n".join(ln[3:] for ln in paragraphs[1].splitlines()),
+                              "matlab"))
+    if f.export:
+        lines.append(f"The module's export: `{f.export}`, its answers to the host's queries:\n")
+        lines.append(table(["mode", "answer"],
+                           [("-1 (calling sequence)", f"`{f.call_text.strip()}`"),
+                            ("-2 (input units)", f"`{f.input_units}`"),
+                            ("-3 (output units)", f"`{f.output_units}`")]))
+        lines.append(f"kxvhost: `kxvhost {f.export} "
+                     f"{' '.join(q.name for q in f.inputs)}`"
+                     + (" (`--derivatives` adds the slopes)" if f.slopes else "") + "\n")
+    else:
+        lines.append("No export of the module computes it: a function of the C API alone "
+                     f"(its own texts: `{f.call_text}`, `{f.input_units}`, "
+                     f"`{f.output_units}`).\n")
+        lines.append(f"kxvhost: `kxvhost {f.name} {' '.join(q.name for q in f.inputs)}`\n")
+    if f.related:
+        lines.append("Related: " + ", ".join(f"[{r}]({r}.md)" for r in f.related) + ".\n")
+    return "\n".join(lines)
+
+
+def functions_index(d):
+    rows = [(f"[{f.name}](functions/{f.name}.md)", f"`{f.export}`" if f.export else "–",
+             ", ".join(f"{q.name} [{unit_words(q.unit)}]" for q in f.inputs),
+             ", ".join(f"{q.name} [{unit_words(q.unit)}]" for q in f.outputs), f.summary)
+            for f in d.functions]
+    return ("# Functions\n\nEvery function of the C API's description, in the order of its "
+            "ids (`kxv_function`).\n\n"
+            + table(["function", "export", "inputs", "outputs", "what"], rows)
+            + "\n```{toctree}\n:hidden:\n\n"
+            + "\n".join(f"functions/{f.name}" for f in d.functions) + "\n```\n")
+
+
+def name_lists_page(d):
+    rows = [(n.name, f"`{n.export}`", n.summary, f"`{n.text}`" if n.text else "(empty)")
+            for n in d.name_lists]
+    lo, hi = d.crystallisation_range
+    return ("# Name lists\n\nThe module's name-list exports, as `kxv_describe_names` gives "
+            "them (the Python and MATLAB functions of the same names return them as lists).\n\n"
+            + table(["function", "export", "what", "text"], rows)
+            + f"\nThe crystallisation line (`kxv_crystallisation_range`) covers mass fractions "
+            f"{lo!r} to {hi!r}.\n")
+
+
+def status_page(d):
+    words = comments_of_defines()
+    status = d.status
+    rows = []
+    for k in status._fields:
+        value = getattr(status, k)
+        text = words.get(f"KXV_{k}", "")
+        # A comment shared by a group of bits says "KXV_NAME: ..." of each.
+        named = re.search(rf"KXV_{k}:\s*(.*?)(?=\s*-?\s*KXV_\w+:|$)", text)
+        if named:
+            text = named.group(1).rstrip(" ;")
+        elif re.search(r"KXV_\w+:", text):
+            text = ""
+        if bin(value).count("1") > 1:
+            members = [f"`KXV_{b}`" for b in SINGLE_BITS if getattr(status, b) & value]
+            text = (text + " " if text else "") + (
+                "(" + ", ".join(members) + ")" if members else "")
+        rows.append((f"`KXV_{k}`", f"`0x{value:X}`", text.strip()))
+    return ("# Status bits\n\nThe status of a state is a set of bits (`kxv_status`); the values "
+            "are the description's, the words those of `kxv.h`. The masks `KXV_ERROR_BITS`, "
+            "`KXV_WARNING_BITS` and `KXV_FAILED_BITS` state the one rule every face follows.\n\n"
+            + table(["bit", "value", "meaning"], rows))
+
+
+# ---- The machines -------------------------------------------------------------
+
+
+def machine_page(number, info, kxvhost):
+    lines = [f"# {info['name']}\n", f"{info['title']}.\n"]
+    n = len(info["input_names"])
+    columns = [k for k, v in info.items() if isinstance(v, (list, tuple)) and len(v) == n
+               and k.startswith(("input_", "default"))]
+    lines.append("## Design inputs\n")
+    head = ["name" if k == "input_names" else k.replace("input_", "") for k in columns]
+    rows = [[info[k][i] for k in columns] for i in range(n)]
+    lines.append(table(head, rows))
+    per_input = set(columns)
+    for key in ("state_names", "balance_names"):
+        if key in info:
+            lines.append(f"## {key.replace('_names', '').capitalize()}s\n")
+            lines.append(table(["", "name"],
+                               [(i, s) for i, s in enumerate(info[key], start=1)]))
+    done = per_input | {"name", "title", "state_names", "balance_names"}
+    rest = {k: v for k, v in info.items() if k not in done}
+    if rest:
+        lines.append("## More of the description\n")
+        for k, v in rest.items():
+            if isinstance(v, (list, tuple)) and v and isinstance(v[0], dict):
+                lines.append(f"{k}:\n")
+                lines.append(table(list(v[0]), [list(r.values()) for r in v]))
+            elif isinstance(v, (list, tuple)):
+                lines.append(f"{k}:\n")
+                lines.append(table(["", "value"], [(i, x) for i, x in enumerate(v)]))
+            else:
+                lines.append(f"- {k}: `{v}`\n")
+    if "reasons" not in info:
+        lines.append("## Why a design cannot run\n")
+        lines.append(table(["reason", "meaning"],
+                           [(f"`{r}`", w) for r, w in reasons_from_header()]))
+    lines.append("## The worked design\n")
+    lines.append(f"Its defaults, as `kxv_machine_report` writes the report (and kxvhost "
+                 f"prints it):\n")
+    lines.append(code(worked_report(number)))
+    word = info["name"].replace("_", "-")
+    run = subprocess.run([str(kxvhost), word, "--help"], capture_output=True, text=True)
+    if run.returncode == 0 and run.stdout.startswith(f"usage: kxvhost [--module PATH] {word}"):
+        lines.append("## kxvhost's options\n")
+        lines.append(code(f"$ kxvhost {word} --help\n{run.stdout}", "console"))
+    return "\n".join(lines)
+
+
+def worked_report(number):
+    info = _machinery.describe(number)
+    raw = _machinery.run(number, [None] * len(info["input_names"]), 1)
+    return _machinery.reports(raw)[0]
+
+
+def machines_index(infos):
+    rows = [(f"[{i['name']}](machines/{i['name']}.md)", i["title"]) for i in infos]
+    return ("# Machines\n\nEvery machine of the C API (`kxv_machine_describe`).\n\n"
+            + table(["machine", "what"], rows)
+            + "\n```{toctree}\n:hidden:\n\n"
+            + "\n".join(f"machines/{i['name']}" for i in infos) + "\n```\n")
+
+
+# ---- Program output and charts -------------------------------------------------
+
+
+def run_text(args, env=None):
+    run = subprocess.run(args, capture_output=True, text=True, env=env)
+    if run.returncode != 0:
+        sys.exit(f"generate: {' '.join(map(str, args))} failed:\n{run.stderr}")
+    return run.stdout
+
+
+def write(path, text):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    if not path.exists() or path.read_text(encoding="utf-8") != text:
+        path.write_text(text, encoding="utf-8")
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True, type=Path, help="the CMake build tree")
+    parser.add_argument("--out", required=True, type=Path, help="the site's source tree")
+    parser.add_argument("--no-charts", action="store_true", help="leave the charts out")
+    a = parser.parse_args(argv)
+    kxvhost = a.build / "kxvhost"
+    matlab_dir = a.build / "matlab" / "+kxvlibr"
+    d = _description.description()
+    protos = prototypes()
+    ref = a.out / "reference"
+    for f in d.functions:
+        write(ref / "functions" / f"{f.name}.md", function_page(d, f, protos, matlab_dir,
+                                                                kxvhost))
+    write(ref / "functions.md", functions_index(d))
+    write(ref / "name-lists.md", name_lists_page(d))
+    write(ref / "status.md", status_page(d))
+    infos = []
+    for number in range(_machinery.MACHINES if _machinery else 0):
+        info = _machinery.describe(number)
+        infos.append(info)
+        write(ref / "machines" / f"{info['name']}.md", machine_page(number, info, kxvhost))
+    write(ref / "machines.md", machines_index(infos))
+    for number, info in enumerate(infos):
+        write(a.out / "_generated" / f"{info['name']}-report.txt", worked_report(number))
+
+    gen = a.out / "_generated"
+    write(gen / "kxvhost-help.txt", run_text([kxvhost, "--help"]))
+    if not a.no_charts:
+        env = {**os.environ, "MPLBACKEND": "Agg"}
+        for module in ("kxvlibr.charts", "kxvlibr.study"):
+            run_text([sys.executable, "-m", module, "--out", str(gen)], env=env)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
