@@ -353,6 +353,7 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True, type=Path, help="the CMake build tree")
     parser.add_argument("--out", required=True, type=Path, help="the site's source tree")
+    parser.add_argument("--version", default="", help="the project's version")
     parser.add_argument("--no-charts", action="store_true", help="leave the charts out")
     a = parser.parse_args(argv)
     kxvhost = a.build / "kxvhost"
@@ -376,6 +377,7 @@ def main(argv=None):
         write(a.out / "_generated" / f"{info['name']}-report.txt", worked_report(number))
 
     gen = a.out / "_generated"
+    write(gen / "version.txt", a.version + "\n")
     write(gen / "kxvhost-help.txt", run_text([kxvhost, "--help"]))
     if not a.no_charts:
         env = {**os.environ, "MPLBACKEND": "Agg"}
