@@ -97,7 +97,9 @@ class Runner:
         return self.run([self.octave, "--no-gui", "--quiet", "--no-init-file", "--eval", script])
 
     def python(self, body):
-        return self.run([sys.executable, "-c", body])
+        script = Path(self.work) / "example.py"
+        script.write_text(body, encoding="utf-8")
+        return self.run([sys.executable, str(script)])
 
     def console(self, body):
         failures = []

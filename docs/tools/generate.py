@@ -319,6 +319,21 @@ def machine_page(number, info, kxvhost):
     return "\n".join(lines)
 
 
+def absorption_table():
+    """The heat of absorption against its Clapeyron form with the ideal-gas
+    vapour, over a grid of states: J/g, and their difference."""
+    xs = (0.30, 0.40, 0.50, 0.55, 0.60, 0.65)
+    rows = []
+    for tc in (20, 40, 60, 80, 100, 130, 160):
+        row = [tc]
+        for x in xs:
+            dh = kxvlibr.heat_of_absorption(tc, x)
+            clapeyron = kxvlibr.heat_of_absorption_clapeyron(tc, x)
+            row.append(f"{dh:.0f} / {clapeyron:.0f} ({100 * (clapeyron / dh - 1):+.2f} %)")
+        rows.append(row)
+    return table(["Tc (°C)"] + [f"X = {x:.2f}" for x in xs], rows)
+
+
 def worked_report(number):
     info = _machinery.describe(number)
     raw = _machinery.run(number, [None] * len(info["input_names"]), 1)
@@ -379,6 +394,7 @@ def main(argv=None):
     gen = a.out / "_generated"
     write(gen / "version.txt", a.version + "\n")
     write(gen / "kxvhost-help.txt", run_text([kxvhost, "--help"]))
+    write(gen / "absorption-table.md", absorption_table())
     if not a.no_charts:
         env = {**os.environ, "MPLBACKEND": "Agg"}
         for module in ("kxvlibr.charts", "kxvlibr.study"):
