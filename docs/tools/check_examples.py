@@ -72,6 +72,7 @@ class Runner:
         root = Path(__file__).resolve().parents[2]
         self.env = {**os.environ, "PYTHONPATH": str(self.build / "python"),
                     "MPLBACKEND": "Agg", "LC_ALL": "C.UTF-8",
+                    "KXVLIBR_MODULE": str(self.build / "KXVLiBr.so"),
                     "PATH": f"{self.build}{os.pathsep}{os.environ.get('PATH', '')}"}
         self.include = root / "include"
 
