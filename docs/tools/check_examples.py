@@ -6,7 +6,8 @@ compares what each prints with what the page shows.
 What runs, by the fence of its block:
 
 - ```c with a main(): compiled against the build's kxv.h and libkxvlibr
-  and run;
+  and run; ```cpp with a main() the same, with the core library and its
+  headers as installed (KXVLiBr/model.hpp, ...);
 - ```matlab: run by Octave with the build's +kxvlibr folder on the path;
 - ```pycon: a doctest, the page's sessions in one namespace, the build's
   package first on the path;
@@ -75,6 +76,12 @@ class Runner:
                     "KXVLIBR_MODULE": str(self.build / "KXVLiBr.so"),
                     "PATH": f"{self.build}{os.pathsep}{os.environ.get('PATH', '')}"}
         self.include = root / "include"
+        # The core library's headers as the installed tree lays them out.
+        installed = Path(work) / "include" / "KXVLiBr"
+        installed.mkdir(parents=True)
+        for header in ("model/model.hpp", "equilibrium/equilibrium.hpp",
+                       "correlations/correlations.hpp"):
+            (installed / Path(header).name).symlink_to(root / "src" / header)
 
     def run(self, args, stdin=None, merged=False):
         r = subprocess.run(args, stdout=subprocess.PIPE,
@@ -89,6 +96,19 @@ class Runner:
         rc, out, err = self.run(["cc", "-std=c99", "-Wall", "-Wextra", "-Werror",
                                  f"-I{self.include}", str(source), f"-L{self.build}",
                                  f"-Wl,-rpath,{self.build}", "-lkxvlibr", "-o", str(program)])
+        if rc:
+            return rc, out, err
+        return self.run([str(program)])
+
+    def cpp(self, body):
+        source = Path(self.work) / "example.cpp"
+        program = Path(self.work) / "example"
+        source.write_text(body, encoding="utf-8")
+        rc, out, err = self.run(["c++", "-std=c++17", "-ffp-contract=off", "-Wall", "-Wextra",
+                                 "-Werror", f"-I{self.include}", f"-I{Path(self.work) / 'include'}",
+                                 str(source), str(self.build / "libkxvlibr_core.a"),
+                                 f"-L{self.build}", f"-Wl,-rpath,{self.build}", "-lkxvlibr",
+                                 "-o", str(program)])
         if rc:
             return rc, out, err
         return self.run([str(program)])
@@ -136,13 +156,15 @@ def main(argv=None):
     parser.add_argument("--build", required=True, type=Path)
     parser.add_argument("--octave", default="octave-cli")
     parser.add_argument("--show", action="store_true", help="print what each example printed")
-    parser.add_argument("pages", nargs="+", type=Path)
+    parser.add_argument("pages", nargs="+", type=Path, help="pages, or folders of pages")
     a = parser.parse_args(argv)
     failures, ran = [], 0
     with tempfile.TemporaryDirectory() as work:
         runner = Runner(a.build, a.octave, work)
         sys.path.insert(0, str(a.build.resolve() / "python"))
-        for page in a.pages:
+        pages = [p for given in a.pages
+                 for p in (sorted(given.rglob("*.md")) if given.is_dir() else [given])]
+        for page in pages:
             session = {}
             for lang, body, expected, line in blocks(page.read_text(encoding="utf-8")):
                 where = f"{page}:{line}"
@@ -156,6 +178,8 @@ def main(argv=None):
                     continue
                 if lang == "c" and "int main" in body:
                     rc, out, err = runner.c(body)
+                elif lang == "cpp" and "int main" in body:
+                    rc, out, err = runner.cpp(body)
                 elif lang == "matlab":
                     rc, out, err = runner.matlab(body)
                 elif lang == "python":
