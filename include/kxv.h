@@ -500,7 +500,7 @@ typedef struct kxv_machine_info {
     const char* const* input_names;   /* "T_evap", ... */
     const char* const* input_options; /* "evaporator", ... (kxvhost: --evaporator) */
     const char* const* input_words;   /* "evaporator temperature", ... */
-    const char* const* input_units;   /* "degC", "-", "kg/s", "K" */
+    const char* const* input_units;   /* "C", "-", "kg/s", "K" */
     const double* defaults;           /* the worked design */
     int states;
     const char* const* state_names; /* state n at index n - 1 */
@@ -513,6 +513,86 @@ typedef struct kxv_machine_info {
 /* The description of machine m; KXV_BAD_FUNCTION for no machine,
  * KXV_BAD_POINTER for a null info. */
 KXV_CAPI kxv_status kxv_machine_describe(kxv_machine m, kxv_machine_info* info);
+
+/* ---- What a machine takes, gives and refuses, item by item --------------------
+ * Enough for a face to offer every machine, its inputs, its results and its
+ * reasons without a list of its own. Names are the C API's; a face whose
+ * names cannot hold '_' (a command line's options) writes '-' in its place
+ * ("single_effect" is kxvhost's "single-effect"). Units are the functions'
+ * unit texts ("C", "K", "-", "kPa", "J/g", "kg/s", "kW", "W", ""). */
+
+/* Design input k of machine m (0 <= k < info.inputs). A design is refused
+ * (its reason `reason`) when the input lies outside [low, high] (a bound
+ * excluded where its flag is 0), and with KXV_REASON_ORDER when it does not
+ * lie strictly above each input its `above` names; NaN and infinities are
+ * refused first (KXV_REASON_NOT_FINITE). The checks run input by input in
+ * this order, bounds before order, and the first that fails gives the
+ * reason. */
+typedef struct kxv_machine_input {
+    const char* name;     /* "T_evap" */
+    const char* option;   /* kxvhost's option: "evaporator" (--evaporator) */
+    const char* words;    /* "evaporator temperature" */
+    const char* unit;     /* "C" */
+    const char* meaning;  /* a sentence on what it is */
+    double default_value; /* the worked design's */
+    double low, high;     /* the bounds; -infinity, +infinity: none */
+    int low_included;     /* 1: low itself is allowed */
+    int high_included;    /* 1: high itself is allowed */
+    int bound_reason;     /* the kxv_reason of a value outside the bounds */
+    int above[2];         /* inputs this one must lie above; -1: none */
+} kxv_machine_input;
+
+/* KXV_BAD_FUNCTION for no machine or no such input, KXV_BAD_POINTER for a
+ * null input (nothing written). */
+KXV_CAPI kxv_status kxv_machine_input_describe(kxv_machine m, int k, kxv_machine_input* input);
+
+/* The kinds of a result field's values. */
+#define KXV_FIELD_INT 0    /* int */
+#define KXV_FIELD_DOUBLE 1 /* double */
+
+/* Field k of kxv_machine_result (0 <= k < kxv_machine_field_count()), in
+ * the record's order, as machine m fills it. Every machine's record has
+ * the same layout: offset, type and the declared shape rows x columns
+ * (1 x 1 for a single value; state: KXV_MACHINE_STATES x 6, the stream's
+ * T P X h q m; balance: KXV_MACHINE_BALANCES x 3, mass libr energy) are
+ * the machine's and the record's alike; `used` rows of them hold the
+ * machine's values (0 for a field the machine leaves NaN or 0, such as the
+ * single effect's P_mid), and the meaning is the machine's own (Q_gen is
+ * waste heat in a heat transformer). */
+typedef struct kxv_machine_field {
+    const char* name;    /* "Q_evap", the member's name */
+    const char* unit;    /* "kW"; for a record of columns, the columns' units
+                          * separated by spaces */
+    const char* meaning; /* "heat taken in by the evaporator: the cooling" */
+    size_t offset;       /* bytes from the start of kxv_machine_result */
+    int type;            /* KXV_FIELD_INT or KXV_FIELD_DOUBLE */
+    int rows, columns;   /* the declared shape */
+    int used;            /* the rows this machine fills (0: none) */
+    /* The columns' names separated by spaces ("T P X h q m"), or NULL for
+     * a field of one column. */
+    const char* column_names;
+} kxv_machine_field;
+
+/* The number of fields; field k of machine m (KXV_BAD_FUNCTION for no
+ * machine or no such field, KXV_BAD_POINTER for a null field). */
+KXV_CAPI int kxv_machine_field_count(void);
+KXV_CAPI kxv_status kxv_machine_field_describe(kxv_machine m, int k, kxv_machine_field* field);
+
+/* A reason a design cannot run (KXV_RUNS included, as "runs"). */
+typedef struct kxv_reason_info {
+    int id;              /* the kxv_reason */
+    const char* name;    /* "crystallises" */
+    const char* meaning; /* a sentence for people */
+    /* What result.where[0] names: 0 nothing, 1 an input (index into the
+     * machine's inputs), 2 a state (its number, from 1). */
+    int where;
+    int values;          /* how many of result.value the message uses */
+    int input;           /* 1: refused on its inputs, before any state is computed */
+    int crystallisation; /* 1: the design's solution would crystallise */
+} kxv_reason_info;
+
+/* KXV_BAD_FUNCTION for no such reason, KXV_BAD_POINTER for a null info. */
+KXV_CAPI kxv_status kxv_reason_describe(kxv_reason r, kxv_reason_info* info);
 
 /* n designs of machine m: design[k] is the array of n values of input k
  * (NULL: its default for every design). Each result is the one the design

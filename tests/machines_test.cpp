@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kxv.h"
@@ -64,7 +65,7 @@ std::vector<std::vector<double>> sweep(kxv_machine m, int n, double spread, unsi
         std::vector<double> d = defaults(m);
         for (int k = 0; k < info.inputs; ++k) {
             const std::string unit = info.input_units[k];
-            if (unit == "degC") d[k] += spread * u(rng);
+            if (unit == "C") d[k] += spread * u(rng);
             if (unit == "-") d[k] = 0.65 + 0.35 * u(rng);
             if (unit == "kg/s") d[k] *= 1.5 + u(rng);
             if (unit == "K") d[k] = 5.0 + 5.0 * u(rng);
@@ -230,6 +231,75 @@ TEST_P(EachMachine, OverTheModulesExportsTheSameBits) {
         kxv::machines::solve(exports, m, d.data(), &over_exports);
         EXPECT_TRUE(same_bits(over_exports, run(m, d)));
     }
+}
+
+// The description of the result record tiles it: each field starts where the
+// one before it ends, the last ends at the record's end; in the worked
+// design every double a machine fills is a number and every double it
+// leaves unfilled is NaN.
+TEST_P(EachMachine, TheFieldsDescribeTheRecordAndWhatTheMachineFills) {
+    const kxv_machine m = GetParam();
+    const kxv_machine_result r = run(m, defaults(m));
+    ASSERT_EQ(r.reason, KXV_RUNS);
+    std::size_t end = 0;
+    const int count = kxv_machine_field_count();
+    for (int k = 0; k < count; ++k) {
+        kxv_machine_field f;
+        ASSERT_EQ(kxv_machine_field_describe(m, k, &f), KXV_OK);
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(f.offset, end);
+        const std::size_t size = f.type == KXV_FIELD_INT ? sizeof(int) : sizeof(double);
+        end = f.offset + static_cast<std::size_t>(f.rows * f.columns) * size;
+        EXPECT_LE(f.used, f.rows);
+        if (f.type != KXV_FIELD_DOUBLE || std::strcmp(f.name, "value") == 0 ||
+            std::strcmp(f.name, "margin") == 0)
+            continue;  // the reason's values are 0 for a design that runs; water has no margin
+        const auto* base = reinterpret_cast<const unsigned char*>(&r) + f.offset;
+        for (int i = 0; i < f.rows * f.columns; ++i) {
+            double v;
+            std::memcpy(&v, base + static_cast<std::size_t>(i) * sizeof v, sizeof v);
+            EXPECT_EQ(std::isnan(v), i / f.columns >= f.used) << "element " << i;
+        }
+    }
+    EXPECT_EQ(end, sizeof(kxv_machine_result));
+    kxv_machine_field f;
+    EXPECT_EQ(kxv_machine_field_describe(m, count, &f), KXV_BAD_FUNCTION);
+    EXPECT_EQ(kxv_machine_field_describe(m, -1, &f), KXV_BAD_FUNCTION);
+    EXPECT_EQ(kxv_machine_field_describe(m, 0, nullptr), KXV_BAD_POINTER);
+}
+
+// Each input's description is the machine's own rule: its default runs, a
+// value at an included bound passes the bound and one just past any bound
+// is refused with the input's reason, naming it.
+TEST_P(EachMachine, EachInputsBoundsAreTheOnesTheDesignIsCheckedAgainst) {
+    const kxv_machine m = GetParam();
+    const kxv_machine_info info = info_of(m);
+    for (int k = 0; k < info.inputs; ++k) {
+        kxv_machine_input in;
+        ASSERT_EQ(kxv_machine_input_describe(m, k, &in), KXV_OK);
+        SCOPED_TRACE(in.name);
+        EXPECT_STREQ(in.name, info.input_names[k]);
+        EXPECT_EQ(in.default_value, info.defaults[k]);
+        for (const auto& [bound, included, outward] :
+             {std::tuple{in.low, in.low_included, -INFINITY},
+              std::tuple{in.high, in.high_included, INFINITY}}) {
+            if (std::isinf(bound)) continue;
+            std::vector<double> d = defaults(m);
+            d[k] = bound;
+            kxv_machine_result r = run(m, d);
+            if (included)
+                EXPECT_FALSE(r.reason == in.bound_reason && r.where[0] == k);
+            else
+                EXPECT_TRUE(r.reason == in.bound_reason && r.where[0] == k);
+            d[k] = std::nextafter(bound, outward);
+            r = run(m, d);
+            EXPECT_EQ(r.reason, in.bound_reason);
+            EXPECT_EQ(r.where[0], k);
+        }
+    }
+    kxv_machine_input in;
+    EXPECT_EQ(kxv_machine_input_describe(m, info.inputs, &in), KXV_BAD_FUNCTION);
+    EXPECT_EQ(kxv_machine_input_describe(m, 0, nullptr), KXV_BAD_POINTER);
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, EachMachine, ::testing::ValuesIn(kMachines),

@@ -243,7 +243,7 @@ void machine_help(const char* word, const kxv_machine_info& info) {
     std::printf("Options (defaults: the worked design):\n");
     for (int k = 0; k < info.inputs; ++k) {
         const std::string option = std::string("--") + info.input_options[k];
-        const std::string unit = std::strcmp(info.input_units[k], "degC") == 0
+        const std::string unit = std::strcmp(info.input_units[k], "C") == 0
                                      ? "\u00b0C"
                                      : std::string(info.input_units[k]);
         std::printf("  %-22s %s, %g%s%s\n", option.c_str(), info.input_words[k], info.defaults[k],

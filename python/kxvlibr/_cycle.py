@@ -111,7 +111,7 @@ class Machine:
         parser = argparse.ArgumentParser(prog=prog, description=description)
         parser.add_argument("--module", help="path of a KXVLiBr module (the machines compute "
                                              "in the library; accepted for older scripts)")
-        units = {"degC": "°C", "-": None}
+        units = {"C": "°C", "-": None}
         for option, key, word, unit in zip(self.options, self.inputs, self.words, self.units):
             unit = units.get(unit, unit)
             parser.add_argument(f"--{option}", dest=key, type=float, default=self.design[key],

@@ -73,6 +73,30 @@ KXV_CAPI kxv_status kxv_machine_describe(kxv_machine m, kxv_machine_info* info) 
     return KXV_OK;
 }
 
+KXV_CAPI kxv_status kxv_machine_input_describe(kxv_machine m, int k, kxv_machine_input* input) {
+    if (m < 0 || m >= KXV_MACHINE_COUNT || k < 0 || k >= mc::describe(m).inputs)
+        return KXV_BAD_FUNCTION;
+    if (!input) return KXV_BAD_POINTER;
+    *input = mc::input(m, k);
+    return KXV_OK;
+}
+
+KXV_CAPI int kxv_machine_field_count(void) { return mc::field_count(); }
+
+KXV_CAPI kxv_status kxv_machine_field_describe(kxv_machine m, int k, kxv_machine_field* field) {
+    if (m < 0 || m >= KXV_MACHINE_COUNT || k < 0 || k >= mc::field_count()) return KXV_BAD_FUNCTION;
+    if (!field) return KXV_BAD_POINTER;
+    *field = mc::field(m, k);
+    return KXV_OK;
+}
+
+KXV_CAPI kxv_status kxv_reason_describe(kxv_reason r, kxv_reason_info* info) {
+    if (r < 0 || r >= KXV_REASON_COUNT) return KXV_BAD_FUNCTION;
+    if (!info) return KXV_BAD_POINTER;
+    *info = mc::reason(r);
+    return KXV_OK;
+}
+
 KXV_CAPI kxv_status kxv_machine_array(kxv_machine m, size_t n, const double* const* design,
                                       kxv_machine_result* results, int threads) {
     if (m < 0 || m >= KXV_MACHINE_COUNT) return KXV_BAD_FUNCTION;

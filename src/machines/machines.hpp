@@ -17,8 +17,14 @@ namespace kxv::machines {
 constexpr double kXCrystLow = kCrystallisationLineLow / 100;
 constexpr double kXCrystHigh = kCrystallisationLineHigh / 100;
 
-// The description of machine m (a valid machine).
+// The description of machine m (a valid machine), its design input k
+// (0 <= k < inputs), field k of its result (0 <= k < field_count()) and
+// reason r (a valid reason).
 const kxv_machine_info& describe(kxv_machine m);
+const kxv_machine_input& input(kxv_machine m, int k);
+int field_count();
+kxv_machine_field field(kxv_machine m, int k);
+const kxv_reason_info& reason(kxv_reason r);
 
 // Starts the result of a design: every value NaN, the design copied, its
 // inputs checked. False, with the reason, when the inputs refuse it.
