@@ -24,6 +24,7 @@ can compare them with the description.
 """
 
 import argparse
+import ctypes
 import inspect
 import os
 import re
@@ -92,6 +93,82 @@ def reasons_from_header():
             continue
         out.append((m.group(1), " ".join((m.group(2) or "").split())))
     return out
+
+
+# ---- The machines' description, item by item, from the C API library ------------
+
+
+class _Input(ctypes.Structure):
+    _fields_ = [("name", ctypes.c_char_p), ("option", ctypes.c_char_p),
+                ("words", ctypes.c_char_p), ("unit", ctypes.c_char_p),
+                ("meaning", ctypes.c_char_p), ("default_value", ctypes.c_double),
+                ("low", ctypes.c_double), ("high", ctypes.c_double),
+                ("low_included", ctypes.c_int), ("high_included", ctypes.c_int),
+                ("bound_reason", ctypes.c_int), ("above", ctypes.c_int * 2)]
+
+
+class _Field(ctypes.Structure):
+    _fields_ = [("name", ctypes.c_char_p), ("unit", ctypes.c_char_p),
+                ("meaning", ctypes.c_char_p), ("offset", ctypes.c_size_t),
+                ("type", ctypes.c_int), ("rows", ctypes.c_int), ("columns", ctypes.c_int),
+                ("used", ctypes.c_int), ("column_names", ctypes.c_char_p)]
+
+
+class _Reason(ctypes.Structure):
+    _fields_ = [("id", ctypes.c_int), ("name", ctypes.c_char_p), ("meaning", ctypes.c_char_p),
+                ("where", ctypes.c_int), ("values", ctypes.c_int), ("input", ctypes.c_int),
+                ("crystallisation", ctypes.c_int)]
+
+
+def _plain(struct):
+    out = {}
+    for name, _ in struct._fields_:
+        v = getattr(struct, name)
+        out[name] = v.decode("utf-8") if isinstance(v, bytes) else (
+            list(v) if isinstance(v, ctypes.Array) else v)
+    return out
+
+
+class MachineItems:
+    """kxv_machine_input_describe, kxv_machine_field_describe and
+    kxv_reason_describe of the build's libkxvlibr, where it has them."""
+
+    def __init__(self, build):
+        try:
+            self.lib = ctypes.CDLL(str(build / "libkxvlibr.so"))
+            self.lib.kxv_machine_field_count.restype = ctypes.c_int
+            self.lib.kxv_reason_describe  # noqa: B018 (present, or AttributeError)
+        except (OSError, AttributeError):
+            self.lib = None
+
+    def _items(self, call, struct, *args):
+        out, k = [], 0
+        while True:
+            item = struct()
+            if call(*args, k, ctypes.byref(item)) != 0:
+                return out
+            out.append(_plain(item))
+            k += 1
+
+    def inputs(self, m):
+        return self._items(self.lib.kxv_machine_input_describe, _Input, m) if self.lib else []
+
+    def fields(self, m):
+        if not self.lib:
+            return []
+        return [f for f in self._items(self.lib.kxv_machine_field_describe, _Field, m)]
+
+    def reasons(self):
+        if not self.lib:
+            return []
+        return self._items(lambda k, p: self.lib.kxv_reason_describe(k, p), _Reason)
+
+
+def bound(value, included, side):
+    if value in (float("inf"), float("-inf")):
+        return ""
+    return f"{'≥' if included else '>'} {value:g}" if side == "low" else \
+        f"{'≤' if included else '<'} {value:g}"
 
 
 # ---- Markdown helpers ---------------------------------------------------------
@@ -275,41 +352,66 @@ def status_page(d):
 # ---- The machines -------------------------------------------------------------
 
 
-def machine_page(number, info, kxvhost):
+def machine_page(number, info, kxvhost, items):
     lines = [f"# {info['name']}\n", f"{info['title']}.\n"]
-    n = len(info["input_names"])
-    columns = [k for k, v in info.items() if isinstance(v, (list, tuple)) and len(v) == n
-               and k.startswith(("input_", "default"))]
+    inputs, fields, reasons = items.inputs(number), items.fields(number), items.reasons()
+    names = info["input_names"]
     lines.append("## Design inputs\n")
-    head = ["name" if k == "input_names" else k.replace("input_", "") for k in columns]
-    rows = [[info[k][i] for k in columns] for i in range(n)]
-    lines.append(table(head, rows))
-    per_input = set(columns)
-    for key in ("state_names", "balance_names"):
-        if key in info:
-            lines.append(f"## {key.replace('_names', '').capitalize()}s\n")
-            lines.append(table(["", "name"],
-                               [(i, s) for i, s in enumerate(info[key], start=1)]))
-    done = per_input | {"name", "title", "state_names", "balance_names"}
-    rest = {k: v for k, v in info.items() if k not in done}
-    if rest:
-        lines.append("## More of the description\n")
-        for k, v in rest.items():
-            if isinstance(v, (list, tuple)) and v and isinstance(v[0], dict):
-                lines.append(f"{k}:\n")
-                lines.append(table(list(v[0]), [list(r.values()) for r in v]))
-            elif isinstance(v, (list, tuple)):
-                lines.append(f"{k}:\n")
-                lines.append(table(["", "value"], [(i, x) for i, x in enumerate(v)]))
-            else:
-                lines.append(f"- {k}: `{v}`\n")
-    if "reasons" not in info:
-        lines.append("## Why a design cannot run\n")
+    if inputs:
+        reason_names = {r["id"]: r["name"] for r in reasons}
+        rows = []
+        for i in inputs:
+            limits = [b for b in (bound(i["low"], i["low_included"], "low"),
+                                  bound(i["high"], i["high_included"], "high")) if b]
+            above = [names[k] for k in i["above"] if k >= 0]
+            rows.append((f"`{i['name']}`", f"`--{i['option']}`", unit_words(i["unit"]),
+                         f"{i['default_value']:g}", ", ".join(limits),
+                         ", ".join(f"above `{a}`" for a in above),
+                         reason_names.get(i["bound_reason"], "") if limits else "", i["meaning"]))
+        lines.append(table(["input", "kxvhost", "unit", "default", "bounds", "order",
+                            "refused as", "what it is"], rows))
+    else:
+        n = len(names)
+        columns = [k for k, v in info.items() if isinstance(v, (list, tuple)) and len(v) == n
+                   and k.startswith(("input_", "default"))]
+        head = ["name" if k == "input_names" else k.replace("input_", "") for k in columns]
+        lines.append(table(head, [[info[k][i] for k in columns] for i in range(n)]))
+    lines.append("## States\n")
+    lines.append(table(["", "state"], [(i, s) for i, s in enumerate(info["state_names"], 1)]))
+    lines.append(f"States 1 to {info['solution_states']} are solution.\n")
+    lines.append("## Balances\n")
+    lines.append(table(["", "component"],
+                       [(i, s) for i, s in enumerate(info["balance_names"], 1)]))
+    if fields:
+        lines.append("## Results\n")
+        lines.append("The fields of `kxv_machine_result` as this machine fills them (the "
+                     "Python cycle's and MATLAB's struct's fields of the same names):\n")
+        rows = []
+        for f in fields:
+            if not f["used"]:
+                continue
+            shape = "" if f["rows"] == 1 and f["columns"] == 1 else (
+                f"{f['used']} × {f['columns']}" if f["columns"] > 1 else f"{f['used']}")
+            cols = f" ({f['column_names']})" if f["column_names"] else ""
+            rows.append((f"`{f['name']}`", unit_words(f["unit"]) + cols, shape, f["meaning"]))
+        lines.append(table(["field", "unit", "shape", "meaning"], rows))
+        unused = [f"`{f['name']}`" for f in fields if not f["used"]]
+        if unused:
+            lines.append("Not filled by this machine: " + ", ".join(unused) + ".\n")
+    else:
+        lines.append(f"Its capacity is `{info['capacity_name']}`.\n")
+    lines.append("## Why a design cannot run\n")
+    if reasons:
+        kinds = {0: "", 1: "an input", 2: "a state"}
+        lines.append(table(["reason", "names", "refused on its inputs", "meaning"],
+                           [(f"`{r['name']}`", kinds.get(r["where"], ""),
+                             "yes" if r["input"] else "", r["meaning"]) for r in reasons]))
+    else:
         lines.append(table(["reason", "meaning"],
                            [(f"`{r}`", w) for r, w in reasons_from_header()]))
     lines.append("## The worked design\n")
-    lines.append(f"Its defaults, as `kxv_machine_report` writes the report (and kxvhost "
-                 f"prints it):\n")
+    lines.append("Its defaults, as `kxv_machine_report` writes the report (and kxvhost "
+                 "prints it):\n")
     lines.append(code(worked_report(number)))
     word = info["name"].replace("_", "-")
     run = subprocess.run([str(kxvhost), word, "--help"], capture_output=True, text=True)
@@ -383,10 +485,12 @@ def main(argv=None):
     write(ref / "name-lists.md", name_lists_page(d))
     write(ref / "status.md", status_page(d))
     infos = []
+    items = MachineItems(a.build)
     for number in range(_machinery.MACHINES if _machinery else 0):
         info = _machinery.describe(number)
         infos.append(info)
-        write(ref / "machines" / f"{info['name']}.md", machine_page(number, info, kxvhost))
+        write(ref / "machines" / f"{info['name']}.md",
+              machine_page(number, info, kxvhost, items))
     write(ref / "machines.md", machines_index(infos))
     for number, info in enumerate(infos):
         write(a.out / "_generated" / f"{info['name']}-report.txt", worked_report(number))
