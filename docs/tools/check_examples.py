@@ -16,6 +16,8 @@ What runs, by the fence of its block:
 - ```console: each line "$ kxvhost ..." or "$ python3 -m kxvlibr..." run,
   kxvhost and the package from the build.
 
+The README's links into the sources must lead to files.
+
 A block followed directly by a ```text block must print that text, exactly
 (a line "..." in it stands for any lines); a console block's lines after
 each command are that command's output. A block written as a directive
@@ -166,6 +168,10 @@ def main(argv=None):
                  for p in (sorted(given.rglob("*.md")) if given.is_dir() else [given])]
         for page in pages:
             session = {}
+            if page.name == "README.md":  # its links into the sources lead to files
+                for link in re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", page.read_text("utf-8")):
+                    if not (page.parent / link).exists():
+                        failures.append(f"{page}: the link {link} leads to no file")
             for lang, body, expected, line in blocks(page.read_text(encoding="utf-8")):
                 where = f"{page}:{line}"
                 if lang == "pycon":
