@@ -59,43 +59,7 @@ def prototypes():
     return found
 
 
-def comments_of_defines():
-    """The comment kxv.h gives each #define KXV_ name: the one on its line,
-    else the block comment just above its group."""
-    words, block = {}, ""
-    lines = header_text().splitlines()
-    i = 0
-    while i < len(lines):
-        line = lines[i].strip()
-        if line.startswith("/*"):
-            text = [line]
-            while "*/" not in lines[i]:
-                i += 1
-                text.append(lines[i].strip())
-            block = " ".join(t.strip("/* ").strip() for t in text)
-            block = " ".join(block.replace("*/", "").split())
-        elif not line:
-            block = ""
-        m = re.match(r"#define\s+(KXV_\w+)\s+\S.*?(?:/\*\s*(.*?)\s*\*/)?$", line)
-        if m:
-            words[m.group(1)] = m.group(2) or block
-        i += 1
-    return words
-
-
-def reasons_from_header():
-    """The kxv_reason enumerators and the words kxv.h gives each."""
-    text = header_text()
-    body = re.search(r"typedef enum kxv_reason \{(.*?)\} kxv_reason;", text, re.S).group(1)
-    out = []
-    for m in re.finditer(r"(KXV_\w+)(?:\s*=\s*\d+)?,?\s*(?:/\*\s*(.*?)\s*\*/)?\n", body, re.S):
-        if m.group(1).endswith("_COUNT"):
-            continue
-        out.append((m.group(1), " ".join((m.group(2) or "").split())))
-    return out
-
-
-# ---- The machines' description, item by item, from the C API library ------------
+# ---- What the C API library says that the package does not pass on -----------
 
 
 class _Input(ctypes.Structure):
@@ -129,17 +93,41 @@ def _plain(struct):
     return out
 
 
-class MachineItems:
-    """kxv_machine_input_describe, kxv_machine_field_describe and
-    kxv_reason_describe of the build's libkxvlibr, where it has them."""
+class _Bit(ctypes.Structure):
+    _fields_ = [("name", ctypes.c_char_p), ("value", ctypes.c_uint32), ("kind", ctypes.c_int),
+                ("meaning", ctypes.c_char_p)]
+
+
+class CApi:
+    """The build's libkxvlibr, for what the package does not pass on: the
+    machines item by item (kxv_machine_input_describe,
+    kxv_machine_field_describe, kxv_reason_describe), the status bits
+    (kxv_status_describe), the slopes' units, the help paragraphs and the
+    units for people."""
 
     def __init__(self, build):
-        try:
-            self.lib = ctypes.CDLL(str(build / "libkxvlibr.so"))
-            self.lib.kxv_machine_field_count.restype = ctypes.c_int
-            self.lib.kxv_reason_describe  # noqa: B018 (present, or AttributeError)
-        except (OSError, AttributeError):
-            self.lib = None
+        self.lib = ctypes.CDLL(str(build / "libkxvlibr.so"))
+        self.lib.kxv_machine_field_count.restype = ctypes.c_int
+        for name in ("kxv_slope_unit", "kxv_help", "kxv_unit_for_people", "kxv_text_utf8"):
+            getattr(self.lib, name).restype = ctypes.c_size_t
+
+    def _text(self, call, *args):
+        size = call(*args, None, 0)
+        out = ctypes.create_string_buffer(size + 1)
+        call(*args, out, size + 1)
+        return out.value.decode("utf-8")
+
+    def slope_unit(self, f, k, j):
+        return self._text(self.lib.kxv_slope_unit, f, k, j)
+
+    def help(self, f, part):
+        return self._text(self.lib.kxv_help, f, part)
+
+    def unit(self, unit):
+        return self._text(self.lib.kxv_unit_for_people, unit.encode("utf-8"))
+
+    def bits(self):
+        return self._items(lambda k, p: self.lib.kxv_status_describe(k, p), _Bit)
 
     def _items(self, call, struct, *args):
         out, k = [], 0
@@ -151,16 +139,12 @@ class MachineItems:
             k += 1
 
     def inputs(self, m):
-        return self._items(self.lib.kxv_machine_input_describe, _Input, m) if self.lib else []
+        return self._items(self.lib.kxv_machine_input_describe, _Input, m)
 
     def fields(self, m):
-        if not self.lib:
-            return []
-        return [f for f in self._items(self.lib.kxv_machine_field_describe, _Field, m)]
+        return self._items(self.lib.kxv_machine_field_describe, _Field, m)
 
     def reasons(self):
-        if not self.lib:
-            return []
         return self._items(lambda k, p: self.lib.kxv_reason_describe(k, p), _Reason)
 
 
@@ -196,8 +180,11 @@ SINGLE_BITS = ("X_LOW", "X_HIGH", "TC_RANGE", "P_RANGE", "X_SPAN", "X_CRYST", "R
                "NOT_SETTLED", "NO_LINE", "NO_VAPOUR")
 
 
+CAPI = None  # the CApi of the build, set by main()
+
+
 def unit_words(unit):
-    return {"C": "°C", "-": "–", "degC": "°C"}.get(unit, unit)
+    return CAPI.unit(unit)
 
 
 # ---- The functions ------------------------------------------------------------
@@ -228,13 +215,15 @@ def function_page(d, f, protos, matlab_dir, kxvhost):
     rows = []
     for name in bits_of(f.checks, status):
         bit = getattr(status, name)
-        what = ("refuses the state" if bit & f.refusing else "warns, computes")
-        if bit & status.ERROR_BITS:
-            what = "an error; " + what
+        what = ("an error" if bit & status.ERROR_BITS else "a warning") + (
+            "; the state is refused (NaN)" if bit & f.refusing else "; the values are computed")
         rows.append((f"`KXV_{name}`", texts.get(bit, ""), what))
     lines.append(table(["status bit", "the module's text", "what it does"], rows) if rows
                  else "None.\n")
     lines.append("Bounds included pass; NaN passes every check.\n")
+    status_help = CAPI.help(f.id, 0)
+    if status_help:
+        lines.append(status_help + "\n")
 
     lines.append("## Flags\n")
     if f.flags:
@@ -246,12 +235,10 @@ def function_page(d, f, protos, matlab_dir, kxvhost):
 
     lines.append("## Slopes\n")
     if f.slopes:
-        rows = []
-        for o in f.outputs:
-            for i in f.inputs:
-                per = "mass %" if i.unit == "-" else unit_words(i.unit)
-                rows.append((f"d{o.name}_d{i.name}", f"{unit_words(o.unit)} per {per}"))
+        rows = [(f"d{o.name}_d{i.name}", CAPI.slope_unit(f.id, k, j))
+                for k, o in enumerate(f.outputs) for j, i in enumerate(f.inputs)]
         lines.append(table(["slope", "unit"], rows))
+        lines.append(CAPI.help(f.id, 1) + "\n")
     else:
         lines.append("None: `kxv_call_slopes` refuses it (`KXV_BAD_FUNCTION`).\n")
 
@@ -326,27 +313,16 @@ def name_lists_page(d):
 
 
 def status_page(d):
-    words = comments_of_defines()
-    status = d.status
+    body = re.search(r"typedef enum kxv_bit_kind \{(.*?)\}", header_text(), re.S).group(1)
+    kinds = [k.lower().replace("_", " ") for k in re.findall(r"KXV_KIND_(\w+)", body)]
     rows = []
-    for k in status._fields:
-        value = getattr(status, k)
-        text = words.get(f"KXV_{k}", "")
-        # A comment shared by a group of bits says "KXV_NAME: ..." of each.
-        named = re.search(rf"KXV_{k}:\s*(.*?)(?=\s*-?\s*KXV_\w+:|$)", text)
-        if named:
-            text = named.group(1).rstrip(" ;")
-        elif re.search(r"KXV_\w+:", text):
-            text = ""
-        if bin(value).count("1") > 1:
-            members = [f"`KXV_{b}`" for b in SINGLE_BITS if getattr(status, b) & value]
-            text = (text + " " if text else "") + (
-                "(" + ", ".join(members) + ")" if members else "")
-        rows.append((f"`KXV_{k}`", f"`0x{value:X}`", text.strip()))
-    return ("# Status bits\n\nThe status of a state is a set of bits (`kxv_status`); the values "
-            "are the description's, the words those of `kxv.h`. The masks `KXV_ERROR_BITS`, "
-            "`KXV_WARNING_BITS` and `KXV_FAILED_BITS` state the one rule every face follows.\n\n"
-            + table(["bit", "value", "meaning"], rows))
+    for bit in CAPI.bits():
+        kind = kinds[bit["kind"]] if 0 <= bit["kind"] < len(kinds) else str(bit["kind"])
+        rows.append((f"`{bit['name']}`", f"`0x{bit['value']:X}`", kind, bit["meaning"]))
+    return ("# Status bits\n\nThe status of a state is a set of bits (`kxv_status`), as "
+            "`kxv_status_describe` gives them: every single bit, then the masks the rules "
+            "read. Each face decides from these bits alone.\n\n"
+            + table(["bit", "value", "kind", "meaning"], rows))
 
 
 # ---- The machines -------------------------------------------------------------
@@ -401,14 +377,10 @@ def machine_page(number, info, kxvhost, items):
     else:
         lines.append(f"Its capacity is `{info['capacity_name']}`.\n")
     lines.append("## Why a design cannot run\n")
-    if reasons:
-        kinds = {0: "", 1: "an input", 2: "a state"}
-        lines.append(table(["reason", "names", "refused on its inputs", "meaning"],
-                           [(f"`{r['name']}`", kinds.get(r["where"], ""),
-                             "yes" if r["input"] else "", r["meaning"]) for r in reasons]))
-    else:
-        lines.append(table(["reason", "meaning"],
-                           [(f"`{r}`", w) for r, w in reasons_from_header()]))
+    kinds = {0: "", 1: "an input", 2: "a state"}
+    lines.append(table(["reason", "names", "refused on its inputs", "meaning"],
+                       [(f"`{r['name']}`", kinds.get(r["where"], ""),
+                         "yes" if r["input"] else "", r["meaning"]) for r in reasons]))
     lines.append("## The worked design\n")
     lines.append("Its defaults, as `kxv_machine_report` writes the report (and kxvhost "
                  "prints it):\n")
@@ -475,6 +447,8 @@ def main(argv=None):
     a = parser.parse_args(argv)
     kxvhost = a.build / "kxvhost"
     matlab_dir = a.build / "matlab" / "+kxvlibr"
+    global CAPI
+    CAPI = CApi(a.build)
     d = _description.description()
     protos = prototypes()
     ref = a.out / "reference"
@@ -485,7 +459,7 @@ def main(argv=None):
     write(ref / "name-lists.md", name_lists_page(d))
     write(ref / "status.md", status_page(d))
     infos = []
-    items = MachineItems(a.build)
+    items = CAPI
     for number in range(_machinery.MACHINES if _machinery else 0):
         info = _machinery.describe(number)
         infos.append(info)
