@@ -246,7 +246,14 @@ KXV_CAPI kxv_status kxv_call(kxv_function f, size_t n, int inputs, const double*
  * saturated forms the implicit-function theorem at the returned root (one
  * evaluation after the solve, no new solve), so that the three solvers'
  * slopes are reciprocal to round-off; along the equilibrium, the saturated
- * forms' slopes include the pressure's. Units: per K of a temperature, per
+ * forms' slopes include the pressure's. On the vapour curve's joint (p_sat
+ * giving 0.6108 kPa in the band where the residual steps across zero, see
+ * kxv_p_sat) the pressure stays at the joint over the band about the
+ * state: its slopes in Tc and X are 0, the derivatives of the value given
+ * there (not the implicit-function ratio of either row, whose root lies
+ * outside its own row), so the saturated forms' slopes are their partial
+ * derivatives at fixed P, and the Clapeyron heat of absorption, which is
+ * proportional to dP/dT, is 0 there. Units: per K of a temperature, per
  * kPa of a pressure, per J/g of an enthalpy, and per mass PERCENT of a mass
  * fraction input (X, x_in), as dgdx and the other concentration derivatives;
  * a mass-fraction output (X_sat, the flash's x) keeps its unit.
@@ -405,7 +412,20 @@ KXV_CAPI kxv_status kxv_part_s(double Tc, double X, double P, double* s, double*
 KXV_CAPI kxv_status kxv_volume(double Tc, double X, double* v);
 KXV_CAPI kxv_status kxv_part_v(double Tc, double X, double* v, double* dvdx, double* v_w,
                                double* v_s);
-/* Equilibrium pressure kPa, temperature degC, mass fraction. */
+/* Equilibrium pressure kPa, temperature degC, mass fraction.
+ *
+ * The vapour's saturation curve changes rows at 0.6108 kPa, and the rows do
+ * not meet: the row below puts water's saturation about 0.01 K lower than
+ * the row above. In a band of states about 0.01 K wide at every X (20.745
+ * to 20.756 degC at X = 0.5, 0.2229 to 0.2323 degC for water) the
+ * equilibrium residual has no root but steps across zero at 0.6108 kPa;
+ * there kxv_p_sat gives 0.6108 exactly, with a clean status (the pressure
+ * is continuous through the band, which it spans flat). kxv_t_sat and
+ * kxv_x_sat, which take P, keep one row at a given pressure: at 0.6108 they
+ * give the band's lower end in T (and the X there), just above it its upper
+ * end. The same at 101.33 kPa, the other change of rows, should the
+ * residual step across zero there (no state of 0 to 180 degC and X up to
+ * 0.7 does). */
 KXV_CAPI kxv_status kxv_p_sat(double Tc, double X, double* P);
 KXV_CAPI kxv_status kxv_t_sat(double P, double X, double* Tc);
 KXV_CAPI kxv_status kxv_x_sat(double Tc, double P, double* X);
