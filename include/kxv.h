@@ -763,16 +763,20 @@ typedef struct kxv_chiller_circuits {
 /* Why a sizing or a rating has no result; KXV_RATED when it has one. */
 typedef enum kxv_rating_reason {
     KXV_RATED = 0,
-    KXV_RATING_NOT_FINITE,   /* an input is NaN or infinite (where: the circuit 0 hot,
-                                1 cooling, 2 chilled, or 3 + the exchanger's UA) */
-    KXV_RATING_UA,           /* a conductance not above 0 (where: the exchanger) */
-    KXV_RATING_CIRCUIT,      /* a circuit's flow or heat capacity not above 0, or the
-                                absorber's share outside 0 to 1 (where: the circuit) */
+    KXV_RATING_NOT_FINITE,   /* an input is NaN or infinite (where: its column; value: it) */
+    KXV_RATING_UA,           /* a conductance not above 0 (where: the exchanger, which is
+                                its column) */
+    KXV_RATING_CIRCUIT,      /* a circuit's flow or heat capacity not above 0, the hot or
+                                the cooling water's inlet outside 0 to 300 degC, or a split
+                                cooling water's absorber share outside 0 to 1 (where: the
+                                column; value: it) */
     KXV_RATING_CHILLED_COLD, /* the chilled water at or below 0 degC, or colder than the
                                 cooling water lets the evaporator go without the
-                                absorber's solution crystallising (value: the inlets) */
+                                absorber's solution crystallising (where: the chilled
+                                water's inlet column; value: the inlets) */
     KXV_RATING_HOT_COLD,     /* the hot water does not boil the weak solution even through
-                                exchangers without limit (value: hot water, boiling point) */
+                                exchangers without limit (where: the hot water's inlet
+                                column; value: hot water, boiling point) */
     KXV_RATING_CROSSES,      /* an exchanger's streams' temperatures meet or cross
                                 (where: the exchanger; value: the closest difference, K) */
     KXV_RATING_FREEZES,      /* the operating point's evaporator at or below 0 degC: its
@@ -784,7 +788,7 @@ typedef enum kxv_rating_reason {
 
 typedef struct kxv_rating_result {
     int reason;                 /* a kxv_rating_reason */
-    int where;                  /* the circuit or the exchanger the reason names */
+    int where;                  /* the column or the exchanger the reason names */
     int passes;                 /* the rating's Newton passes (0 for a sizing) */
     int evaluations;            /* machines computed in the solve */
     double value[3];            /* the values the reason names */
@@ -806,9 +810,9 @@ typedef struct kxv_rating_result {
  * rating's the five conductances in the exchangers' order and the pump
  * flow; both end with the circuits' eleven: T_hot, m_hot, cp_hot,
  * T_cooling, m_cooling, cp_cooling, T_chilled, m_chilled, cp_chilled,
- * parallel (0: series), absorber_share. kxv_rating_input_describe tells
- * each column (the kxv_machine_input's bound_reason a kxv_rating_reason, or
- * for the machine's own columns a kxv_reason). */
+ * parallel (0: series; NaN refused), absorber_share (unused in series). kxv_rating_input_describe
+ * tells each column (the kxv_machine_input's bound_reason a kxv_rating_reason, or for the machine's
+ * own columns a kxv_reason). */
 #define KXV_SIZING 0
 #define KXV_RATING 1
 #define KXV_RATING_INPUTS 17
@@ -834,9 +838,10 @@ KXV_CAPI kxv_status kxv_rating_input_describe(int kind, int k, kxv_machine_input
 KXV_CAPI int kxv_rating_field_count(void);
 KXV_CAPI kxv_status kxv_rating_field_describe(int k, kxv_machine_field* field);
 
-/* A rating's reason. where: 0 nothing; 3 a circuit (0 hot, 1 cooling,
- * 2 chilled; for not_finite 3 + an exchanger is its conductance); 4 an
- * exchanger. input: refused on its inputs, before any machine is computed. */
+/* A rating's reason. where: 0 nothing; 1 a column of the row (as
+ * kxv_rating_input_describe numbers them); 4 an exchanger. input: refused on
+ * its inputs, before any machine is computed. A row without an operating
+ * point holds NaN for its internal temperatures and effectiveness. */
 KXV_CAPI kxv_status kxv_rating_reason_describe(kxv_rating_reason r, kxv_reason_info* info);
 
 /* Why a sizing or a rating has no result ("" when it has one), written as

@@ -78,6 +78,62 @@ int main(void) {
         }
     }
 
+    /* Rows each refused for another reason, between rows that run: each
+     * holds its reason, the column it names and NaN for every result, each
+     * the bits it gives alone, on one thread and on two. */
+    {
+        enum { N = 7 };
+        const double nan = NAN;
+        double m_hot[N] = {0.6, 0.0, 0.6, 0.6, 0.6, 0.6, 0.6};
+        double t_chill[N] = {12, 12, nan, 12, 12, 0.0, 12};
+        double t_cool[N] = {27, 27, 27, 300.5, 27, 27, 27};
+        double split[N] = {0, 0, 0, 0, nan, 0, 0};
+        double ua_gen[N] = {sized.UA[0], sized.UA[0], sized.UA[0], sized.UA[0],
+                            sized.UA[0], sized.UA[0], -1.0};
+        const int reason[N] = {KXV_RATED,          KXV_RATING_CIRCUIT,    KXV_RATING_NOT_FINITE,
+                               KXV_RATING_CIRCUIT, KXV_RATING_NOT_FINITE, KXV_RATING_CHILLED_COLD,
+                               KXV_RATING_UA};
+        const int where[N] = {0, 7, 12, 9, 15, 12, KXV_HX_GENERATOR};
+        const double* cols[KXV_RATING_INPUTS] = {0};
+        cols[0] = ua_gen;
+        for (int k = 1; k < KXV_HX_COUNT; ++k) cols[k] = rate_in[k];
+        cols[7] = m_hot;
+        cols[9] = t_cool;
+        cols[12] = t_chill;
+        cols[15] = split;
+        /* the conductances' columns of one value: repeat them */
+        double ua_rest[KXV_HX_COUNT][N];
+        for (int k = 1; k < KXV_HX_COUNT; ++k) {
+            for (int i = 0; i < N; ++i) ua_rest[k][i] = sized.UA[k];
+            cols[k] = ua_rest[k];
+        }
+        static kxv_rating_result a[N], b[N];
+        CHECK(kxv_single_effect_rating_array(KXV_RATING, N, cols, a, 1) == KXV_INFEASIBLE);
+        CHECK(kxv_single_effect_rating_array(KXV_RATING, N, cols, b, 2) == KXV_INFEASIBLE);
+        CHECK(memcmp(a, b, sizeof a) == 0);
+        for (int i = 0; i < N; ++i) {
+            const double* one[KXV_RATING_INPUTS] = {0};
+            for (int k = 0; k < KXV_RATING_INPUTS; ++k)
+                if (cols[k]) one[k] = &cols[k][i];
+            kxv_rating_result r;
+            kxv_single_effect_rating_array(KXV_RATING, 1, one, &r, 1);
+            CHECK(memcmp(&r, &a[i], sizeof r) == 0);
+            CHECK(a[i].reason == reason[i]);
+            CHECK(a[i].where == where[i]);
+            char text[300];
+            CHECK((kxv_rating_reason_text(&a[i], text, sizeof text) == 0) == (i == 0));
+            if (i == 0) {
+                CHECK(a[i].machine.Q_evap > 9.0);
+                continue;
+            }
+            CHECK(isnan(a[i].machine.COP) && isnan(a[i].machine.Q_evap));
+            CHECK(isnan(a[i].T_chilled_out) && isnan(a[i].T_cooling_out));
+            for (int k = 0; k < 5; ++k) CHECK(isnan(a[i].machine.design[k]));
+            CHECK(a[i].machine.design[5] == 0.05);
+            printf("row %d: %s\n", i, text);
+        }
+    }
+
     /* The descriptions. */
     for (int kind = KXV_SIZING; kind <= KXV_RATING; ++kind)
         for (int k = 0; k < KXV_RATING_INPUTS; ++k) {

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -41,18 +42,27 @@ constexpr double kDesign[6] = {5.0, 35.0, 40.0, 85.0, 0.7, 0.05};
 constexpr kxv_chiller_circuits kCircuits = {
     {95.0, 0.6, 4.19}, {27.0, 0.8, 4.19}, {12.0, 0.7, 4.19}, 0, 0.5};
 
+// The circuits as the eleven columns of a row.
+struct Columns {
+    double v[mc::kRatingCircuitColumns];
+};
+Columns columns(const kxv_chiller_circuits& c) {
+    return {{c.hot.T_in, c.hot.m, c.hot.cp, c.cooling.T_in, c.cooling.m, c.cooling.cp,
+             c.chilled.T_in, c.chilled.m, c.chilled.cp, c.parallel ? 1.0 : 0.0, c.absorber_share}};
+}
+
 kxv_rating_result size(const double* design, const kxv_chiller_circuits& c,
                        int panels = mc::kPanels) {
     mc::LibraryProperties p;
     kxv_rating_result r;
-    mc::size_single_effect(p, design, c, panels, &r);
+    mc::size_single_effect(p, design, columns(c).v, panels, &r);
     return r;
 }
 
 kxv_rating_result rate(const double* UA, double m_pump, const kxv_chiller_circuits& c) {
     mc::LibraryProperties p;
     kxv_rating_result r;
-    mc::rate_single_effect(p, UA, m_pump, c, mc::kPanels, &r);
+    mc::rate_single_effect(p, UA, m_pump, columns(c).v, mc::kPanels, &r);
     return r;
 }
 
@@ -382,83 +392,311 @@ TEST(Rating, LargerExchangersApproachTheCircuitsTemperatures) {
     EXPECT_GT(d[4], 0.999);
 }
 
-// Every input that cannot be rated, with its reason and its message; the
-// bounds exactly, and one ulp inside and outside.
-TEST(Rating, InputsThatCannotBeRatedAreRefusedWithTheirReasons) {
+// A whole row (a sizing's or a rating's seventeen columns), as the C API
+// takes it.
+kxv_rating_result row_result(int kind, const double* row) {
+    mc::LibraryProperties p;
+    kxv_rating_result r;
+    if (kind == KXV_SIZING)
+        mc::size_single_effect(p, row, row + mc::kColumnHot, mc::kPanels, &r);
+    else
+        mc::rate_single_effect(p, row, row[5], row + mc::kColumnHot, mc::kPanels, &r);
+    return r;
+}
+
+bool same_bits(const kxv_rating_result& a, const kxv_rating_result& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every check a sizing or a rating makes on its row, at its bound, just
+// inside and just outside: each refusal with its reason, the column it names,
+// its message, and nothing computed (NaN for every result, a rating's
+// internal temperatures and effectiveness too); each value just inside
+// passes that check. The cooling water's split option: 0 and -0 are series,
+// any other finite value a split, whose share the series ignores.
+TEST(Rating, EveryCheckAtItsBoundsJustInsideAndJustOutside) {
+    constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+    const double above_1 = std::nextafter(1.0, 2.0), below_1 = std::nextafter(1.0, 0.0);
+    const double above_300 = std::nextafter(300.0, 400.0);
+    enum { kRefused, kPasses };
+    struct Case {
+        int kind;
+        std::vector<std::pair<int, double>> set;  // column, value
+        int outcome;
+        int reason, where;  // the refusal, or the reason just inside must not give
+        std::string text;   // the refusal's whole message ("": not pinned)
+    };
+    constexpr int S = KXV_SIZING, R = KXV_RATING;
+    constexpr int kNotFinite = KXV_RATING_NOT_FINITE, kCircuit = KXV_RATING_CIRCUIT;
+    constexpr int kPump = 5, kHot = mc::kColumnHot, kCool = mc::kColumnCooling;
+    constexpr int kChill = mc::kColumnChilled, kSplit = mc::kColumnParallel;
+    constexpr int kShare = mc::kColumnShare;
+    std::vector<Case> cases = {
+        // The pump flow: the machine's own check, its reason inside.
+        {R, {{kPump, 0.0}}, kRefused, KXV_RATING_MACHINE, 0, ""},
+        {R, {{kPump, -0.0}}, kRefused, KXV_RATING_MACHINE, 0, ""},
+        {R, {{kPump, kNaN}}, kRefused, KXV_RATING_MACHINE, 0, ""},
+        {R, {{kPump, kTiny}}, kPasses, KXV_RATING_MACHINE, 0, ""},
+        // The hot and the cooling water's inlets: within 0 to 300 degC, both in.
+        {R,
+         {{kHot, -kTiny}},
+         kRefused,
+         kCircuit,
+         kHot,
+         "the hot-water inlet temperature is -4.94066e-324 \u00b0C: it must lie within the "
+         "properties' range, 0 to 300 \u00b0C"},
+        {R, {{kHot, 0.0}}, kRefused, KXV_RATING_HOT_COLD, kHot, ""},
+        {R, {{kHot, 300.0}}, kPasses, kCircuit, 0, ""},
+        {R,
+         {{kHot, above_300}},
+         kRefused,
+         kCircuit,
+         kHot,
+         "the hot-water inlet temperature is 300.00000000000006 \u00b0C: it must lie within "
+         "the properties' range, 0 to 300 \u00b0C"},
+        {R,
+         {{kHot, kInf}},
+         kRefused,
+         kNotFinite,
+         kHot,
+         "the hot-water inlet temperature is inf: it must be a finite number"},
+        {R,
+         {{kCool, -kTiny}},
+         kRefused,
+         kCircuit,
+         kCool,
+         "the cooling-water inlet temperature is -4.94066e-324 \u00b0C: it must lie within the "
+         "properties' range, 0 to 300 \u00b0C"},
+        {R, {{kCool, 0.0}}, kPasses, kCircuit, 0, ""},
+        {R, {{kCool, 300.0}}, kRefused, KXV_RATING_CHILLED_COLD, kChill, ""},
+        {R, {{kCool, above_300}}, kRefused, kCircuit, kCool, ""},
+        {R,
+         {{kCool, -kInf}},
+         kRefused,
+         kNotFinite,
+         kCool,
+         "the cooling-water inlet temperature is -inf: it must be a finite number"},
+        {S, {{kCool, above_300}}, kRefused, kCircuit, kCool, ""},
+        {S, {{kHot, -kTiny}}, kRefused, kCircuit, kHot, ""},
+        // The chilled water above 0 degC.
+        {R,
+         {{kCool, 15.0}, {kChill, 0.0}},
+         kRefused,
+         KXV_RATING_CHILLED_COLD,
+         kChill,
+         "the chilled water at 0 \u00b0C would freeze in the evaporator: it must enter above "
+         "0 \u00b0C"},
+        {R, {{kCool, 15.0}, {kChill, -0.0}}, kRefused, KXV_RATING_CHILLED_COLD, kChill, ""},
+        {R, {{kCool, 15.0}, {kChill, kTiny}}, kPasses, KXV_RATING_CHILLED_COLD, 0, ""},
+        {R,
+         {{kChill, kNaN}},
+         kRefused,
+         kNotFinite,
+         kChill,
+         "the chilled-water inlet temperature is nan: it must be a finite number"},
+        // The split option: finite; 0 and -0 series.
+        {R,
+         {{kSplit, kNaN}},
+         kRefused,
+         kNotFinite,
+         kSplit,
+         "the cooling water split is nan: it must be a finite number"},
+        {R, {{kSplit, -kInf}}, kRefused, kNotFinite, kSplit, ""},
+        {S, {{kSplit, kInf}}, kRefused, kNotFinite, kSplit, ""},
+        // A split's share strictly between 0 and 1; unused in series.
+        {R,
+         {{kSplit, 1.0}, {kShare, 0.0}},
+         kRefused,
+         kCircuit,
+         kShare,
+         "the absorber's share of the cooling water is 0: it must lie between 0 and 1, both "
+         "excluded"},
+        {R, {{kSplit, 1.0}, {kShare, -kTiny}}, kRefused, kCircuit, kShare, ""},
+        {R, {{kSplit, 1.0}, {kShare, kTiny}}, kPasses, kCircuit, 0, ""},
+        {R, {{kSplit, 1.0}, {kShare, below_1}}, kPasses, kCircuit, 0, ""},
+        {R,
+         {{kSplit, 1.0}, {kShare, 1.0}},
+         kRefused,
+         kCircuit,
+         kShare,
+         "the absorber's share of the cooling water is 1: it must lie between 0 and 1, both "
+         "excluded"},
+        {R,
+         {{kSplit, -2.0}, {kShare, above_1}},
+         kRefused,
+         kCircuit,
+         kShare,
+         "the absorber's share of the cooling water is 1.0000000000000002: it must lie between "
+         "0 and 1, both excluded"},
+        {S, {{kSplit, kTiny}, {kShare, 1.0}}, kRefused, kCircuit, kShare, ""},
+        {R,
+         {{kSplit, 1.0}, {kShare, kNaN}},
+         kRefused,
+         kNotFinite,
+         kShare,
+         "the absorber's share of the cooling water is nan: it must be a finite number"},
+        {R, {{kShare, kNaN}}, kPasses, kNotFinite, 0, ""},
+        {S, {{kShare, 7.0}}, kPasses, kCircuit, 0, ""},
+        // The sizing's design: the machine's own checks.
+        {S, {{0, kNaN}}, kRefused, KXV_RATING_MACHINE, 0, ""},
+        {S, {{4, above_1}}, kRefused, KXV_RATING_MACHINE, 0, ""},
+        {S, {{4, 1.0}}, kPasses, KXV_RATING_MACHINE, 0, ""},
+    };
+    // Each exchanger's conductance: above 0 and finite.
+    for (int k = 0; k < KXV_HX_COUNT; ++k) {
+        const std::string name = k == 0   ? "generator"
+                                 : k == 1 ? "absorber"
+                                 : k == 2 ? "condenser"
+                                 : k == 3 ? "evaporator"
+                                          : "solution heat exchanger";
+        cases.push_back({R,
+                         {{k, 0.0}},
+                         kRefused,
+                         KXV_RATING_UA,
+                         k,
+                         "the " + name + "'s conductance UA is 0 kW/K: it must lie above 0"});
+        cases.push_back({R, {{k, -0.0}}, kRefused, KXV_RATING_UA, k, ""});
+        cases.push_back({R, {{k, -kTiny}}, kRefused, KXV_RATING_UA, k, ""});
+        cases.push_back({R, {{k, kTiny}}, kPasses, KXV_RATING_UA, 0, ""});
+        cases.push_back({R,
+                         {{k, kNaN}},
+                         kRefused,
+                         kNotFinite,
+                         k,
+                         "the " + name + "'s conductance UA is nan: it must be a finite number"});
+        cases.push_back({R, {{k, kInf}}, kRefused, kNotFinite, k, ""});
+        cases.push_back({R, {{k, -kInf}}, kRefused, kNotFinite, k, ""});
+    }
+    // Each circuit's flow and heat capacity: above 0 and finite.
+    for (int column : {7, 8, 10, 11, 13, 14}) {
+        for (int kind : {S, R}) {
+            cases.push_back({kind, {{column, 0.0}}, kRefused, kCircuit, column, ""});
+            cases.push_back({kind, {{column, -kTiny}}, kRefused, kCircuit, column, ""});
+            cases.push_back({kind, {{column, kNaN}}, kRefused, kNotFinite, column, ""});
+            cases.push_back({kind, {{column, -kInf}}, kRefused, kNotFinite, column, ""});
+        }
+        cases.push_back({S, {{column, kTiny}}, kPasses, kCircuit, 0, ""});
+        cases.push_back({R, {{column, kTiny}}, kPasses, kCircuit, 0, ""});
+    }
+    cases.push_back({R,
+                     {{7, 0.0}},
+                     kRefused,
+                     kCircuit,
+                     7,
+                     "the hot-water flow is 0 kg/s: it must lie above 0"});
+    cases.push_back({R,
+                     {{14, -4.19}},
+                     kRefused,
+                     kCircuit,
+                     14,
+                     "the chilled-water heat capacity is -4.19 J/(g K): it must lie above 0"});
+
+    int refused = 0, passed = 0;
+    for (const Case& k : cases) {
+        double row[KXV_RATING_INPUTS];
+        kxv_machine_input in;
+        for (int c = 0; c < KXV_RATING_INPUTS; ++c) {
+            ASSERT_EQ(kxv_rating_input_describe(k.kind, c, &in), KXV_OK);
+            row[c] = in.default_value;
+        }
+        std::string what = k.kind == S ? "sizing" : "rating";
+        for (const auto& [column, value] : k.set) {
+            row[column] = value;
+            what += " column " + std::to_string(column) + " = " + std::to_string(value);
+        }
+        const kxv_rating_result r = row_result(k.kind, row);
+        const std::string text = mc::rating_reason_text(r);
+        if (k.outcome == kPasses) {
+            ++passed;
+            EXPECT_NE(r.reason, k.reason) << what << ": " << text;
+            EXPECT_EQ(text.find("nan"), std::string::npos) << what << ": " << text;
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(r.reason, k.reason) << what << ": " << text;
+        EXPECT_EQ(r.where, k.where) << what << ": " << text;
+        if (!k.text.empty()) {
+            EXPECT_EQ(text, k.text) << what;
+        }
+        bool nan_given = false;
+        for (const auto& set : k.set) nan_given = nan_given || std::isnan(set.second);
+        if (!nan_given) {
+            EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+        }
+        EXPECT_NE(text, "") << what;
+        // Nothing computed: the results NaN, the outlets and the duties too.
+        EXPECT_TRUE(std::isnan(r.machine.COP) && std::isnan(r.machine.Q_evap)) << what;
+        EXPECT_TRUE(std::isnan(r.T_chilled_out) && std::isnan(r.T_hot_out)) << what;
+        if (k.kind == R) {
+            for (int j = 0; j < 5; ++j) EXPECT_TRUE(std::isnan(r.machine.design[j])) << what;
+            EXPECT_EQ(r.evaluations, 0) << what;
+        }
+        if (k.reason == KXV_RATING_MACHINE) {
+            EXPECT_NE(r.machine.reason, KXV_RUNS) << what;
+        }
+    }
+    EXPECT_GT(refused, 80);
+    EXPECT_GT(passed, 20);
+
+    // The split option: 0 and -0 are series, to the bit; any other finite
+    // value (the least above 0, a negative one) a split, the same as 1; a
+    // series row ignores its share, NaN too.
+    double row[KXV_RATING_INPUTS];
+    kxv_machine_input in;
+    for (int c = 0; c < KXV_RATING_INPUTS; ++c) {
+        kxv_rating_input_describe(KXV_RATING, c, &in);
+        row[c] = in.default_value;
+    }
+    const kxv_rating_result series = row_result(KXV_RATING, row);
+    ASSERT_EQ(series.reason, KXV_RATED);
+    row[kShare] = kNaN;
+    EXPECT_TRUE(same_bits(row_result(KXV_RATING, row), series));
+    row[kSplit] = -0.0;
+    EXPECT_TRUE(same_bits(row_result(KXV_RATING, row), series));
+    row[kShare] = 0.5;
+    row[kSplit] = 1.0;
+    const kxv_rating_result split = row_result(KXV_RATING, row);
+    ASSERT_EQ(split.reason, KXV_RATED);
+    EXPECT_NE(split.machine.Q_evap, series.machine.Q_evap);
+    for (double option : {kTiny, -1.0, 1e300}) {
+        row[kSplit] = option;
+        EXPECT_TRUE(same_bits(row_result(KXV_RATING, row), split)) << option;
+    }
+}
+
+// Refusals found on the way, each with its reason and message: circuits
+// that cannot drive the machine, and the hot water's bound, the ideal
+// machine's boiling point, exactly and an ulp either side.
+TEST(Rating, CircuitsThatCannotDriveTheMachineAreRefusedWithTheirReasons) {
     const double* ua = worked_UA();
     struct Case {
         const char* what;
-        int exchanger;  // -1: none
-        double UA;
-        double m_pump;
         kxv_chiller_circuits c;
         int reason, where;
         const char* text;  // the start of the message
     };
-    kxv_chiller_circuits no_flow = kCircuits, no_cp = kCircuits, nan_flow = kCircuits;
-    no_flow.hot.m = 0.0;
-    no_cp.chilled.cp = -4.19;
-    nan_flow.cooling.m = kNaN;
-    kxv_chiller_circuits share_0 = kCircuits, share_1 = kCircuits;
-    share_0.parallel = share_1.parallel = 1;
-    share_0.absorber_share = 0.0;
-    share_1.absorber_share = 1.0;
     const Case cases[] = {
-        {"UA 0", KXV_HX_ABSORBER, 0.0, 0.05, kCircuits, KXV_RATING_UA, KXV_HX_ABSORBER,
-         "the absorber's conductance UA is 0 kW/K: it must lie above 0"},
-        {"UA negative", KXV_HX_SOLUTION, -1.0, 0.05, kCircuits, KXV_RATING_UA, KXV_HX_SOLUTION,
-         "the solution heat exchanger's conductance UA is -1 kW/K"},
-        {"UA NaN", KXV_HX_GENERATOR, kNaN, 0.05, kCircuits, KXV_RATING_NOT_FINITE, 3,
-         "the generator's conductance UA is nan"},
-        {"UA infinite", KXV_HX_EVAPORATOR, kInf, 0.05, kCircuits, KXV_RATING_NOT_FINITE, 6,
-         "the evaporator's conductance UA is inf"},
-        {"hot water flow 0", -1, 0.0, 0.05, no_flow, KXV_RATING_CIRCUIT, 0,
-         "the hot water's flow (0 kg/s) and heat capacity (4.19 J/(g K)) must lie above 0"},
-        {"chilled water's heat capacity negative", -1, 0.0, 0.05, no_cp, KXV_RATING_CIRCUIT, 2,
-         "the chilled water's flow"},
-        {"cooling water flow NaN", -1, 0.0, 0.05, nan_flow, KXV_RATING_NOT_FINITE, 1,
-         "the cooling water's inlet temperature"},
-        {"share 0", -1, 0.0, 0.05, share_0, KXV_RATING_CIRCUIT, 1,
-         "the cooling water's share through the absorber is 0"},
-        {"share 1", -1, 0.0, 0.05, share_1, KXV_RATING_CIRCUIT, 1,
-         "the cooling water's share through the absorber is 1"},
-        {"pump 0", -1, 0.0, 0.0, kCircuits, KXV_RATING_MACHINE, 0,
-         "the machine cannot run at its operating point: "},
-        {"chilled water at 0 degC", -1, 0.0, 0.05, at(95.0, 15.0, 0.0), KXV_RATING_CHILLED_COLD, 2,
-         "the chilled water at 0 \u00b0C would freeze in the evaporator"},
-        {"chilled water colder than reachable", -1, 0.0, 0.05, at(150.0, 55.0, 1.0),
-         KXV_RATING_CHILLED_COLD, 2,
+        {"chilled water colder than reachable", at(150.0, 55.0, 1.0), KXV_RATING_CHILLED_COLD,
+         mc::kColumnChilled,
          "the chilled water at 1 \u00b0C is colder than the cooling water at 55 \u00b0C lets the "
          "evaporator reach"},
-        {"hot water too cold", -1, 0.0, 0.05, at(40.0, 27.0, 12.0), KXV_RATING_HOT_COLD, 0,
+        {"hot water too cold", at(40.0, 27.0, 12.0), KXV_RATING_HOT_COLD, mc::kColumnHot,
          "the hot water at 40 \u00b0C does not boil the weak solution: even through exchangers "
          "without limit it boils at "},
-        {"no operating point", -1, 0.0, 0.05, at(70.0, 35.0, 5.0), KXV_RATING_NO_SOLUTION, 0,
+        {"no operating point", at(70.0, 35.0, 5.0), KXV_RATING_NO_SOLUTION, 0,
          "the circuits do not drive this machine"},
     };
     for (const Case& k : cases) {
-        double UA[KXV_HX_COUNT];
-        for (int i = 0; i < KXV_HX_COUNT; ++i) UA[i] = ua[i];
-        if (k.exchanger >= 0) UA[k.exchanger] = k.UA;
-        const kxv_rating_result r = rate(UA, k.m_pump, k.c);
+        const kxv_rating_result r = rate(ua, 0.05, k.c);
         EXPECT_EQ(r.reason, k.reason) << k.what;
         EXPECT_EQ(r.where, k.where) << k.what;
         const std::string text = mc::rating_reason_text(r);
         EXPECT_EQ(text.rfind(k.text, 0), 0u) << k.what << ": " << text;
-        EXPECT_EQ(text.find("nan", std::string(k.text).size()), std::string::npos) << text;
+        EXPECT_EQ(text.find("nan"), std::string::npos) << text;
         EXPECT_TRUE(std::isnan(r.machine.COP)) << k.what;
+        for (int j = 0; j < 5; ++j) EXPECT_TRUE(std::isnan(r.machine.design[j])) << k.what;
     }
-    EXPECT_EQ(rate(worked_UA(), 0.0, kCircuits).machine.reason, KXV_REASON_PUMP);
 
-    // The bounds. A UA of the least double above 0 passes the checks.
-    double tiny[KXV_HX_COUNT];
-    for (int i = 0; i < KXV_HX_COUNT; ++i) tiny[i] = ua[i];
-    tiny[KXV_HX_CONDENSER] = std::nextafter(0.0, 1.0);
-    EXPECT_EQ(rate(tiny, 0.05, kCircuits).reason, KXV_RATING_NO_SOLUTION);
-    // Chilled water at 0 degC and an ulp above.
-    const kxv_chiller_circuits above_0 = at(95.0, 15.0, std::nextafter(0.0, 1.0));
-    EXPECT_NE(rate(ua, 0.05, above_0).reason, KXV_RATING_CHILLED_COLD);
-    EXPECT_EQ(rate(ua, 0.05, at(95.0, 15.0, -1e-300)).reason, KXV_RATING_CHILLED_COLD);
     // The hot water at the ideal machine's boiling point, an ulp either side.
     mc::LibraryProperties p;
     const double T_boil = p.t_sat(p.p_sat(27.0, 0.0), p.x_sat(27.0, p.p_sat(12.0, 0.0)));
@@ -472,6 +710,28 @@ TEST(Rating, InputsThatCannotBeRatedAreRefusedWithTheirReasons) {
     const std::string text = mc::rating_reason_text(at_boil);
     EXPECT_NE(text.find("boils at " + std::to_string(T_boil).substr(0, 5)), std::string::npos)
         << text;
+    // The chilled water's bound against crystallisation, found by bisection
+    // to adjacent doubles: below, the weak solution saturated at the cooling
+    // water's inlet and the chilled water's pressure lies on or beyond the
+    // crystallisation line; above, it does not (each by the library's own
+    // calls).
+    double lo = 1.0, hi = 30.0;  // cooling water at 55 degC
+    ASSERT_EQ(rate(ua, 0.05, at(140.0, 55.0, lo)).reason, KXV_RATING_CHILLED_COLD);
+    ASSERT_NE(rate(ua, 0.05, at(140.0, 55.0, hi)).reason, KXV_RATING_CHILLED_COLD);
+    while (std::nextafter(lo, hi) < hi) {
+        const double mid = 0.5 * (lo + hi);
+        (rate(ua, 0.05, at(140.0, 55.0, mid)).reason == KXV_RATING_CHILLED_COLD ? lo : hi) = mid;
+    }
+    auto margin = [&](double T_chill) {
+        double P, X, T_cryst;
+        kxv_p_sat(T_chill, 0.0, &P);
+        kxv_x_sat(55.0, P, &X);
+        kxv_t_cryst(X, &T_cryst);
+        return 55.0 - T_cryst;
+    };
+    EXPECT_LE(margin(lo), 0.0) << lo;
+    EXPECT_GT(margin(hi), 0.0) << hi;
+    std::printf("the chilled water's least inlet with cooling water at 55 degC: %.17g degC\n", hi);
 }
 
 // The circuits' crystallisation: hot water hot enough drives the machine's

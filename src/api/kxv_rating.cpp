@@ -36,12 +36,11 @@ bool run_rows(int kind, const double* const* inputs, const double* defaults,
         double row[KXV_RATING_INPUTS];
         for (int k = 0; k < KXV_RATING_INPUTS; ++k)
             row[k] = inputs && inputs[k] ? inputs[k][i] : defaults[k];
-        kxv_chiller_circuits c;
-        mc::circuits_from_row(row + 6, &c);
+        const double* circuits = row + mc::kColumnHot;
         if (kind == KXV_SIZING)
-            mc::size_single_effect(p, row, c, mc::kPanels, &results[i]);
+            mc::size_single_effect(p, row, circuits, mc::kPanels, &results[i]);
         else
-            mc::rate_single_effect(p, row, row[5], c, mc::kPanels, &results[i]);
+            mc::rate_single_effect(p, row, row[5], circuits, mc::kPanels, &results[i]);
         refused = refused || results[i].reason != KXV_RATED;
     }
     return refused;

@@ -43,6 +43,7 @@
 #include <limits>
 #include <string>
 
+#include "checks.hpp"
 #include "cycle.hpp"
 #include "kxv.h"
 #include "machines.hpp"
@@ -122,8 +123,12 @@ double conductance_split(F&& dT, double a, double c, double b, double d_a, doubl
 std::string rating_reason_text(const kxv_rating_result& r);
 
 // A row of inputs: the machine's six (a sizing: its design; a rating: the
-// five conductances and the pump flow), then the circuits' eleven.
+// five conductances and the pump flow), then the circuits' eleven: each
+// circuit's inlet temperature, flow and heat capacity (hot, cooling,
+// chilled), the cooling water's split option and its absorber's share.
 constexpr int kRatingCircuitColumns = 11;
+constexpr int kColumnHot = 6, kColumnCooling = 9, kColumnChilled = 12;
+constexpr int kColumnParallel = 15, kColumnShare = 16;
 int rating_input_count();
 kxv_machine_input rating_input(int kind, int k);  // kind: KXV_SIZING or KXV_RATING
 int rating_field_count();
@@ -243,23 +248,36 @@ inline void rating_refuse(kxv_rating_result* r, kxv_rating_reason reason, int wh
     r->value[2] = v2;
 }
 
-// The circuits' checks: finite, flows and heat capacities above 0, a share
-// strictly between 0 and 1. False, with the reason, when they refuse.
-inline bool circuits_hold(const kxv_chiller_circuits& c, kxv_rating_result* r) {
-    const kxv_circuit* circuit[3] = {&c.hot, &c.cooling, &c.chilled};
+// The circuits' checks on their eleven columns (a row's from kColumnHot):
+// finite (the absorber's share only where the cooling water is split: in
+// series it is unused); the hot and the cooling water's inlets within the
+// properties' temperature range; flows and heat capacities above 0; a
+// share strictly between 0 and 1. False, with the reason and the column it
+// names, when they refuse; the circuits from the columns otherwise.
+inline bool circuits_hold(const double* col, kxv_chiller_circuits* c, kxv_rating_result* r) {
+    const bool split = col[kColumnParallel - kColumnHot] != 0.0;
+    for (int i = 0; i < kRatingCircuitColumns; ++i)
+        if (!std::isfinite(col[i]) && (split || i + kColumnHot != kColumnShare))
+            rating_refuse(r, KXV_RATING_NOT_FINITE, kColumnHot + i, col[i]);
     for (int k = 0; k < 3; ++k) {
-        const kxv_circuit& x = *circuit[k];
-        const double share = k == 1 && c.parallel ? c.absorber_share : 0.5;
-        if (!(std::isfinite(x.T_in) && std::isfinite(x.m) && std::isfinite(x.cp) &&
-              std::isfinite(share)))
-            rating_refuse(r, KXV_RATING_NOT_FINITE, k);
+        const double* x = col + 3 * k;
+        if (k < 2 && !(x[0] >= 0.0 && x[0] <= kTcMax))
+            rating_refuse(r, KXV_RATING_CIRCUIT, kColumnHot + 3 * k, x[0]);
+        for (int i = 1; i < 3; ++i)
+            if (!(x[i] > 0.0)) rating_refuse(r, KXV_RATING_CIRCUIT, kColumnHot + 3 * k + i, x[i]);
     }
-    for (int k = 0; k < 3; ++k) {
-        const double share = k == 1 && c.parallel ? c.absorber_share : 0.5;
-        if (circuit_bad(*circuit[k]) || !(share > 0.0 && share < 1.0))
-            rating_refuse(r, KXV_RATING_CIRCUIT, k, circuit[k]->m, circuit[k]->cp, share);
-    }
+    const double share = col[kColumnShare - kColumnHot];
+    if (split && !(share > 0.0 && share < 1.0))
+        rating_refuse(r, KXV_RATING_CIRCUIT, kColumnShare, share);
+    circuits_from_row(col, c);
     return r->reason == KXV_RATED;
+}
+
+// A rating without an operating point: its internal temperatures and
+// effectiveness, the unknowns it did not find, NaN (the pump flow stays).
+inline void no_operating_point(kxv_rating_result* r) {
+    for (int k = 0; k < 5; ++k) r->machine.design[k] = std::numeric_limits<double>::quiet_NaN();
+    finish(&r->machine);
 }
 
 // Sizes the exchangers of the result's machine (a run design): the
@@ -276,11 +294,15 @@ void size_result(P& p, const kxv_chiller_circuits& c, int panels, kxv_rating_res
 // Sizing: the design (the single effect's inputs, in its order) run and
 // every exchanger's UA from the circuits.
 template <class P>
-void size_single_effect(P& p, const double* design, const kxv_chiller_circuits& c, int panels,
+void size_single_effect(P& p, const double* design, const double* circuits, int panels,
                         kxv_rating_result* r) {
     rating_begin(r);
+    kxv_chiller_circuits c;
+    if (!circuits_hold(circuits, &c, r)) {
+        begin(KXV_SINGLE_EFFECT, design, &r->machine);
+        return finish(&r->machine);
+    }
     solve(p, KXV_SINGLE_EFFECT, design, &r->machine);
-    if (!circuits_hold(c, r)) return;
     if (r->machine.reason != KXV_RUNS) return rating_refuse(r, KXV_RATING_MACHINE, 0);
     size_result(p, c, panels, r);
     r->evaluations = 1;
@@ -335,11 +357,25 @@ inline double largest(const double (&v)[kN]) {
 
 }  // namespace rating_detail
 
-// Rating: the machine of conductances UA (kW/K, in the exchangers' order)
-// and pump flow m_pump on the circuits c.
 template <class P>
-void rate_single_effect(P& p, const double* UA, double m_pump, const kxv_chiller_circuits& c,
-                        int panels, kxv_rating_result* r) {
+void rate_operating_point(P& p, const double* UA, double m_pump, const double* circuits, int panels,
+                          kxv_rating_result* r);
+
+// Rating: the machine of conductances UA (kW/K, in the exchangers' order)
+// and pump flow m_pump on the circuits' eleven columns (a row's from
+// kColumnHot).
+template <class P>
+void rate_single_effect(P& p, const double* UA, double m_pump, const double* circuits, int panels,
+                        kxv_rating_result* r) {
+    rate_operating_point(p, UA, m_pump, circuits, panels, r);
+    const bool found = r->reason == KXV_RATED || r->reason == KXV_RATING_FREEZES ||
+                       (r->reason == KXV_RATING_MACHINE && r->evaluations > 0);
+    if (!found) no_operating_point(r);
+}
+
+template <class P>
+void rate_operating_point(P& p, const double* UA, double m_pump, const double* circuits, int panels,
+                          kxv_rating_result* r) {
     namespace d = rating_detail;
     using d::kN;
     rating_begin(r);
@@ -348,9 +384,10 @@ void rate_single_effect(P& p, const double* UA, double m_pump, const kxv_chiller
     // The pump flow through the machine's own checks.
     if (!begin(KXV_SINGLE_EFFECT, design, &r->machine))
         return finish(&r->machine), rating_refuse(r, KXV_RATING_MACHINE, 0);
-    if (!circuits_hold(c, r)) return;
+    kxv_chiller_circuits c;
+    if (!circuits_hold(circuits, &c, r)) return;
     for (int k = 0; k < KXV_HX_COUNT; ++k)
-        if (!std::isfinite(UA[k])) rating_refuse(r, KXV_RATING_NOT_FINITE, 3 + k, UA[k]);
+        if (!std::isfinite(UA[k])) rating_refuse(r, KXV_RATING_NOT_FINITE, k, UA[k]);
     for (int k = 0; k < KXV_HX_COUNT; ++k)
         if (!(UA[k] > 0.0)) rating_refuse(r, KXV_RATING_UA, k, UA[k]);
     if (r->reason != KXV_RATED) return;
@@ -361,16 +398,18 @@ void rate_single_effect(P& p, const double* UA, double m_pump, const kxv_chiller
     // water's inlet at the pressure of water condensing at the cooling
     // water's inlet.
     const double T_hot = c.hot.T_in, T_cool = c.cooling.T_in, T_chill = c.chilled.T_in;
-    if (!(T_chill > 0.0)) return rating_refuse(r, KXV_RATING_CHILLED_COLD, 2, T_chill, T_cool);
+    if (!(T_chill > 0.0))
+        return rating_refuse(r, KXV_RATING_CHILLED_COLD, kColumnChilled, T_chill, T_cool);
     const double P_cool = p.p_sat(T_cool, 0.0);
     double X_ideal = 0.0;
     if (T_chill < T_cool) {
         X_ideal = p.x_sat(T_cool, p.p_sat(T_chill, 0.0));
         if (!(crystallisation_margin(p, T_cool, X_ideal) > 0.0))
-            return rating_refuse(r, KXV_RATING_CHILLED_COLD, 2, T_chill, T_cool);
+            return rating_refuse(r, KXV_RATING_CHILLED_COLD, kColumnChilled, T_chill, T_cool);
     }
     const double T_boil = p.t_sat(P_cool, X_ideal);
-    if (!(T_hot > T_boil)) return rating_refuse(r, KXV_RATING_HOT_COLD, 0, T_hot, T_boil);
+    if (std::isnan(T_boil)) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+    if (!(T_hot > T_boil)) return rating_refuse(r, KXV_RATING_HOT_COLD, kColumnHot, T_hot, T_boil);
 
     Uncrystallised<P> q{p};
     kxv_rating_result trial;

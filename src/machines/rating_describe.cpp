@@ -14,7 +14,6 @@ namespace {
 
 const char* const kExchangers[KXV_HX_COUNT] = {"generator", "absorber", "condenser", "evaporator",
                                                "solution heat exchanger"};
-const char* const kCircuits[3] = {"hot water", "cooling water", "chilled water"};
 
 // v in six significant digits, or in as many more as give it back.
 std::string number(double v) {
@@ -94,13 +93,13 @@ const kxv_machine_input kCircuitInputs[kRatingCircuitColumns] = {
      "hot-water",
      "hot-water inlet temperature",
      "C",
-     "the hot water's temperature entering the generator",
+     "the hot water's temperature entering the generator (within the properties' range)",
      95.0,
-     -kInf,
-     kInf,
-     0,
-     0,
-     KXV_RATED,
+     0.0,
+     kTcMax,
+     1,
+     1,
+     KXV_RATING_CIRCUIT,
      {-1, -1}},
     flow("m_hot", "hot-water-flow", "hot-water flow", 0.6),
     heat_capacity("cp_hot", "hot-water-cp", "hot-water heat capacity"),
@@ -108,13 +107,14 @@ const kxv_machine_input kCircuitInputs[kRatingCircuitColumns] = {
      "cooling-water",
      "cooling-water inlet temperature",
      "C",
-     "the cooling water's temperature entering the absorber (and, split, the condenser)",
+     "the cooling water's temperature entering the absorber (and, split, the condenser; within "
+     "the properties' range)",
      27.0,
-     -kInf,
-     kInf,
-     0,
-     0,
-     KXV_RATED,
+     0.0,
+     kTcMax,
+     1,
+     1,
+     KXV_RATING_CIRCUIT,
      {-1, -1}},
     flow("m_cooling", "cooling-water-flow", "cooling-water flow", 0.8),
     heat_capacity("cp_cooling", "cooling-water-cp", "cooling-water heat capacity"),
@@ -205,22 +205,22 @@ constexpr std::size_t described_bytes() {
 }
 static_assert(described_bytes() == sizeof(kxv_rating_result), "every field is described");
 
-// id, name, meaning, where (0 nothing, 3 a circuit or an exchanger's UA,
-// 4 an exchanger), values, refused on its inputs, crystallisation.
+// id, name, meaning, where (0 nothing, 1 a column of the row, 4 an
+// exchanger), values, refused on its inputs, crystallisation.
 constexpr kxv_reason_info kReasons[KXV_RATING_REASON_COUNT] = {
     {KXV_RATED, "rated", "the sizing or the rating has its result", 0, 0, 0, 0},
-    {KXV_RATING_NOT_FINITE, "not_finite", "an input is NaN or infinite", 3, 1, 1, 0},
+    {KXV_RATING_NOT_FINITE, "not_finite", "an input is NaN or infinite", 1, 1, 1, 0},
     {KXV_RATING_UA, "ua", "a conductance is not above 0", 4, 1, 1, 0},
     {KXV_RATING_CIRCUIT, "circuit",
-     "a circuit's flow or heat capacity is not above 0, or a split cooling water's share lies "
-     "outside 0 to 1",
-     3, 3, 1, 0},
+     "a circuit's flow or heat capacity is not above 0, the hot or the cooling water's inlet lies "
+     "outside the properties' range (0 to 300 C), or a split cooling water's share outside 0 to 1",
+     1, 1, 1, 0},
     {KXV_RATING_CHILLED_COLD, "chilled_cold",
      "the chilled water at or below 0 C, or colder than the cooling water lets the evaporator "
      "reach without the absorber's solution crystallising",
-     3, 2, 1, 1},
+     1, 2, 1, 1},
     {KXV_RATING_HOT_COLD, "hot_cold",
-     "the hot water does not boil the weak solution even through exchangers without limit", 3, 2, 1,
+     "the hot water does not boil the weak solution even through exchangers without limit", 1, 2, 1,
      0},
     {KXV_RATING_CROSSES, "crosses", "an exchanger's streams' temperatures meet or cross", 4, 1, 0,
      0},
@@ -264,26 +264,30 @@ std::string rating_reason_text(const kxv_rating_result& r) {
     const double* v = r.value;
     const int w = r.where;
     const char* exchanger = w >= 0 && w < KXV_HX_COUNT ? kExchangers[w] : "exchanger";
-    const char* circuit = w >= 0 && w < 3 ? kCircuits[w] : "circuit";
+    // The circuits' column the reason names, in words, and its unit.
+    const bool circuit = w >= kColumnHot && w < kColumnHot + kRatingCircuitColumns;
+    const std::string column = circuit ? kCircuitInputs[w - kColumnHot].words : "input";
+    const std::string unit = (w - kColumnHot) % 3 == 2 ? "J/(g K)" : "kg/s";
     switch (r.reason) {
         case KXV_RATED:
             return "";
         case KXV_RATING_NOT_FINITE:
-            if (w >= 3 && w < 3 + KXV_HX_COUNT)
-                return std::string("the ") + kExchangers[w - 3] + "'s conductance UA is " +
+            if (w >= 0 && w < KXV_HX_COUNT)
+                return std::string("the ") + kExchangers[w] + "'s conductance UA is " +
                        number(v[0]) + ": it must be a finite number";
-            return std::string("the ") + circuit +
-                   "'s inlet temperature, flow and heat capacity (and the absorber's share of "
-                   "a split cooling water) must be finite numbers";
+            return "the " + column + " is " + number(v[0]) + ": it must be a finite number";
         case KXV_RATING_UA:
             return std::string("the ") + exchanger + "'s conductance UA is " + number(v[0]) +
                    " kW/K: it must lie above 0";
         case KXV_RATING_CIRCUIT:
-            if (v[0] > 0.0 && v[1] > 0.0)
-                return "the cooling water's share through the absorber is " + number(v[2]) +
+            if (w == kColumnShare)
+                return "the " + column + " is " + number(v[0]) +
                        ": it must lie between 0 and 1, both excluded";
-            return std::string("the ") + circuit + "'s flow (" + number(v[0]) +
-                   " kg/s) and heat capacity (" + number(v[1]) + " J/(g K)) must lie above 0";
+            if (w == kColumnHot || w == kColumnCooling)
+                return "the " + column + " is " + number(v[0]) +
+                       " \u00b0C: it must lie within the properties' range, 0 to " +
+                       number(kTcMax) + " \u00b0C";
+            return "the " + column + " is " + number(v[0]) + " " + unit + ": it must lie above 0";
         case KXV_RATING_CHILLED_COLD:
             if (!(v[0] > 0.0))
                 return "the chilled water at " + number(v[0]) +
