@@ -11,7 +11,8 @@
 // kxv_call_slopes instead, whose outputs must be kxv_call's and whose slopes
 // those of the one-state call; from 0xF0 the machines' array calls, each
 // design's result the one it gives alone, with its texts into buffers of
-// any size.
+// any size; from 0xF8 the single effect's sizings and ratings from its water
+// circuits, and their descriptions.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -599,6 +600,182 @@ void check_machine_call(Reader& r) {
     std::free(block);
 }
 
+// Writes a rating's reason into a buffer of a picked size that ends its
+// allocation, as check_machine_text does; returns the whole text.
+std::string check_rating_text(Reader& r, const kxv_rating_result& result) {
+    const char* name = "kxv_rating_reason_text";
+    const std::size_t whole = kxv_rating_reason_text(&result, nullptr, 0);
+    std::string full(whole + 1, '\0');
+    if (kxv_rating_reason_text(&result, &full[0], full.size()) != whole || full[whole] != '\0')
+        fail(name, "the whole text is not its length");
+    full.resize(whole);
+    const std::size_t size = r.byte() % (whole + 2);
+    Buffer buffer(size ? size : 1);
+    if (kxv_rating_reason_text(&result, size ? buffer.bytes : nullptr, size) != whole)
+        fail(name, "a short buffer changed the length");
+    if (size == 0) {
+        if (!buffer.untouched()) fail(name, "an empty buffer was written");
+        return full;
+    }
+    const std::string text = buffer.text(name);
+    if (text.size() != std::min(whole, size - 1) || full.compare(0, text.size(), text) != 0)
+        fail(name, "the text is not the prefix that fits");
+    return full;
+}
+
+// The rating's descriptions at picked indices, in range or not, with or
+// without somewhere to write: each answers KXV_OK exactly for an index it
+// has and a place to write, and writes nothing otherwise.
+void check_rating_describe(Reader& r) {
+    const char* name = "kxv_rating_describe";
+    const int kind = static_cast<int>(r.byte() % 4) - 1;
+    const int k = static_cast<int>(r.byte() % (KXV_RATING_INPUTS + 3)) - 1;
+    const bool null = (r.byte() & 7) == 0;
+    kxv_machine_input in;
+    std::memset(&in, 0x5A, sizeof in);
+    const kxv_machine_input before = in;
+    const bool known =
+        (kind == KXV_SIZING || kind == KXV_RATING) && k >= 0 && k < KXV_RATING_INPUTS;
+    const kxv_status s = kxv_rating_input_describe(kind, k, null ? nullptr : &in);
+    if (s != (!known ? KXV_BAD_FUNCTION : null ? KXV_BAD_POINTER : KXV_OK))
+        fail(name, "an input's description gave the wrong status");
+    if (s != KXV_OK && std::memcmp(&in, &before, sizeof in) != 0)
+        fail(name, "a refused input's description wrote");
+    if (s == KXV_OK && !(in.name && in.unit && in.words && in.meaning && in.option))
+        fail(name, "an input's description lacks a text");
+    const int count = kxv_rating_field_count();
+    kxv_machine_field f{};
+    const kxv_status fs = kxv_rating_field_describe(k, null ? nullptr : &f);
+    if (fs != (k < 0 || k >= count ? KXV_BAD_FUNCTION : null ? KXV_BAD_POINTER : KXV_OK))
+        fail(name, "a field's description gave the wrong status");
+    if (fs == KXV_OK && f.offset + sizeof(int) > sizeof(kxv_rating_result))
+        fail(name, "a field lies outside the result");
+    const int id = static_cast<int>(r.byte()) - 64;
+    kxv_reason_info info{};
+    const kxv_status rs =
+        kxv_rating_reason_describe(static_cast<kxv_rating_reason>(id), null ? nullptr : &info);
+    const bool reason = id >= 0 && id < KXV_RATING_REASON_COUNT;
+    if (rs != (!reason ? KXV_BAD_FUNCTION : null ? KXV_BAD_POINTER : KXV_OK))
+        fail(name, "a reason's description gave the wrong status");
+    if (rs == KXV_OK && (info.id != id || !info.name || !info.meaning))
+        fail(name, "a reason's description is not its own");
+}
+
+// A rating's column: mostly near its default, now and then any picked value.
+double pick_rating_column(Reader& r, double fallback) {
+    const std::uint8_t b = r.byte();
+    if (b < 64) return fallback;
+    if (b < 192) return fallback * (0.8 + 0.4 * (r.raw<std::uint16_t>() / 65535.0));
+    return pick_value(r);
+}
+
+// One call of kxv_single_effect_rating_array: a kind (or one that is none),
+// 0 to 3 rows with each column given or left to its default, on -1 to 3
+// threads, and now and then no columns, no results, a column inside the
+// results or one right after them (adjacent, not overlapping). A refused
+// call writes nothing; otherwise each row's result is the one it gives
+// alone, the status tells a row without a result, a row has a result or a
+// reason whose text holds no NaN the row did not give, and a row rated
+// keeps every exchanger's streams apart. Then the texts of a result, and
+// of the same result with its reason, place and values mangled.
+void check_rating_call(Reader& r) {
+    const char* name = "kxv_single_effect_rating_array";
+    const std::uint8_t k_byte = r.byte();
+    const int kind = k_byte % 4 == 3 ? static_cast<int>(k_byte) - 200 : k_byte % 2;
+    const bool known = kind == KXV_SIZING || kind == KXV_RATING;
+    const std::size_t n = r.byte() % 4;
+    const int threads = static_cast<int>(r.byte() % 5) - 1;
+    const std::uint8_t fault = r.byte() % 10;  // 0 to 5: none
+    const std::uint8_t which = r.byte();
+    const bool no_columns = fault == 6;
+    const bool no_results = fault == 7;
+    constexpr unsigned char kFreshResult = 0x5A;
+
+    const std::size_t record = sizeof(kxv_rating_result);
+    auto* block = static_cast<unsigned char*>(std::malloc(n * record + n * sizeof(double) + 1));
+    std::memset(block, kFreshResult, n * record);
+    auto* results = reinterpret_cast<kxv_rating_result*>(block);
+    auto* after = reinterpret_cast<double*>(block + n * record);
+    std::vector<std::vector<double>> columns(KXV_RATING_INPUTS);
+    const double* in[KXV_RATING_INPUTS] = {};
+    for (int k = 0; k < KXV_RATING_INPUTS; ++k) {
+        if (r.byte() < 96) continue;  // its default
+        kxv_machine_input d{};
+        const double fallback =
+            kxv_rating_input_describe(known ? kind : KXV_RATING, k, &d) == KXV_OK ? d.default_value
+                                                                                  : 1.0;
+        auto& c = columns[static_cast<std::size_t>(k)];
+        c.resize(n ? n : 1);
+        for (std::size_t i = 0; i < n; ++i) c[i] = pick_rating_column(r, fallback);
+        in[k] = c.data();
+    }
+    const int lay = which % KXV_RATING_INPUTS;
+    const bool inside = fault == 8 && n > 0;
+    if (inside) in[lay] = reinterpret_cast<const double*>(block) + which % (n * 24);
+    if (fault == 9 && n > 0) {
+        kxv_machine_input d{};
+        kxv_rating_input_describe(KXV_RATING, lay, &d);
+        for (std::size_t i = 0; i < n; ++i) after[i] = d.default_value;
+        in[lay] = after;
+    }
+
+    const kxv_status got = kxv_single_effect_rating_array(kind, n, no_columns ? nullptr : in,
+                                                          no_results ? nullptr : results, threads);
+    const kxv_status refused = !known        ? KXV_BAD_FUNCTION
+                               : threads < 1 ? KXV_BAD_THREADS
+                               : n == 0      ? KXV_OK
+                               : no_results  ? KXV_BAD_POINTER
+                               : inside      ? KXV_BAD_OVERLAP
+                                             : 0xFFFFFFFF;
+    if (refused != 0xFFFFFFFF) {
+        if (got != refused) fail(name, "a refused rating call gave another status");
+        for (std::size_t b = 0; b < n * record; ++b)
+            if (block[b] != kFreshResult) fail(name, "a refused rating call wrote a result");
+        std::free(block);
+        return;
+    }
+    bool any_refused = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        double row[KXV_RATING_INPUTS];
+        const double* one[KXV_RATING_INPUTS] = {};
+        bool nan_given = false;
+        for (int k = 0; k < KXV_RATING_INPUTS; ++k)
+            if (!no_columns && in[k]) {
+                one[k] = &(row[k] = in[k][i]);
+                nan_given = nan_given || std::isnan(row[k]);
+            }
+        kxv_rating_result alone;
+        const kxv_status s = kxv_single_effect_rating_array(kind, 1, one, &alone, 1);
+        const kxv_rating_result& x = results[i];
+        if (s != (alone.reason == KXV_RATED ? KXV_OK : KXV_INFEASIBLE))
+            fail(name, "a row's status is not its reason's");
+        if (std::memcmp(&alone, &x, record) != 0)
+            fail(name, "a row's result is not the one it gives alone");
+        if (x.reason < 0 || x.reason >= KXV_RATING_REASON_COUNT) fail(name, "no such reason");
+        any_refused = any_refused || x.reason != KXV_RATED;
+        const std::string text = check_rating_text(r, x);
+        if (text.empty() != (x.reason == KXV_RATED)) fail(name, "a text without a reason");
+        if (!nan_given && text.find("nan") != std::string::npos)
+            fail(name, "a reason's text holds a NaN the row did not give");
+        if (x.reason == KXV_RATED) {
+            for (double pinch : x.pinch)
+                if (!(pinch > 0.0)) fail(name, "a row rated with streams that meet");
+            if (!(x.machine.Q_evap > 0.0 && x.machine.COP > 0.0))
+                fail(name, "a row rated without cooling");
+        }
+    }
+    if (got != (any_refused ? KXV_INFEASIBLE : KXV_OK))
+        fail(name, "the status does not tell a row without a result");
+    if (n > 0) {
+        kxv_rating_result mangled = results[which % n];
+        mangled.reason = static_cast<int>(r.byte() % (KXV_RATING_REASON_COUNT + 2)) - 1;
+        mangled.where = static_cast<int>(r.raw<std::int8_t>());
+        for (double& v : mangled.value) v = pick_value(r);
+        check_rating_text(r, mangled);
+    }
+    std::free(block);
+}
+
 void* exports[sizeof cat::all / sizeof cat::all[0]];
 
 }  // namespace
@@ -625,6 +802,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Reader r{data, size};
     const std::size_t n = sizeof cat::all / sizeof cat::all[0];
     const std::uint8_t first = r.byte();
+    if (first >= 0xF8) {
+        if (first == 0xF8)
+            check_rating_describe(r);
+        else
+            check_rating_call(r);
+        return 0;
+    }
     if (first >= 0xF0) {
         check_machine_call(r);
         return 0;
