@@ -783,6 +783,9 @@ typedef enum kxv_rating_reason {
                                 water would freeze (value: its temperature) */
     KXV_RATING_MACHINE,      /* the machine cannot run (machine.reason says why) */
     KXV_RATING_NO_SOLUTION,  /* the rating's solve found no operating point */
+    KXV_RATING_CAPACITY,     /* a capacity target not above 0, or above what the machine
+                                gives at any pump flow (where: its column, 5; value: the
+                                target, kW, the most found and the pump flow giving it) */
     KXV_RATING_REASON_COUNT
 } kxv_rating_reason;
 
@@ -815,6 +818,11 @@ typedef struct kxv_rating_result {
  * own columns a kxv_reason). */
 #define KXV_SIZING 0
 #define KXV_RATING 1
+/* The capacity target: a rating's row whose column 5 is the cooling capacity
+ * asked for (kW) in place of the pump flow; the result is the rating at the
+ * least pump flow that gives it (machine.design[5]), to 1e-11 of itself,
+ * bit for bit the KXV_RATING row with that flow. */
+#define KXV_CAPACITY 2
 #define KXV_RATING_INPUTS 17
 
 /* n sizings or ratings (kind): inputs[k] is the array of n values of column

@@ -134,15 +134,45 @@ int main(void) {
         }
     }
 
+    /* The capacity target: the pump flow that gives 9 kW on the worked
+     * circuits, and the rating at that flow, bit for bit; 10 kW out of reach. */
+    {
+        double Q[2] = {9.0, 10.0};
+        const double* cols[KXV_RATING_INPUTS] = {0};
+        for (int k = 0; k < KXV_HX_COUNT; ++k) cols[k] = rate_in[k];
+        double ua2[KXV_HX_COUNT][2];
+        for (int k = 0; k < KXV_HX_COUNT; ++k) {
+            ua2[k][0] = ua2[k][1] = sized.UA[k];
+            cols[k] = ua2[k];
+        }
+        cols[5] = Q;
+        kxv_rating_result target[2], at_flow;
+        CHECK(kxv_single_effect_rating_array(KXV_CAPACITY, 2, cols, target, 2) == KXV_INFEASIBLE);
+        CHECK(target[0].reason == KXV_RATED);
+        CHECK(fabs(target[0].machine.Q_evap / 9.0 - 1.0) < 1e-9);
+        const double* one[KXV_RATING_INPUTS] = {0};
+        for (int k = 0; k < KXV_HX_COUNT; ++k) one[k] = rate_in[k];
+        one[5] = &target[0].machine.design[5];
+        kxv_single_effect_rating_array(KXV_RATING, 1, one, &at_flow, 1);
+        CHECK(memcmp(&at_flow, &target[0], sizeof at_flow) == 0);
+        CHECK(target[1].reason == KXV_RATING_CAPACITY && target[1].where == 5);
+        char text[300];
+        kxv_rating_reason_text(&target[1], text, sizeof text);
+        printf("9 kW at a pump flow of %.9f kg/s, COP %.5f; %s\n", target[0].machine.design[5],
+               target[0].machine.COP, text);
+    }
+
     /* The descriptions. */
-    for (int kind = KXV_SIZING; kind <= KXV_RATING; ++kind)
+    for (int kind = KXV_SIZING; kind <= KXV_CAPACITY; ++kind)
         for (int k = 0; k < KXV_RATING_INPUTS; ++k) {
             kxv_machine_input in;
             CHECK(kxv_rating_input_describe(kind, k, &in) == KXV_OK);
             CHECK(in.name && in.unit && in.meaning && in.words && in.option);
         }
     kxv_machine_input none;
-    CHECK(kxv_rating_input_describe(2, 0, &none) == KXV_BAD_FUNCTION);
+    CHECK(kxv_rating_input_describe(3, 0, &none) == KXV_BAD_FUNCTION);
+    CHECK(kxv_rating_input_describe(KXV_CAPACITY, 5, &none) == KXV_OK);
+    CHECK(strcmp(none.unit, "kW") == 0 && none.bound_reason == KXV_RATING_CAPACITY);
     CHECK(kxv_rating_input_describe(KXV_RATING, KXV_RATING_INPUTS, &none) == KXV_BAD_FUNCTION);
     CHECK(kxv_rating_input_describe(KXV_RATING, 0, NULL) == KXV_BAD_POINTER);
     size_t bytes = 0;

@@ -734,6 +734,134 @@ TEST(Rating, CircuitsThatCannotDriveTheMachineAreRefusedWithTheirReasons) {
     std::printf("the chilled water's least inlet with cooling water at 55 degC: %.17g degC\n", hi);
 }
 
+// ---- The capacity target ------------------------------------------------------
+
+kxv_rating_result capacity(const double* UA, double Q, const kxv_chiller_circuits& c) {
+    mc::LibraryProperties p;
+    kxv_rating_result r;
+    mc::capacity_single_effect(p, UA, Q, columns(c).v, mc::kPanels, &r);
+    return r;
+}
+
+// The least pump flow that gives a capacity: reached to 1e-9 of itself
+// (the search stops at 1e-11), the result the rating at that flow bit for
+// bit, a flow a little less giving less (the capacity rises with the flow
+// there) or, where the flows below crystallise before they give so little,
+// more all the way down to where they crystallise. Rating a flow on the
+// rising side and asking for its capacity gives the flow back.
+TEST(Capacity, TheLeastPumpFlowThatGivesACapacity) {
+    const double* UA = worked_UA();
+    int targets = 0;
+    for (const kxv_chiller_circuits& c : {kCircuits, at(80.0, 27.0, 12.0), at(95.0, 32.0, 10.0)}) {
+        // Shares of the way from the least the machine gives where it runs
+        // to the most.
+        const kxv_rating_result most = capacity(UA, 1000.0, c);
+        const kxv_rating_result least = capacity(UA, 1e-3, c);
+        ASSERT_EQ(most.reason, KXV_RATING_CAPACITY) << mc::rating_reason_text(most);
+        ASSERT_EQ(least.reason, KXV_RATING_CAPACITY) << mc::rating_reason_text(least);
+        for (double share : {0.02, 0.3, 0.6, 0.9, 0.97, 0.995}) {
+            if (kThin > 1 && share != 0.3 && share != 0.97) continue;
+            const double Q = least.value[1] + share * (most.value[1] - least.value[1]);
+            const kxv_rating_result r = capacity(UA, Q, c);
+            ASSERT_EQ(r.reason, KXV_RATED) << Q << ": " << mc::rating_reason_text(r);
+            ++targets;
+            const double m = r.machine.design[5];
+            EXPECT_NEAR(r.machine.Q_evap / Q, 1.0, 1e-9) << Q;
+            EXPECT_TRUE(same_bits(r, rate(UA, m, c))) << Q;
+            const kxv_rating_result less = rate(UA, m * (1.0 - 1e-4), c);
+            if (less.reason == KXV_RATED && less.machine.Q_evap < Q) continue;
+            // The greater flow: every lesser one that runs gives more.
+            int below = 0;
+            for (double f = m * 0.95; f > 1e-4; f *= 0.7) {
+                const kxv_rating_result x = rate(UA, f, c);
+                if (x.reason != KXV_RATED) break;
+                EXPECT_GT(x.machine.Q_evap, Q) << Q << " at " << f;
+                ++below;
+            }
+            EXPECT_GT(below, 0) << Q;
+        }
+    }
+    EXPECT_EQ(targets, kThin > 1 ? 6 : 18);
+    // Round trips on the rising side.
+    for (double m : {0.025, 0.03, 0.035, 0.04}) {
+        const kxv_rating_result r = rate(UA, m, kCircuits);
+        ASSERT_EQ(r.reason, KXV_RATED);
+        const kxv_rating_result back = capacity(UA, r.machine.Q_evap, kCircuits);
+        ASSERT_EQ(back.reason, KXV_RATED) << m;
+        EXPECT_NEAR(back.machine.design[5] / m, 1.0, 1e-8) << m;
+        EXPECT_NEAR(back.machine.Q_evap / r.machine.Q_evap, 1.0, 1e-9) << m;
+    }
+}
+
+// A capacity out of reach, above the peak or below the least the machine
+// gives where it runs, is refused naming the capacity asked for and the most
+// (or least) found, at a flow whose rating gives it; the peak lies there:
+// flows a little either side give less.
+TEST(Capacity, ACapacityOutOfReachIsRefusedWithTheMostTheMachineGives) {
+    const double* UA = worked_UA();
+    const kxv_rating_result r = capacity(UA, 9.3, kCircuits);
+    ASSERT_EQ(r.reason, KXV_RATING_CAPACITY);
+    EXPECT_EQ(r.where, 5);
+    const std::string text = mc::rating_reason_text(r);
+    EXPECT_EQ(text.rfind("the cooling capacity asked for, 9.3 kW, is out of reach: the most this "
+                         "machine gives on these circuits is 9.21",
+                         0),
+              0u)
+        << text;
+    const double m = r.value[2];
+    const kxv_rating_result peak = rate(UA, m, kCircuits);
+    ASSERT_EQ(peak.reason, KXV_RATED);
+    EXPECT_NEAR(peak.machine.Q_evap, r.value[1], 1e-12);
+    for (double f : {0.99, 1.01}) EXPECT_LT(rate(UA, m * f, kCircuits).machine.Q_evap, r.value[1]);
+    EXPECT_TRUE(std::isnan(r.machine.COP) && std::isnan(r.machine.design[5]));
+    // Just above the peak refused, just below it reached.
+    EXPECT_EQ(capacity(UA, r.value[1] * (1.0 + 1e-6), kCircuits).reason, KXV_RATING_CAPACITY);
+    const kxv_rating_result under = capacity(UA, r.value[1] * (1.0 - 1e-6), kCircuits);
+    EXPECT_EQ(under.reason, KXV_RATED) << mc::rating_reason_text(under);
+
+    const kxv_rating_result small = capacity(UA, 0.5, kCircuits);
+    ASSERT_EQ(small.reason, KXV_RATING_CAPACITY);
+    const std::string small_text = mc::rating_reason_text(small);
+    EXPECT_NE(small_text.find("is out of reach: the least this machine gives"), std::string::npos)
+        << small_text;
+    EXPECT_GT(small.value[1], 0.5);
+    const kxv_rating_result least = rate(UA, small.value[2], kCircuits);
+    ASSERT_EQ(least.reason, KXV_RATED);
+    EXPECT_NEAR(least.machine.Q_evap, small.value[1], 1e-12);
+
+    // The capacity's own checks, and the rating's on the rest of the row.
+    struct Case {
+        double Q;
+        int reason, where;
+        const char* text;
+    };
+    for (const Case& k :
+         {Case{0.0, KXV_RATING_CAPACITY, 5,
+               "the cooling capacity asked for is 0 kW: it must lie "
+               "above 0"},
+          Case{-0.0, KXV_RATING_CAPACITY, 5, nullptr}, Case{-1.0, KXV_RATING_CAPACITY, 5, nullptr},
+          Case{kNaN, KXV_RATING_NOT_FINITE, 5,
+               "the cooling capacity asked for is nan: it must be a finite number"},
+          Case{kInf, KXV_RATING_NOT_FINITE, 5, nullptr}}) {
+        const kxv_rating_result x = capacity(UA, k.Q, kCircuits);
+        EXPECT_EQ(x.reason, k.reason) << k.Q;
+        EXPECT_EQ(x.where, k.where) << k.Q;
+        if (k.text) {
+            EXPECT_EQ(mc::rating_reason_text(x), k.text);
+        }
+        EXPECT_EQ(x.evaluations, 0);
+        EXPECT_TRUE(std::isnan(x.machine.design[5]));
+    }
+    kxv_chiller_circuits no_flow = kCircuits;
+    no_flow.cooling.m = 0.0;
+    const kxv_rating_result x = capacity(UA, 9.0, no_flow);
+    EXPECT_EQ(x.reason, KXV_RATING_CIRCUIT);
+    EXPECT_EQ(x.where, 10);
+    // The least capacity above 0 passes the capacity's check.
+    EXPECT_EQ(capacity(UA, std::numeric_limits<double>::denorm_min(), kCircuits).value[0],
+              std::numeric_limits<double>::denorm_min());
+}
+
 // The circuits' crystallisation: hot water hot enough drives the machine's
 // strong solution across its crystallisation line, and the reason names the
 // state.

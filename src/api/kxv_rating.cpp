@@ -39,6 +39,8 @@ bool run_rows(int kind, const double* const* inputs, const double* defaults,
         const double* circuits = row + mc::kColumnHot;
         if (kind == KXV_SIZING)
             mc::size_single_effect(p, row, circuits, mc::kPanels, &results[i]);
+        else if (kind == KXV_CAPACITY)
+            mc::capacity_single_effect(p, row, row[5], circuits, mc::kPanels, &results[i]);
         else
             mc::rate_single_effect(p, row, row[5], circuits, mc::kPanels, &results[i]);
         refused = refused || results[i].reason != KXV_RATED;
@@ -54,7 +56,7 @@ extern "C" {
 
 KXV_CAPI kxv_status kxv_single_effect_rating_array(int kind, size_t n, const double* const* inputs,
                                                    kxv_rating_result* results, int threads) {
-    if (kind != KXV_SIZING && kind != KXV_RATING) return KXV_BAD_FUNCTION;
+    if (kind != KXV_SIZING && kind != KXV_RATING && kind != KXV_CAPACITY) return KXV_BAD_FUNCTION;
     if (threads < 1) return KXV_BAD_THREADS;
     if (n == 0) return KXV_OK;
     if (!results) return KXV_BAD_POINTER;
@@ -91,7 +93,8 @@ KXV_CAPI kxv_status kxv_single_effect_rating_array(int kind, size_t n, const dou
 }
 
 KXV_CAPI kxv_status kxv_rating_input_describe(int kind, int k, kxv_machine_input* input) {
-    if ((kind != KXV_SIZING && kind != KXV_RATING) || k < 0 || k >= KXV_RATING_INPUTS)
+    if ((kind != KXV_SIZING && kind != KXV_RATING && kind != KXV_CAPACITY) || k < 0 ||
+        k >= KXV_RATING_INPUTS)
         return KXV_BAD_FUNCTION;
     if (!input) return KXV_BAD_POINTER;
     *input = mc::rating_input(kind, k);

@@ -130,7 +130,7 @@ constexpr int kRatingCircuitColumns = 11;
 constexpr int kColumnHot = 6, kColumnCooling = 9, kColumnChilled = 12;
 constexpr int kColumnParallel = 15, kColumnShare = 16;
 int rating_input_count();
-kxv_machine_input rating_input(int kind, int k);  // kind: KXV_SIZING or KXV_RATING
+kxv_machine_input rating_input(int kind, int k);  // kind: KXV_SIZING, KXV_RATING or KXV_CAPACITY
 int rating_field_count();
 kxv_machine_field rating_field(int k);
 const kxv_reason_info& rating_reason(kxv_rating_reason r);
@@ -357,6 +357,39 @@ inline double largest(const double (&v)[kN]) {
 
 }  // namespace rating_detail
 
+// The checks of a rating's conductances and circuits, and what the circuits
+// allow through exchangers without limit: the weak solution saturated at the
+// cooling water's inlet and the chilled water's pressure must not
+// crystallise, and must boil below the hot water's inlet at the pressure of
+// water condensing at the cooling water's inlet (*T_boil). False, with the
+// reason, when they refuse; the circuits otherwise.
+template <class P>
+bool rating_inputs_hold(P& p, const double* UA, const double* circuits, kxv_rating_result* r,
+                        kxv_chiller_circuits* c, double* T_boil) {
+    if (!circuits_hold(circuits, c, r)) return false;
+    for (int k = 0; k < KXV_HX_COUNT; ++k)
+        if (!std::isfinite(UA[k])) rating_refuse(r, KXV_RATING_NOT_FINITE, k, UA[k]);
+    for (int k = 0; k < KXV_HX_COUNT; ++k)
+        if (!(UA[k] > 0.0)) rating_refuse(r, KXV_RATING_UA, k, UA[k]);
+    if (r->reason != KXV_RATED) return false;
+    const double T_hot = c->hot.T_in, T_cool = c->cooling.T_in, T_chill = c->chilled.T_in;
+    if (!(T_chill > 0.0))
+        return rating_refuse(r, KXV_RATING_CHILLED_COLD, kColumnChilled, T_chill, T_cool), false;
+    const double P_cool = p.p_sat(T_cool, 0.0);
+    double X_ideal = 0.0;
+    if (T_chill < T_cool) {
+        X_ideal = p.x_sat(T_cool, p.p_sat(T_chill, 0.0));
+        if (!(crystallisation_margin(p, T_cool, X_ideal) > 0.0))
+            return rating_refuse(r, KXV_RATING_CHILLED_COLD, kColumnChilled, T_chill, T_cool),
+                   false;
+    }
+    *T_boil = p.t_sat(P_cool, X_ideal);
+    if (std::isnan(*T_boil)) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0), false;
+    if (!(T_hot > *T_boil))
+        return rating_refuse(r, KXV_RATING_HOT_COLD, kColumnHot, T_hot, *T_boil), false;
+    return true;
+}
+
 template <class P>
 void rate_operating_point(P& p, const double* UA, double m_pump, const double* circuits, int panels,
                           kxv_rating_result* r);
@@ -385,31 +418,9 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     if (!begin(KXV_SINGLE_EFFECT, design, &r->machine))
         return finish(&r->machine), rating_refuse(r, KXV_RATING_MACHINE, 0);
     kxv_chiller_circuits c;
-    if (!circuits_hold(circuits, &c, r)) return;
-    for (int k = 0; k < KXV_HX_COUNT; ++k)
-        if (!std::isfinite(UA[k])) rating_refuse(r, KXV_RATING_NOT_FINITE, k, UA[k]);
-    for (int k = 0; k < KXV_HX_COUNT; ++k)
-        if (!(UA[k] > 0.0)) rating_refuse(r, KXV_RATING_UA, k, UA[k]);
-    if (r->reason != KXV_RATED) return;
-
-    // What the circuits allow through exchangers without limit: the weak
-    // solution saturated at the cooling water's inlet and the chilled
-    // water's pressure must not crystallise, and must boil below the hot
-    // water's inlet at the pressure of water condensing at the cooling
-    // water's inlet.
+    double T_boil;
+    if (!rating_inputs_hold(p, UA, circuits, r, &c, &T_boil)) return;
     const double T_hot = c.hot.T_in, T_cool = c.cooling.T_in, T_chill = c.chilled.T_in;
-    if (!(T_chill > 0.0))
-        return rating_refuse(r, KXV_RATING_CHILLED_COLD, kColumnChilled, T_chill, T_cool);
-    const double P_cool = p.p_sat(T_cool, 0.0);
-    double X_ideal = 0.0;
-    if (T_chill < T_cool) {
-        X_ideal = p.x_sat(T_cool, p.p_sat(T_chill, 0.0));
-        if (!(crystallisation_margin(p, T_cool, X_ideal) > 0.0))
-            return rating_refuse(r, KXV_RATING_CHILLED_COLD, kColumnChilled, T_chill, T_cool);
-    }
-    const double T_boil = p.t_sat(P_cool, X_ideal);
-    if (std::isnan(T_boil)) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
-    if (!(T_hot > T_boil)) return rating_refuse(r, KXV_RATING_HOT_COLD, kColumnHot, T_hot, T_boil);
 
     Uncrystallised<P> q{p};
     kxv_rating_result trial;
@@ -603,6 +614,180 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     for (int k = 0; k < KXV_HX_COUNT; ++k) r->UA[k] = UA[k];
     if (r->machine.reason != KXV_RUNS) return rating_refuse(r, KXV_RATING_MACHINE, 0);
     if (!(x[0] > 0.0)) rating_refuse(r, KXV_RATING_FREEZES, KXV_HX_EVAPORATOR, x[0]);
+}
+
+// The capacity target: the least pump flow at which the machine of
+// conductances UA on the circuits delivers the cooling capacity Q (kW).
+// The capacity rises with the pump flow from where the strong solution
+// would crystallise up to a peak, and falls beyond it (the solution heat
+// exchanger and the sensible heat of a larger flow waste the driving heat),
+// so that a capacity below the peak has two flows: the lesser, of the higher
+// COP, is the answer, where the machine runs down to it; else the greater.
+// The search walks from a flow of a 50th of the hot water's capacity rate
+// (kW/K; the worked design's 0.05 kg/s) by factors sqrt(2), first to a flow
+// that runs (up from one that crystallises, down from one that has no
+// operating point), then toward more capacity, finds the peak
+// by golden sections where it lies between steps, and closes on Q by the
+// Illinois form of false position (a flow that cannot be rated counting as
+// one that gives too little). The result is the rating at the flow found,
+// bit for bit.
+constexpr int kCapacityWalk = 24;
+constexpr int kCapacityStart = 10;
+constexpr int kCapacityPeakSteps = 30;
+constexpr int kCapacityEdgeSteps = 12;
+constexpr int kCapacitySteps = 60;
+constexpr double kCapacityTolerance = 1e-11;  // of the capacity
+
+template <class P>
+void capacity_single_effect(P& p, const double* UA, double Q, const double* circuits, int panels,
+                            kxv_rating_result* r) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double root2 = std::sqrt(2.0);
+    // Refused: the machine's record NaN, its pump flow too.
+    auto refused = [&]() {
+        const double* defaults = describe(KXV_SINGLE_EFFECT).defaults;
+        const double design[6] = {defaults[0], defaults[1], defaults[2],
+                                  defaults[3], defaults[4], 1.0};
+        begin(KXV_SINGLE_EFFECT, design, &r->machine);
+        no_operating_point(r);
+        r->machine.design[5] = nan;
+    };
+    rating_begin(r);
+    if (!std::isfinite(Q)) rating_refuse(r, KXV_RATING_NOT_FINITE, 5, Q);
+    if (!(Q > 0.0)) rating_refuse(r, KXV_RATING_CAPACITY, 5, Q);
+    kxv_chiller_circuits c;
+    double T_boil;
+    if (r->reason != KXV_RATED || !rating_inputs_hold(p, UA, circuits, r, &c, &T_boil))
+        return refused();
+
+    // A flow and its capacity less Q (NaN where it cannot be rated).
+    struct Point {
+        double m, g;
+        bool crystallises;
+    };
+    int evaluations = 0;
+    kxv_rating_result at;
+    Point best = {nan, -std::numeric_limits<double>::infinity(), false};
+    Point least = {nan, std::numeric_limits<double>::infinity(), false};
+    auto eval = [&](double m) {
+        rate_single_effect(p, UA, m, circuits, panels, &at);
+        evaluations += at.evaluations;
+        const bool runs = at.reason == KXV_RATED;
+        const Point x = {m, runs ? at.machine.Q_evap - Q : nan,
+                         at.reason == KXV_RATING_MACHINE && at.machine.reason != KXV_REASON_PUMP};
+        if (runs && x.g > best.g) best = x;
+        if (runs && x.g < least.g) least = x;
+        return x;
+    };
+    auto low = [](const Point& x) { return !(x.g >= 0.0); };  // NaN too
+    // Illinois between x (low) and y (g at or above 0): the flow whose
+    // capacity is Q.
+    auto close = [&](Point x, Point y) {
+        double g_x = x.g, g_y = y.g;
+        for (int k = 0; k < kCapacitySteps && !(std::fabs(y.g) <= kCapacityTolerance * Q); ++k) {
+            double m = std::isnan(g_x) ? 0.5 * (x.m + y.m) : y.m - g_y * (y.m - x.m) / (g_y - g_x);
+            if (!(m > std::fmin(x.m, y.m) && m < std::fmax(x.m, y.m))) m = 0.5 * (x.m + y.m);
+            if (!(m != x.m && m != y.m)) break;
+            const Point z = eval(m);
+            if (low(z)) {
+                x = z, g_x = z.g, g_y *= 0.5;
+            } else {
+                y = z, g_y = z.g, g_x *= 0.5;
+            }
+        }
+        return y;
+    };
+    // Below a flow y that gives at least Q: the least flow that gives Q, by
+    // steps down until one gives less (or, at the crystallisation edge, by
+    // bisection toward it); y.m NaN where the capacity stays above Q down to
+    // the edge.
+    auto down_from = [&](Point y) {
+        for (int k = 0; k < kCapacityWalk; ++k) {
+            Point x = eval(y.m / root2);
+            if (!std::isnan(x.g)) {
+                if (x.g < 0.0) return close(x, y);
+                y = x;
+                continue;
+            }
+            for (int e = 0; e < kCapacityEdgeSteps; ++e) {
+                const Point z = eval(0.5 * (x.m + y.m));
+                if (z.g < 0.0) return close(z, y);
+                (std::isnan(z.g) ? x : y) = z;
+            }
+            break;
+        }
+        return Point{nan, nan, false};
+    };
+    // The peak between flows lo and hi by golden sections; the first flow
+    // at or above Q met, or the best.
+    auto peak = [&](double lo, double hi) {
+        const double f = 0.5 * (std::sqrt(5.0) - 1.0);
+        Point x1 = eval(hi - f * (hi - lo)), x2 = eval(lo + f * (hi - lo));
+        for (int k = 0; k < kCapacityPeakSteps; ++k) {
+            if (!low(x1)) return x1;
+            if (!low(x2)) return x2;
+            const double v1 = std::isnan(x1.g) ? -1e300 : x1.g,
+                         v2 = std::isnan(x2.g) ? -1e300 : x2.g;
+            if (v1 >= v2)
+                hi = x2.m, x2 = x1, x1 = eval(hi - f * (hi - lo));
+            else
+                lo = x1.m, x1 = x2, x2 = eval(lo + f * (hi - lo));
+        }
+        return best;
+    };
+
+    // A flow that runs: up from one that crystallises, down from one that
+    // has no operating point.
+    const Point start = eval(c.hot.m * c.hot.cp / 50.0);
+    Point x = start;
+    for (int k = 0; k < kCapacityStart && std::isnan(x.g); ++k)
+        x = eval(start.crystallises ? x.m * root2 : x.m / root2);
+    for (int k = 0; k < kCapacityStart && std::isnan(x.g); ++k)
+        x = eval((start.crystallises ? 1.0 / root2 : root2) * (k ? x.m : start.m));
+    Point found = {nan, nan, false};
+    if (!std::isnan(x.g) && x.g >= 0.0) {
+        found = down_from(x);
+        // The capacity above Q down to the edge: the greater flow, beyond
+        // the peak, by steps up.
+        for (int k = 0; k < kCapacityWalk && std::isnan(found.m); ++k) {
+            const Point y = eval(x.m * root2);
+            if (std::isnan(y.g)) break;
+            if (y.g < 0.0) found = close(y, x);
+            x = y;
+        }
+    } else if (!std::isnan(x.g)) {
+        // Below Q: toward more capacity, up or down, to a flow at or above
+        // Q or past the peak.
+        const Point up = eval(x.m * root2);
+        const double step = !std::isnan(up.g) && up.g > x.g ? root2 : 1.0 / root2;
+        Point before = step > 1.0 ? x : up, here = step > 1.0 ? up : x;
+        for (int k = 0; k < kCapacityWalk; ++k) {
+            if (!low(here)) break;
+            const Point next = eval(here.m * step);
+            if (std::isnan(next.g) || next.g < here.g) {
+                here = peak(std::fmin(before.m, next.m), std::fmax(before.m, next.m));
+                break;
+            }
+            before = here, here = next;
+        }
+        if (!low(here)) {
+            // The least flow below it; else between it and the lower flow
+            // that gives less.
+            found = down_from(here);
+            if (std::isnan(found.m) && step < 1.0) found = close(before, here);
+        }
+    }
+    if (std::isnan(found.m)) {
+        refused();
+        r->evaluations = evaluations;
+        const Point& most = best.g >= 0.0 ? least : best;
+        const bool none = std::isnan(most.m);
+        rating_refuse(r, KXV_RATING_CAPACITY, 5, Q, none ? 0.0 : Q + most.g, none ? 0.0 : most.m);
+        return;
+    }
+    rate_single_effect(p, UA, found.m, circuits, panels, r);
+    if (r->reason == KXV_RATED && !(std::fabs(r->machine.Q_evap - Q) <= 1e-9 * Q))
+        rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 }
 
 }  // namespace kxv::machines

@@ -231,14 +231,33 @@ constexpr kxv_reason_info kReasons[KXV_RATING_REASON_COUNT] = {
      "the circuits do not drive this machine: no operating point keeps every exchanger's "
      "streams apart",
      0, 0, 0, 0},
+    {KXV_RATING_CAPACITY, "capacity",
+     "the capacity asked for is not above 0, or more than the machine gives at any pump flow", 1, 3,
+     0, 0},
 };
 
 }  // namespace
+
+// The capacity target's column in place of the pump flow.
+constexpr kxv_machine_input kCapacity = {
+    "Q_evap",
+    "capacity",
+    "cooling capacity",
+    "kW",
+    "the cooling capacity asked for: the least pump flow that gives it is found",
+    9.0,
+    0.0,
+    kInf,
+    0,
+    0,
+    KXV_RATING_CAPACITY,
+    {-1, -1}};
 
 int rating_input_count() { return 6 + kRatingCircuitColumns; }
 
 kxv_machine_input rating_input(int kind, int k) {
     if (k >= 6) return kCircuitInputs[k - 6];
+    if (kind == KXV_CAPACITY && k == 5) return kCapacity;
     if (kind == KXV_SIZING || k == 5) return input(KXV_SINGLE_EFFECT, k);
     return kConductances[k];
 }
@@ -275,6 +294,9 @@ std::string rating_reason_text(const kxv_rating_result& r) {
             if (w >= 0 && w < KXV_HX_COUNT)
                 return std::string("the ") + kExchangers[w] + "'s conductance UA is " +
                        number(v[0]) + ": it must be a finite number";
+            if (w == 5)
+                return "the cooling capacity asked for is " + number(v[0]) +
+                       ": it must be a finite number";
             return "the " + column + " is " + number(v[0]) + ": it must be a finite number";
         case KXV_RATING_UA:
             return std::string("the ") + exchanger + "'s conductance UA is " + number(v[0]) +
@@ -314,6 +336,17 @@ std::string rating_reason_text(const kxv_rating_result& r) {
             return "the circuits do not drive this machine: no operating point keeps every "
                    "exchanger's streams apart (the hot water too cold, or the cooling water too "
                    "warm, for these exchangers and this pump flow)";
+        case KXV_RATING_CAPACITY:
+            if (!(v[0] > 0.0))
+                return "the cooling capacity asked for is " + number(v[0]) +
+                       " kW: it must lie above 0";
+            if (!(v[2] > 0.0))
+                return "the cooling capacity asked for, " + number(v[0]) +
+                       " kW, is out of reach: the machine cannot be rated at any pump flow";
+            return "the cooling capacity asked for, " + number(v[0]) +
+                   " kW, is out of reach: the " + (v[1] > v[0] ? "least" : "most") +
+                   " this machine gives on these circuits is " + unlike(v[1], v[0]) +
+                   " kW, at a pump flow of " + number(v[2]) + " kg/s";
         default:
             return "no such reason";
     }

@@ -628,14 +628,14 @@ std::string check_rating_text(Reader& r, const kxv_rating_result& result) {
 // has and a place to write, and writes nothing otherwise.
 void check_rating_describe(Reader& r) {
     const char* name = "kxv_rating_describe";
-    const int kind = static_cast<int>(r.byte() % 4) - 1;
+    const int kind = static_cast<int>(r.byte() % 5) - 1;
     const int k = static_cast<int>(r.byte() % (KXV_RATING_INPUTS + 3)) - 1;
     const bool null = (r.byte() & 7) == 0;
     kxv_machine_input in;
     std::memset(&in, 0x5A, sizeof in);
     const kxv_machine_input before = in;
-    const bool known =
-        (kind == KXV_SIZING || kind == KXV_RATING) && k >= 0 && k < KXV_RATING_INPUTS;
+    const bool known = (kind == KXV_SIZING || kind == KXV_RATING || kind == KXV_CAPACITY) &&
+                       k >= 0 && k < KXV_RATING_INPUTS;
     const kxv_status s = kxv_rating_input_describe(kind, k, null ? nullptr : &in);
     if (s != (!known ? KXV_BAD_FUNCTION : null ? KXV_BAD_POINTER : KXV_OK))
         fail(name, "an input's description gave the wrong status");
@@ -650,11 +650,13 @@ void check_rating_describe(Reader& r) {
         fail(name, "a field's description gave the wrong status");
     if (fs == KXV_OK && f.offset + sizeof(int) > sizeof(kxv_rating_result))
         fail(name, "a field lies outside the result");
-    const int id = static_cast<int>(r.byte()) - 64;
+    // (Ids past the last up to the enum's span, not beyond: an enum holds no
+    // value outside the range its ids span.)
+    const int id = r.byte() % 16;
     kxv_reason_info info{};
     const kxv_status rs =
         kxv_rating_reason_describe(static_cast<kxv_rating_reason>(id), null ? nullptr : &info);
-    const bool reason = id >= 0 && id < KXV_RATING_REASON_COUNT;
+    const bool reason = id < KXV_RATING_REASON_COUNT;
     if (rs != (!reason ? KXV_BAD_FUNCTION : null ? KXV_BAD_POINTER : KXV_OK))
         fail(name, "a reason's description gave the wrong status");
     if (rs == KXV_OK && (info.id != id || !info.name || !info.meaning))
@@ -681,8 +683,11 @@ double pick_rating_column(Reader& r, double fallback) {
 void check_rating_call(Reader& r) {
     const char* name = "kxv_single_effect_rating_array";
     const std::uint8_t k_byte = r.byte();
-    const int kind = k_byte % 4 == 3 ? static_cast<int>(k_byte) - 200 : k_byte % 2;
-    const bool known = kind == KXV_SIZING || kind == KXV_RATING;
+    // (Capacity targets, a score of ratings each, now and then.)
+    const int kind = k_byte % 4 == 3   ? static_cast<int>(k_byte) - 200
+                     : k_byte % 4 == 2 ? (k_byte < 128 ? KXV_CAPACITY : KXV_RATING)
+                                       : k_byte % 2;
+    const bool known = kind == KXV_SIZING || kind == KXV_RATING || kind == KXV_CAPACITY;
     const std::size_t n = r.byte() % 4;
     const int threads = static_cast<int>(r.byte() % 5) - 1;
     const std::uint8_t fault = r.byte() % 10;  // 0 to 5: none
