@@ -634,7 +634,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
 constexpr int kCapacityWalk = 24;
 constexpr int kCapacityStart = 10;
 constexpr int kCapacityPeakSteps = 30;
-constexpr int kCapacityEdgeSteps = 12;
+constexpr int kCapacityEdgeSteps = 6;
 constexpr int kCapacitySteps = 60;
 constexpr double kCapacityTolerance = 1e-11;  // of the capacity
 
@@ -684,15 +684,21 @@ void capacity_single_effect(P& p, const double* UA, double Q, const double* circ
     // capacity is Q.
     auto close = [&](Point x, Point y) {
         double g_x = x.g, g_y = y.g;
+        int side = 0;  // the end the last step replaced: -1 x, 1 y
         for (int k = 0; k < kCapacitySteps && !(std::fabs(y.g) <= kCapacityTolerance * Q); ++k) {
             double m = std::isnan(g_x) ? 0.5 * (x.m + y.m) : y.m - g_y * (y.m - x.m) / (g_y - g_x);
             if (!(m > std::fmin(x.m, y.m) && m < std::fmax(x.m, y.m))) m = 0.5 * (x.m + y.m);
             if (!(m != x.m && m != y.m)) break;
             const Point z = eval(m);
+            // The end kept twice running has its value halved (Illinois).
             if (low(z)) {
-                x = z, g_x = z.g, g_y *= 0.5;
+                x = z, g_x = z.g;
+                if (side == -1) g_y *= 0.5;
+                side = -1;
             } else {
-                y = z, g_y = z.g, g_x *= 0.5;
+                y = z, g_y = z.g;
+                if (side == 1) g_x *= 0.5;
+                side = 1;
             }
         }
         return y;
