@@ -734,6 +734,35 @@ TEST(Rating, CircuitsThatCannotDriveTheMachineAreRefusedWithTheirReasons) {
     std::printf("the chilled water's least inlet with cooling water at 55 degC: %.17g degC\n", hi);
 }
 
+// Exchangers far beyond what the circuits need, one at a time: the rating
+// either keeps every exchanger's streams apart or has no operating point
+// (below what doubles resolve they meet); never a result whose streams meet.
+// The first case is one the fuzzer found: a condenser of 7.1e20 kW/K on
+// cooling water at 24.52 degC gave a pinch of -7.6e-13 K.
+TEST(Rating, HugeExchangersNeverGiveStreamsThatMeet) {
+    struct Case {
+        int exchanger;
+        double UA, cooling;
+    };
+    std::vector<Case> cases = {{KXV_HX_CONDENSER, 7.1052447326412839e+20, 24.522188143739985}};
+    for (int k = 0; k < KXV_HX_COUNT; ++k)
+        for (double UA : {1e6, 1e20}) cases.push_back({k, UA, 27.0});
+    int rated = 0;
+    for (const Case& k : cases) {
+        double UA[KXV_HX_COUNT];
+        for (int i = 0; i < KXV_HX_COUNT; ++i) UA[i] = worked_UA()[i];
+        UA[k.exchanger] = k.UA;
+        const kxv_rating_result r = rate(UA, 0.05, at(95.0, k.cooling, 12.0));
+        if (r.reason == KXV_RATED) {
+            ++rated;
+            for (double pinch : r.pinch) EXPECT_GT(pinch, 0.0) << k.exchanger << " " << k.UA;
+        } else {
+            EXPECT_TRUE(std::isnan(r.machine.COP) && std::isnan(r.machine.design[0]));
+        }
+    }
+    std::printf("%d of %zu ratings with one huge exchanger have a result\n", rated, cases.size());
+}
+
 // ---- The capacity target ------------------------------------------------------
 
 kxv_rating_result capacity(const double* UA, double Q, const kxv_chiller_circuits& c) {

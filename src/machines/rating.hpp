@@ -273,11 +273,21 @@ inline bool circuits_hold(const double* col, kxv_chiller_circuits* c, kxv_rating
     return r->reason == KXV_RATED;
 }
 
-// A rating without an operating point: its internal temperatures and
-// effectiveness, the unknowns it did not find, NaN (the pump flow stays).
+// A rating without an operating point: NaN for every result, its internal
+// temperatures and effectiveness (the unknowns it did not find) too; the
+// pump flow and the reason stay.
 inline void no_operating_point(kxv_rating_result* r) {
-    for (int k = 0; k < 5; ++k) r->machine.design[k] = std::numeric_limits<double>::quiet_NaN();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (r->machine.reason == KXV_RUNS) {
+        const double* defaults = describe(KXV_SINGLE_EFFECT).defaults;
+        const double design[6] = {defaults[0], defaults[1], defaults[2],
+                                  defaults[3], defaults[4], r->machine.design[5]};
+        begin(KXV_SINGLE_EFFECT, design, &r->machine);
+    }
+    for (int k = 0; k < 5; ++k) r->machine.design[k] = nan;
     finish(&r->machine);
+    for (int k = 0; k < KXV_HX_COUNT; ++k) r->UA[k] = r->pinch[k] = nan;
+    r->T_hot_out = r->T_cooling_abs = r->T_cooling_cond = r->T_cooling_out = r->T_chilled_out = nan;
 }
 
 // Sizes the exchangers of the result's machine (a run design): the
@@ -613,6 +623,11 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     r->evaluations = evaluations;
     for (int k = 0; k < KXV_HX_COUNT; ++k) r->UA[k] = UA[k];
     if (r->machine.reason != KXV_RUNS) return rating_refuse(r, KXV_RATING_MACHINE, 0);
+    // An exchanger so large that its streams meet within round-off (the
+    // pinch a finite UA leaves lies below what doubles resolve): no
+    // operating point keeps them apart.
+    for (int k = 0; k < KXV_HX_COUNT; ++k)
+        if (!(r->pinch[k] > 0.0)) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
     if (!(x[0] > 0.0)) rating_refuse(r, KXV_RATING_FREEZES, KXV_HX_EVAPORATOR, x[0]);
 }
 
