@@ -61,11 +61,8 @@ uninstalled
 "${pip[@]}" install --no-index "$wheel"
 installed
 cd "$work/elsewhere"
-# (The tests of the sources alone, without the extension, read the
-# description from the build's C API library.)
-env -u PYTHONPATH KXVLIBR_INSTALLED=1 KXVLIBR_COMPILED=1 KXVLIBR_DASK_REQUIRED=1 \
-  KXVLIBR_MODULE="$site/kxvlibr/KXVLiBr.so" KXVLIBR_CAPI="$build/libkxvlibr.so" \
-  KXVLIBR_STAGE="$build/stage" \
+env -u PYTHONPATH KXVLIBR_INSTALLED=1 KXVLIBR_DASK_REQUIRED=1 \
+  KXVLIBR_MODULE="$site/kxvlibr/KXVLiBr.so" KXVLIBR_STAGE="$build/stage" \
   KXVLIBR_KXVHOST="$build/kxvhost" PYTHONDONTWRITEBYTECODE=1 MPLBACKEND=Agg \
   "$venv_python" -m pytest -q -ra -p no:cacheprovider "$source/python/tests"
 cd "$source"

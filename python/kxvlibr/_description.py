@@ -9,21 +9,14 @@ the status bits. Every face of the package (the compiled functions, the
 module over the protocol) and the tests build their functions and tables
 from it; nothing here names a function.
 
-It is read from the compiled extension kxvlibr._core when the package has
-it, else over ctypes from the C API library libkxvlibr: the file named by
-KXVLIBR_CAPI, else the one beside this package, else the one beside the
-module file.
+It is read from the compiled extension kxvlibr._core, which has the C API
+linked in: the status bits too are kxv.h's, compiled into it.
 """
 
-import ctypes
-import os
-import sys
 from collections import namedtuple
 from typing import NamedTuple, Optional, Tuple
 
 import numpy as np
-
-from ._host import find_module
 
 
 class Quantity(NamedTuple):
@@ -100,12 +93,6 @@ class Status(NamedTuple):
     FAILED_BITS: int  # the result is a flag: a failure, or NaN
     CALL_BITS: int
 
-    @property
-    def REFUSING_BITS(self):
-        """The checks that end a single-result function's call (X below 0 or
-        above 0.8, as kxv.h states): the module returns no result then."""
-        return self.X_LOW | self.X_HIGH
-
 
 # ---- Where the description comes from -----------------------------------------
 
@@ -135,170 +122,6 @@ class _CoreSource:
     def call(self, f, inputs, n, slopes):
         values, status = self.core.call(f, inputs, (n,), slopes)
         return list(values), np.zeros(n, np.uint32) if status is None else status
-
-
-# kxv.h's layouts and status bits, for a package without the extension. The
-# tests hold them against the extension's, which are compiled from kxv.h.
-_MAX_INPUTS, _MAX_OUTPUTS, _MAX_FLAGS = 3, 5, 3
-_BAD_FUNCTION = 0x80000
-_HEADER_STATUS = {
-    "X_LOW": 0x0001, "X_HIGH": 0x0002, "TC_RANGE": 0x0004, "P_RANGE": 0x0008,
-    "X_SPAN": 0x0010, "X_CRYST": 0x0020, "RANGE_BITS": 0x003F, "REFUSED": 0x0100,
-    "NOT_SETTLED": 0x0200, "NO_LINE": 0x0400, "NO_VAPOUR": 0x0800, "FLAG_BITS": 0x0E00,
-    "ERROR_BITS": 0x0001, "WARNING_BITS": 0x003E, "FAILED_BITS": 0x0600, "CALL_BITS": 0x1F0000,
-}
-_ENCODING = "cp1252"
-
-
-class _CQuantity(ctypes.Structure):
-    _fields_ = [("name", ctypes.c_char_p), ("unit", ctypes.c_char_p)]
-
-
-class _CFlag(ctypes.Structure):
-    _fields_ = [("output", ctypes.c_int), ("value", ctypes.c_double), ("bit", ctypes.c_uint32),
-                ("meaning", ctypes.c_char_p)]
-
-
-class _CInfo(ctypes.Structure):
-    _fields_ = [
-        ("id", ctypes.c_int), ("name", ctypes.c_char_p), ("export_name", ctypes.c_char_p),
-        ("summary", ctypes.c_char_p), ("procedure", ctypes.c_int), ("inputs", ctypes.c_int),
-        ("outputs", ctypes.c_int), ("input", _CQuantity * _MAX_INPUTS),
-        ("output", _CQuantity * _MAX_OUTPUTS), ("result_name", ctypes.c_char_p),
-        ("short_form", ctypes.c_int), ("long_form", ctypes.c_int), ("flags", ctypes.c_int),
-        ("flag", _CFlag * _MAX_FLAGS), ("call_text", ctypes.c_char_p),
-        ("input_units", ctypes.c_char_p), ("output_units", ctypes.c_char_p),
-        ("related", ctypes.c_char_p), ("checks", ctypes.c_uint32),
-        ("refusing", ctypes.c_uint32), ("slopes", ctypes.c_int),
-    ]
-
-
-class _CNamesInfo(ctypes.Structure):
-    _fields_ = [("id", ctypes.c_int), ("name", ctypes.c_char_p),
-                ("export_name", ctypes.c_char_p), ("summary", ctypes.c_char_p),
-                ("text", ctypes.c_char_p)]
-
-
-def _text(b):
-    return None if b is None else b.decode(_ENCODING)
-
-
-class _CtypesSource:
-    """The C API library libkxvlibr, over ctypes."""
-
-    def __init__(self, path):
-        self.origin = os.fspath(path)
-        lib = ctypes.CDLL(self.origin)
-        self._describe = lib.kxv_describe
-        self._describe.argtypes = [ctypes.c_int, ctypes.POINTER(_CInfo)]
-        self._describe.restype = ctypes.c_uint32
-        self._describe_names = lib.kxv_describe_names
-        self._describe_names.argtypes = [ctypes.c_int, ctypes.POINTER(_CNamesInfo)]
-        self._describe_names.restype = ctypes.c_uint32
-        self._message = lib.kxv_message
-        self._message.argtypes = [ctypes.c_int, ctypes.c_uint32, ctypes.c_char_p, ctypes.c_size_t]
-        self._message.restype = ctypes.c_size_t
-        self._range = lib.kxv_crystallisation_range
-        self._range.argtypes = [ctypes.POINTER(ctypes.c_double)] * 2
-        self._range.restype = None
-        rows = ctypes.POINTER(ctypes.POINTER(ctypes.c_double))
-        head = [ctypes.c_int, ctypes.c_size_t, ctypes.c_int, rows, ctypes.c_int, rows]
-        tail = [ctypes.POINTER(ctypes.c_uint32), ctypes.c_int]
-        self._call = lib.kxv_call
-        self._call.argtypes = head + tail
-        self._call.restype = ctypes.c_uint32
-        self._call_slopes = lib.kxv_call_slopes
-        self._call_slopes.argtypes = head + [rows] + tail
-        self._call_slopes.restype = ctypes.c_uint32
-
-    def functions(self):
-        found = []
-        while True:
-            info = _CInfo()
-            if self._describe(len(found), ctypes.byref(info)) == _BAD_FUNCTION:
-                return found
-            found.append({
-                "id": info.id, "name": _text(info.name), "export": _text(info.export_name),
-                "summary": _text(info.summary), "procedure": bool(info.procedure),
-                "inputs": [(_text(q.name), _text(q.unit)) for q in info.input[:info.inputs]],
-                "outputs": [(_text(q.name), _text(q.unit)) for q in info.output[:info.outputs]],
-                "result_name": _text(info.result_name), "short_form": info.short_form,
-                "long_form": info.long_form,
-                "flags": [(g.output, g.value, g.bit, _text(g.meaning))
-                          for g in info.flag[:info.flags]],
-                "call_text": _text(info.call_text), "input_units": _text(info.input_units),
-                "output_units": _text(info.output_units), "related": _text(info.related),
-                "checks": info.checks, "refusing": info.refusing, "slopes": bool(info.slopes),
-            })
-
-    def name_lists(self):
-        found = []
-        while True:
-            info = _CNamesInfo()
-            if self._describe_names(len(found), ctypes.byref(info)) == _BAD_FUNCTION:
-                return found
-            found.append({"id": info.id, "name": _text(info.name),
-                          "export": _text(info.export_name), "summary": _text(info.summary),
-                          "text": _text(info.text)})
-
-    def message(self, f, status):
-        length = self._message(f, status, None, 0)
-        buffer = ctypes.create_string_buffer(length + 1)
-        self._message(f, status, buffer, length + 1)
-        return buffer.value.decode(_ENCODING)
-
-    def crystallisation_range(self):
-        low, high = ctypes.c_double(), ctypes.c_double()
-        self._range(ctypes.byref(low), ctypes.byref(high))
-        return low.value, high.value
-
-    def status(self):
-        return _HEADER_STATUS
-
-    def call(self, f, inputs, n, slopes):
-        info = _CInfo()
-        self._describe(f, ctypes.byref(info))
-        count = info.outputs * (1 + info.inputs if slopes else 1)
-        ins = [np.ascontiguousarray(a, dtype=np.float64) for a in inputs]
-        outs = [np.empty(n) for _ in range(count)]
-        status = np.zeros(n, np.uint32)
-        pointer = ctypes.POINTER(ctypes.c_double)
-
-        def rows(arrays):
-            return (pointer * max(len(arrays), 1))(*[a.ctypes.data_as(pointer) for a in arrays])
-
-        in_rows, out_rows = rows(ins), rows(outs[:info.outputs])
-        code = status.ctypes.data_as(ctypes.POINTER(ctypes.c_uint32))
-        if slopes:
-            r = self._call_slopes(f, n, info.inputs, in_rows, info.outputs, out_rows,
-                                  rows(outs[info.outputs:]), code, 1)
-        else:
-            r = self._call(f, n, info.inputs, in_rows, info.outputs, out_rows, code, 1)
-        if r & _HEADER_STATUS["CALL_BITS"]:
-            raise ValueError(f"the C API refused the call of {_text(info.name)} ({r:#x})")
-        return outs, status
-
-
-def capi_file_name():
-    """The C API library's file name on this platform."""
-    return "libkxvlibr.dll" if sys.platform == "win32" else "libkxvlibr.so"
-
-
-def find_capi(module_path=None):
-    """The C API library's path: KXVLIBR_CAPI, else beside this package, else
-    beside the module file (module_path, else the one find_module() gives)."""
-    env = os.environ.get("KXVLIBR_CAPI")
-    if env:
-        return env
-    here = os.path.dirname(os.path.abspath(__file__))
-    for directory in (here, os.path.dirname(os.path.abspath(find_module(module_path)))):
-        path = os.path.join(directory, capi_file_name())
-        if os.path.exists(path):
-            return path
-    raise FileNotFoundError(
-        "no description of the functions: the package has no compiled extension "
-        f"kxvlibr._core, and no C API library {capi_file_name()} lies beside it or beside "
-        "the module (or set KXVLIBR_CAPI to its path)")
 
 
 # ---- The description ------------------------------------------------------------
@@ -399,17 +222,11 @@ def slope_names(fn):
 _description = None
 
 
-def description(module_path=None):
-    """The description, read once: from the compiled extension, else from
-    libkxvlibr (beside module_path, when the package has to look there)."""
+def description():
+    """The description, read once from the compiled extension."""
     global _description
     if _description is None:
-        try:
-            from . import _core
-        except ImportError:
-            _core = None  # (the package, too, holds None then)
-        if _core is None:
-            _description = Description(_CtypesSource(find_capi(module_path)))
-        else:
-            _description = Description(_CoreSource(_core))
+        from . import _core
+
+        _description = Description(_CoreSource(_core))
     return _description

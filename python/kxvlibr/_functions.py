@@ -8,7 +8,10 @@ derivatives).
 """
 
 import textwrap
-from typing import NamedTuple, Optional, Tuple
+
+import numpy as np
+
+from ._rule import refuse_flag
 
 
 def _label(q):
@@ -97,11 +100,16 @@ def make_functions(d, evaluator, module="kxvlibr"):
     functions = {}
     for fn in d.python_functions():
         params = [q.name for q in fn.inputs]
-        namespace = {"_long": evaluator(fn, fn.name)}
-        # The keywords, and what the evaluation takes of them.
-        keywords, passed = "strict=True", "strict"
+        namespace = {"_long": evaluator(fn, fn.name), "_flag": refuse_flag,
+                     "_bool": np.bool_}
+        # The keywords, and what the evaluation takes of them: True or False
+        # (numpy's too), checked where the two plain cases cost nothing.
+        keywords, passed, flags = "strict=True", "strict", ["strict"]
         if fn.slopes:
             keywords, passed = "strict=True, derivatives=False", "strict, derivatives"
+            flags.append("derivatives")
+        checks = "".join(f"    if {k} is not True and {k} is not False and type({k}) is not _bool:\n"
+                         f"        _flag({fn.name!r}, {k!r}, {k})\n" for k in flags)
         if fn.short_form >= 0:
             short = d[fn.short_form]
             assert [q.name for q in short.inputs] == params[:-1]
@@ -109,11 +117,13 @@ def make_functions(d, evaluator, module="kxvlibr"):
             namespace["_short"] = evaluator(short, fn.name)
             required, optional = params[:-1], params[-1]
             source = (f"def {fn.name}({', '.join(required)}, {optional}=None, *, {keywords}):\n"
+                      + checks +
                       f"    if {optional} is None:\n"
                       f"        return _short(({', '.join(required)},), {passed})\n"
                       f"    return _long(({', '.join(params)},), {passed})\n")
         else:
             source = (f"def {fn.name}({', '.join(params)}, *, {keywords}):\n"
+                      + checks +
                       f"    return _long(({', '.join(params)},), {passed})\n")
         exec(compile(source, f"<kxvlibr.{fn.name}>", "exec"), namespace)
         f = namespace[fn.name]
@@ -146,36 +156,3 @@ def finish(values, shape, result):
     if shape == ():
         values = tuple(float(v) for v in values)
     return values[0] if result is None else result._make(values)
-
-
-# ---- The former tables, derived ------------------------------------------------
-
-
-class Record(NamedTuple):
-    """A function as the package offers it by name (derived from the
-    description, for callers of the package's earlier tables)."""
-
-    name: str  # the Python name
-    export: str  # the name in the module's export table
-    params: Tuple[str, ...]  # inputs in calling order; a trailing "P?" is optional
-    flag: Optional[float] = None  # the flag value that is a failure, if any
-    result: Optional[type] = None  # the named tuple of a procedure
-    summary: str = ""
-
-
-def records(d):
-    """Every function offered by name, as a Record."""
-    out = []
-    for fn in d.python_functions():
-        params = [q.name for q in fn.inputs]
-        if fn.short_form >= 0:
-            params[-1] += "?"
-        failures = [g.value for g in fn.flags if g.bit & d.status.FAILED_BITS]
-        out.append(Record(fn.name, fn.export, tuple(params), failures[0] if failures else None,
-                          d.result(fn), fn.summary))
-    return tuple(out)
-
-
-def name_list_table(d):
-    """Every name list as (Python name, export, summary)."""
-    return tuple((nl.name, nl.export, nl.summary) for nl in d.name_lists)

@@ -73,6 +73,10 @@ class Library:
             self._cache[key] = prototype((name, self._dll))
         return self._cache[key]
 
+    def missing(self, names):
+        """The names among names that the library does not export."""
+        return [n for n in names if not hasattr(self._dll, n)]
+
     def name_list(self, name: str) -> str:
         buffer = ctypes.create_string_buffer(BUFFER_SIZE)
         self._export(name, _NAME_LIST)(buffer)

@@ -31,7 +31,12 @@ class Module:
     def __init__(self, path=None):
         self.library = Library(find_module(path))
         self.path = self.library.path
-        self.description = description(self.path)
+        self.description = description()
+        missing = self.library.missing(
+            [f.export for f in self.description.functions if f.export]
+            + [n.export for n in self.description.name_lists])
+        if missing:
+            raise OSError(f"{self.path} is not a KXVLiBr module: it has no export {missing[0]}")
         self.queries = {}
         self._evaluators = {}
         self.__dict__.update(make_functions(self.description, self._evaluator))
@@ -86,7 +91,7 @@ class Module:
         count = len(fn.outputs)
         outputs = count if fn.procedure else None
         texts = d.range_texts(fn.id)
-        refusing = 0 if fn.procedure else bits.REFUSING_BITS
+        refusing = fn.refusing
         refused = (math.nan,) * count
         library = self.library
 

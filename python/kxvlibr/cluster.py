@@ -11,7 +11,7 @@
 
 run() takes any function that evaluates its array arguments element by
 element, the designs of a study (study.single_effect, study.double_effect,
-heat_transformer.evaluate, ...) or the states of a property (kxvlibr.p_sat,
+study.heat_transformer, ...) or the states of a property (kxvlibr.p_sat,
 kxvlibr.flash, ...), and its arguments. The arrays among them are broadcast
 to one shape, flattened and cut into chunks; each chunk is one task, the
 function called on the chunk's elements with the other arguments as given.
@@ -20,7 +20,9 @@ broadcast arrays: arrays, named tuples (study.Study, kxvlibr.Flash, ...),
 dataclasses, dicts, tuples and lists of them, a field holding the designs'
 shape, and values equal in every chunk. An element's result does not depend
 on its neighbours, so run() gives the same bits as the function called on
-the whole arrays in this process.
+the whole arrays in this process. A worker holds a chunk's arguments and
+results at a time: a study keeps only what it returns (it runs its designs
+in blocks), so a worker's memory is bounded by the chunk, not by the study.
 
 client is a distributed.Client, or a scheduler's address ("tcp://host:8786",
 a client opened for the call and closed after it); without one, the current

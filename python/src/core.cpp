@@ -119,8 +119,8 @@ py::object message(long f, kxv_status status) {
 }
 
 // One state from Python numbers (float, int, bool and their subclasses):
-// (values, status). None when an input is no such number: the package then
-// prepares arrays.
+// (values, status). None when an input is no such number, or an int too
+// large for a double: the package then prepares arrays, and says why.
 constexpr int kMaxValues = KXV_MAX_OUTPUTS * (1 + KXV_MAX_INPUTS);
 
 // The number of values a call gives: the outputs, and with slopes theirs.
@@ -147,7 +147,10 @@ PyObject* call_numbers(const kxv_info& info, PyObject* const* items, bool slopes
             in[k] = PyFloat_AS_DOUBLE(o);
         } else if (PyLong_Check(o)) {
             in[k] = PyLong_AsDouble(o);
-            if (in[k] == -1.0 && PyErr_Occurred()) return nullptr;  // too large a number
+            if (in[k] == -1.0 && PyErr_Occurred()) {  // too large a number: the package names it
+                PyErr_Clear();
+                Py_RETURN_NONE;
+            }
         } else {
             Py_RETURN_NONE;
         }
