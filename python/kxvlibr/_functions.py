@@ -108,8 +108,9 @@ def make_functions(d, evaluator, module="kxvlibr"):
         if fn.slopes:
             keywords, passed = "strict=True, derivatives=False", "strict, derivatives"
             flags.append("derivatives")
-        checks = "".join(f"    if {k} is not True and {k} is not False and type({k}) is not _bool:\n"
-                         f"        _flag({fn.name!r}, {k!r}, {k})\n" for k in flags)
+        checks = "".join(
+            f"    if {k} is not True and {k} is not False and type({k}) is not _bool:\n"
+            f"        _flag({fn.name!r}, {k!r}, {k})\n" for k in flags)
         if fn.short_form >= 0:
             short = d[fn.short_form]
             assert [q.name for q in short.inputs] == params[:-1]
