@@ -292,6 +292,90 @@ KXV_CAPI kxv_status kxv_describe_names(kxv_name_list list, kxv_names_info* info)
  * is defined (outside, LiBrKXVTCryst warns, KXV_X_CRYST). */
 KXV_CAPI void kxv_crystallisation_range(double* low, double* high);
 
+/* ---- The rules, for every face ------------------------------------------------
+ * What a face needs to read statuses, texts and units the one way the
+ * library means them, without a copy of its own. Texts written into a
+ * buffer are written as kxv_message writes (at most size bytes, always
+ * zero-terminated when size > 0) and the call returns the length of the
+ * whole text, without the terminator. */
+
+/* What a status bit, or a mask of bits, is to a caller. */
+typedef enum kxv_bit_kind {
+    KXV_KIND_ERROR = 0,  /* a range check whose state is in error (X below 0) */
+    KXV_KIND_WARNING,    /* a range check outside the validated ranges */
+    KXV_KIND_REFUSED,    /* the state was refused: its result is NaN */
+    KXV_KIND_FAILED,     /* a flag that is a failure (KXV_FAILED_BITS) */
+    KXV_KIND_NO_VALUE,   /* a flag of one output that has no value (KXV_NO_VAPOUR) */
+    KXV_KIND_INFEASIBLE, /* a machine's design cannot run */
+    KXV_KIND_CALL,       /* the call was not carried out (KXV_BAD_*) */
+    KXV_KIND_MASK        /* several bits: a mask one of the rules above reads */
+} kxv_bit_kind;
+
+typedef struct kxv_bit_info {
+    const char* name; /* as kxv.h names it: "KXV_X_LOW", "KXV_FAILED_BITS" */
+    kxv_status value;
+    int kind;            /* a kxv_bit_kind */
+    const char* meaning; /* a sentence for people */
+} kxv_bit_info;
+
+/* Entry k of the status bits and masks kxv.h defines: every single bit
+ * first, in increasing value, then the masks (KXV_RANGE_BITS,
+ * KXV_FLAG_BITS, KXV_ERROR_BITS, KXV_WARNING_BITS, KXV_FAILED_BITS,
+ * KXV_CALL_BITS). KXV_BAD_FUNCTION past the last entry (read from k = 0
+ * until then), KXV_BAD_POINTER for a null info; nothing written then. */
+KXV_CAPI kxv_status kxv_status_describe(int k, kxv_bit_info* info);
+
+/* The status a module's answer text stands for: the text the export of
+ * function f left in the host's buffer, read into the range bits whose
+ * texts it holds (one per line, as kxv_message writes them), and
+ * KXV_REFUSED where one of them refuses the state (a single-result
+ * function's X checks). KXV_OK for NULL or an empty text; KXV_BAD_FUNCTION
+ * for no function; KXV_BAD_ARITY for a text that is none of f's range
+ * texts (the export's message on a wrong number of inputs or outputs).
+ * The flags an output holds are not in the text: kxv_info.flag has them. */
+KXV_CAPI kxv_status kxv_status_of_text(kxv_function f, const char* text);
+
+/* The unit of the slope d out[k] / d in[j] of function f, as kxv_call_slopes
+ * gives it: the output's unit per the input's, a temperature difference in
+ * K and a mass fraction input per mass percent ("J/g per K", "K per kPa",
+ * "per mass %" for an output without a unit). 0 and an empty text for no
+ * function, a function without slopes, or no such output or input. */
+KXV_CAPI size_t kxv_slope_unit(kxv_function f, int k, int j, char* text, size_t size);
+
+/* Texts for people in UTF-8. The exports and kxv_info keep the module's
+ * Windows-1252 (0xB0 is the degree sign); kxv_text_utf8 writes any such
+ * text in UTF-8 (the code points 0x81, 0x8D, 0x8F, 0x90 and 0x9D, which
+ * Windows-1252 leaves undefined, as U+FFFD), and kxv_message_utf8 is
+ * kxv_message in UTF-8. A NULL text reads as empty; a text cut short at
+ * size ends before the first character that does not fit whole. */
+KXV_CAPI size_t kxv_text_utf8(const char* in, char* out, size_t size);
+KXV_CAPI size_t kxv_message_utf8(kxv_function f, kxv_status status, char* text, size_t size);
+
+/* A unit text as people read it, in UTF-8: each unit of the C API's unit
+ * texts (a function's or a machine's; several units separated by spaces
+ * or commas keep their separators) with degrees Celsius, "C", written with
+ * the degree sign (U+00B0) before the C; every other unit as it is. */
+KXV_CAPI size_t kxv_unit_for_people(const char* unit, char* out, size_t size);
+
+/* Paragraphs of help on function f, in UTF-8, one paragraph without line
+ * breaks for the face to wrap, in the words of the library rather than a
+ * face's (an "error", a "warning", a "failure"; each face says how it
+ * reports them and how a caller asks for the derivatives). */
+typedef enum kxv_help_part {
+    /* What the function's checks and flags make of a state: the error, the
+     * warnings, the refusal, and each flag (a failure, or an output without
+     * a value). Empty for a function without checks or flags. */
+    KXV_HELP_STATUS = 0,
+    /* What kxv_call_slopes gives: the order, how exact, the units per
+     * input, and the states whose derivatives are NaN. Empty for a
+     * function without slopes. */
+    KXV_HELP_SLOPES,
+    KXV_HELP_PART_COUNT
+} kxv_help_part;
+
+/* 0 and an empty text for no function or no such part. */
+KXV_CAPI size_t kxv_help(kxv_function f, kxv_help_part part, char* text, size_t size);
+
 /* ---- Scalar calls -------------------------------------------------------------
  * Each returns the state's status; a null result pointer gives
  * KXV_BAD_POINTER. */

@@ -7,7 +7,7 @@ set -euo pipefail
 library=$1
 header=$2
 objdump=${3:-}
-want=$(grep -o -E '^KXV_CAPI [^(]*\bkxv_[a-z_]+\(' "$header" | grep -o -E 'kxv_[a-z_]+\(' | tr -d '(' | LC_ALL=C sort)
+want=$(grep -o -E '^KXV_CAPI [^(]*\bkxv_[a-z0-9_]+\(' "$header" | grep -o -E 'kxv_[a-z0-9_]+\(' | tr -d '(' | LC_ALL=C sort)
 if [ -n "$objdump" ]; then
   dump=$("$objdump" -p "$library")
   actual=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |

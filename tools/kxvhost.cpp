@@ -68,6 +68,13 @@ const Example kExamples[] = {
     {"LiBrKXVActCoef", {25, 0.5, 10}},
 };
 
+// A module's Windows-1252 text, for a UTF-8 terminal.
+std::string utf8(const std::string& text) {
+    std::string out(kxv_text_utf8(text.c_str(), nullptr, 0) + 1, '\0');
+    out.resize(kxv_text_utf8(text.c_str(), &out[0], out.size()));
+    return out;
+}
+
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "kxvhost: %s\n", message.c_str());
     return 2;
@@ -119,8 +126,7 @@ int call_and_print(const kxvcaller::Export& e, const std::vector<double>& in, in
                             c.outputs[i], i < units.size() ? units[i] : "");
         }
     }
-    std::printf("  mode word  = %d\n  text       = \"%s\"\n", c.mode,
-                kxvcaller::cp1252_to_utf8(c.text).c_str());
+    std::printf("  mode word  = %d\n  text       = \"%s\"\n", c.mode, utf8(c.text).c_str());
     if (!c.guard_intact || !c.terminated) {
         std::printf("  the module wrote past the host's text buffer\n");
         return 1;
@@ -146,11 +152,11 @@ bool capi_function(const std::string& name, std::size_t inputs, bool own, kxv_in
     return false;
 }
 
-// The unit of a derivative: the output's per the input's, a temperature
-// difference in K and a mass fraction input in mass percent.
-std::string slope_unit(const std::string& out, const std::string& in) {
-    const std::string per = "per " + (in == "C" ? "K" : in == "-" ? "mass %" : in);
-    return out == "-" ? per : (out == "C" ? "K" : out) + " " + per;
+// The unit of the derivative of output k with respect to input j.
+std::string slope_unit(kxv_function f, int k, int j) {
+    char text[64];
+    kxv_slope_unit(f, k, j, text, sizeof text);
+    return text;
 }
 
 // One state through the C API: the outputs, then (with slopes) the partial
@@ -184,7 +190,7 @@ void print_derivatives(const kxv_info& f, const std::vector<double>& in,
                 "d" + std::string(f.output[k].name) + "/d" + std::string(f.input[j].name);
             std::printf("  %-10s = %.10g %s\n", name.c_str(),
                         out[static_cast<std::size_t>(f.outputs + k * f.inputs + j)],
-                        slope_unit(f.output[k].unit, f.input[j].unit).c_str());
+                        slope_unit(f.id, k, j).c_str());
         }
     for (int k = 0; k < f.outputs && static_cast<std::size_t>(k) < values.size(); ++k) {
         const double a = out[static_cast<std::size_t>(k)], b = values[static_cast<std::size_t>(k)];
@@ -209,7 +215,7 @@ int call_own_and_print(const kxv_info& f, const std::vector<double>& in) {
     char text[1024];
     kxv_message(f.id, status, text, sizeof text);
     std::printf("  status     = 0x%x\n  text       = \"%s\"\n", static_cast<unsigned>(status),
-                kxvcaller::cp1252_to_utf8(text).c_str());
+                utf8(text).c_str());
     return (status & (KXV_RANGE_BITS | KXV_FAILED_BITS | KXV_REFUSED)) ? 1 : 0;
 }
 
@@ -355,13 +361,13 @@ int main(int argc, char** argv) {
             // The C API's own function: its texts in the form of the answers.
             int q = -1;
             for (const char* answer : {own.call_text, own.input_units, own.output_units})
-                std::printf("%d: \"%s\"\n", q--, kxvcaller::cp1252_to_utf8(answer).c_str());
+                std::printf("%d: \"%s\"\n", q--, utf8(answer).c_str());
             return 0;
         }
         if (!e) return usage_error("unknown export: '" + std::string(query_name) + "'");
         int q = -1;
         for (const std::string* answer : {&e->call_text, &e->input_units, &e->output_units})
-            std::printf("%d: \"%s\"\n", q--, kxvcaller::cp1252_to_utf8(*answer).c_str());
+            std::printf("%d: \"%s\"\n", q--, utf8(*answer).c_str());
         return 0;
     }
     if (args.empty()) {

@@ -8,25 +8,19 @@ namespace kxvcaller {
 namespace {
 
 // The status the module's answer stands for: the range check whose text the
-// host's buffer holds (the export keeps the last that fired), a refusal
-// where that check ends a single-result call, and the flags the results
-// hold, as the C API describes function f.
+// host's buffer holds (the export keeps the last that fired) and a refusal,
+// as the C API reads the text, and the flags the results hold, as it
+// describes function f.
 kxv_status status_of(kxv_function f, const std::string& text, const double* out) {
     kxv_info d;
     if (kxv_describe(f, &d) != KXV_OK) return KXV_BAD_FUNCTION;
-    kxv_status s = 0;
-    for (kxv_status bit = 1; bit <= KXV_RANGE_BITS; bit <<= 1) {
-        char message[256];
-        if ((d.checks & bit) && kxv_message(f, bit, message, sizeof message) > 0 && text == message)
-            s |= bit;
-    }
-    if (s & d.refusing) s |= KXV_REFUSED;
+    kxv_status s = kxv_status_of_text(f, text.c_str());
     for (int k = 0; k < d.flags; ++k)
         if (out[d.flag[k].output] == d.flag[k].value) s |= d.flag[k].bit;
     return s;
 }
 
-constexpr kxv_status kNoResult = KXV_ERROR_BITS | KXV_REFUSED | KXV_FAILED_BITS;
+constexpr kxv_status kNoResult = KXV_ERROR_BITS | KXV_REFUSED | KXV_FAILED_BITS | KXV_CALL_BITS;
 
 }  // namespace
 

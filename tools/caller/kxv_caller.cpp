@@ -144,30 +144,6 @@ Call call_export(void* fn, bool procedure, const std::vector<double>& inputs, st
     return call_function(reinterpret_cast<FunctionFn>(fn), inputs, mode);
 }
 
-std::string cp1252_to_utf8(const std::string& text) {
-    // Code points of 0x80..0x9F; the rest of the upper half is Latin-1.
-    static const unsigned short upper[32] = {
-        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-    std::string out;
-    for (unsigned char c : text) {
-        unsigned cp = c;
-        if (c >= 0x80 && c < 0xA0) cp = upper[c - 0x80];
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
 std::vector<std::string> split(const std::string& s, const std::string& sep) {
     std::vector<std::string> parts;
     std::size_t start = 0;

@@ -59,9 +59,6 @@ Call call_procedure(ProcedureFn f, const std::vector<double>& inputs, std::size_
 Call call_export(void* fn, bool procedure, const std::vector<double>& inputs, std::size_t outputs,
                  int mode = 0);
 
-// Windows-1252 text, as the module writes it, converted for a UTF-8 terminal.
-std::string cp1252_to_utf8(const std::string& text);
-
 // ---- What a module offers -----------------------------------------------------
 // A host learns the exports from the module itself: their names from the
 // name lists, and all else from each export's answers to the three queries.
