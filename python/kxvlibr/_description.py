@@ -4,8 +4,8 @@ For each function id: its Python name, the module's export it stands for,
 its inputs and outputs with their names and units, the flags a result may
 carry and what they mean, the export's answers to the host's queries, and
 its short form (enthalpy without P is enthalpy_sat). Beside them: the name
-lists, the crystallisation line's range, the module's texts for a status and
-the status bits. Every face of the package (the compiled functions, the
+lists, the crystallisation line's range, the module's texts for a status
+(in UTF-8) and the status bits. Every face of the package (the compiled functions, the
 module over the protocol) and the tests build their functions and tables
 from it; nothing here names a function.
 
@@ -17,6 +17,8 @@ from collections import namedtuple
 from typing import NamedTuple, Optional, Tuple
 
 import numpy as np
+
+from . import _core
 
 
 class Quantity(NamedTuple):
@@ -73,67 +75,21 @@ class NameList(NamedTuple):
     text: str  # the export's comma-separated text
 
 
-class Status(NamedTuple):
-    """The status bits of kxv.h and the masks of its one rule."""
-
-    X_LOW: int
-    X_HIGH: int
-    TC_RANGE: int
-    P_RANGE: int
-    X_SPAN: int
-    X_CRYST: int
-    RANGE_BITS: int
-    REFUSED: int
-    NOT_SETTLED: int
-    NO_LINE: int
-    NO_VAPOUR: int
-    FLAG_BITS: int
-    ERROR_BITS: int  # the inputs are in error: report it, whatever else is set
-    WARNING_BITS: int  # outside the validated ranges: each one a warning
-    FAILED_BITS: int  # the result is a flag: a failure, or NaN
-    CALL_BITS: int
-
-
-# ---- Where the description comes from -----------------------------------------
-
-
-class _CoreSource:
-    """The compiled extension, which has the C API linked in."""
-
-    def __init__(self, core):
-        self.core = core
-        self.origin = core.__file__
-
-    def functions(self):
-        return [self.core.describe(i) for i in range(self.core.FUNCTION_COUNT)]
-
-    def name_lists(self):
-        return [self.core.describe_names(i) for i in range(self.core.NAME_LIST_COUNT)]
-
-    def message(self, f, status):
-        return self.core.message(f, status)
-
-    def crystallisation_range(self):
-        return self.core.crystallisation_range()
-
-    def status(self):
-        return self.core.STATUS
-
-    def call(self, f, inputs, n, slopes):
-        values, status = self.core.call(f, inputs, (n,), slopes)
-        return list(values), np.zeros(n, np.uint32) if status is None else status
+# The status bits and masks of kxv.h, by their names there without "KXV_":
+# Status(X_LOW=1, ..., CALL_BITS=...), as the C API describes them.
+Status = namedtuple("Status", [name for name, *_ in _core.STATUS_BITS], module="kxvlibr")
 
 
 # ---- The description ------------------------------------------------------------
 
 
 class Description:
-    """Every function, name list and status bit, as one source gives them."""
+    """Every function, name list and status bit, as the C API gives them."""
 
-    def __init__(self, source):
-        self.origin = source.origin
-        self._source = source
-        self.status = Status(**{k: source.status()[k] for k in Status._fields})
+    def __init__(self, core):
+        self.origin = core.__file__
+        self._core = core
+        self.status = Status(*(value for _, value, *_ in core.STATUS_BITS))
         self.functions = tuple(
             Function(
                 id=d["id"], name=d["name"], export=d["export"], summary=d["summary"],
@@ -144,9 +100,10 @@ class Description:
                 call_text=d["call_text"], input_units=d["input_units"],
                 output_units=d["output_units"], related=tuple(d["related"].split()),
                 checks=d["checks"], refusing=d["refusing"], slopes=d["slopes"])
-            for d in source.functions())
-        self.name_lists = tuple(NameList(**d) for d in source.name_lists())
-        self.crystallisation_range = tuple(source.crystallisation_range())
+            for d in (core.describe(f) for f in range(core.FUNCTION_COUNT)))
+        self.name_lists = tuple(NameList(**core.describe_names(k))
+                                for k in range(core.NAME_LIST_COUNT))
+        self.crystallisation_range = tuple(core.crystallisation_range())
         self._by_name = {f.name: f for f in self.functions}
         # The named tuple of each procedure, its fields its outputs.
         self.results = {f.result_name: namedtuple(f.result_name, [q.name for q in f.outputs],
@@ -161,7 +118,6 @@ class Description:
                 [q.name for q in f.outputs] + list(slope_names(f)), module="kxvlibr")
             for f in self.functions if f.slopes}
         self._messages = {}
-        self._range_texts = {}
 
     def __getitem__(self, key):
         """A function by id or by name."""
@@ -180,7 +136,8 @@ class Description:
         """Function fn over flat float64 arrays of its inputs through the C
         API: ([outputs, then with slopes their derivatives], statuses)."""
         n = inputs[0].size if inputs else 1
-        return self._source.call(fn.id, inputs, n, slopes)
+        values, status = self._core.call(fn.id, inputs, (n,), slopes)
+        return list(values), np.zeros(n, np.uint32) if status is None else status
 
     def python_functions(self):
         """The functions a face offers by name: each one with its short form
@@ -196,21 +153,8 @@ class Description:
         one per line, in the order its export checks them."""
         key = (f, status & self.status.RANGE_BITS)
         if key not in self._messages:
-            self._messages[key] = self._source.message(*key)
+            self._messages[key] = self._core.message(*key)
         return self._messages[key]
-
-    def range_texts(self, f):
-        """Each range text the export of function f may leave in the host's
-        buffer, and its status bit."""
-        if f not in self._range_texts:
-            texts = {}
-            bits = self.status.RANGE_BITS
-            for bit in (1 << k for k in range(bits.bit_length()) if bits >> k & 1):
-                text = self.message(f, bit)
-                if text:
-                    texts[text] = bit
-            self._range_texts[f] = texts
-        return self._range_texts[f]
 
 
 def slope_names(fn):
@@ -226,7 +170,5 @@ def description():
     """The description, read once from the compiled extension."""
     global _description
     if _description is None:
-        from . import _core
-
-        _description = Description(_CoreSource(_core))
+        _description = Description(_core)
     return _description

@@ -11,17 +11,22 @@ import textwrap
 
 import numpy as np
 
+from . import _core
 from ._rule import refuse_flag
 
 
+# The C API's paragraphs of help, KXV_HELP_STATUS and KXV_HELP_SLOPES.
+_HELP_STATUS, _HELP_SLOPES = 0, 1
+
+
 def _label(q):
-    return f"{q.name} [{q.unit}]"
+    return f"{q.name} [{_core.unit_for_people(q.unit)}]"
 
 
 def docstring(d, fn):
-    """A function's docstring: its summary, the export's query answers and
-    what its inputs, results and status mean."""
-    bits = d.status
+    """A function's docstring: its summary, the export's query answers, and
+    the C API's help on what its status and its slopes mean, with how this
+    package reports them."""
     result = d.result(fn)
     if fn.export is None:
         source = ["Computed by the C API alone: no export of the module computes it.",
@@ -36,8 +41,7 @@ def docstring(d, fn):
         f"    input units:      {fn.input_units}",
         f"    output units:     {fn.output_units}",
         "",
-        f"Inputs:  {', '.join(_label(q) for q in fn.inputs)} "
-        "(C is degrees Celsius, - a mass fraction or ratio)",
+        f"Inputs:  {', '.join(_label(q) for q in fn.inputs)}",
     ]
     if fn.short_form >= 0:
         short = d[fn.short_form]
@@ -47,50 +51,35 @@ def docstring(d, fn):
         f"Returns: {', '.join(_label(q) for q in fn.outputs)}"
         + (f" as the named tuple kxvlibr.{result.__name__}" if result else ""),
         "",
-        "Inputs may be real numbers or numpy arrays of them (broadcast; the result has",
-        "their shape). X below 0 raises ValueError with the module's message; each",
-        "input outside the validated ranges issues kxvlibr.RangeWarning with the",
-        "module's message, and the value is returned (NaN where the module refuses",
-        "to compute).",
+        textwrap.fill("Inputs may be real numbers or numpy arrays of them (broadcast; the "
+                      "result has their shape).", 76),
     ]
-    for g in fn.flags:
-        output = fn.outputs[g.output].name
-        if g.bit & bits.FAILED_BITS:
-            lines.append(f"When {g.meaning} ({output} = {g.value:g} from the module), "
-                         "kxvlibr.ConvergenceError is raised, or every result is NaN with "
-                         "strict=False.")
-        else:
-            lines.append(f"When {g.meaning} ({output} = {g.value:g} from the module), "
-                         f"{output} is NaN.")
+    status = _core.help(fn.id, _HELP_STATUS)
+    if status:
+        lines += [textwrap.fill(status, 76), textwrap.fill(
+            "Here an error raises ValueError with the module's message, each warning is a "
+            "kxvlibr.RangeWarning with the module's message, and a failure raises "
+            "kxvlibr.ConvergenceError, or gives NaN with strict=False.", 76)]
     if fn.slopes:
         lines += ["", *_derivatives_text(d, fn)]
     if fn.related:
         lines += ["", f"See also: {', '.join(fn.related)}."]
-    return "\n".join(textwrap.fill(line, 76)
-                     if line.startswith("When ") else line for line in lines)
-
-
-def _per(q):
-    if q.unit == "-":
-        return f"per mass PERCENT of {q.name} (a hundredth of the derivative per unit of it)"
-    return f"per {'K' if q.unit == 'C' else q.unit} of {q.name}"
+    return "\n".join(lines)
 
 
 def _derivatives_text(d, fn):
     """What derivatives=True gives: the named tuple, its order and units."""
     forms = [fn] + ([d[fn.short_form]] if fn.short_form >= 0 and d[fn.short_form].slopes else [])
     text = [textwrap.fill(
-        "With derivatives=True: the named tuple kxvlibr.<Name>Derivatives of the results, "
-        "then the partial derivative of each result with respect to each input, result by "
-        "result and input by input (d<result>_d<input>); exact for the formulas the library "
-        "evaluates (for an equilibrium solve, from its equation at the root returned, no new "
-        "solve; at the equilibrium pressure its slope included). Units: "
-        + ", ".join(_per(q) for q in fn.inputs) + ". A state that is refused, flagged or "
-        "not a number has NaN derivatives, with the same warnings and errors as its values.",
-        76)]
+        "With derivatives=True: the named tuple kxvlibr.<Name>Derivatives of the results "
+        "and their partial derivatives. " + _core.help(fn.id, _HELP_SLOPES), 76)]
     for form in forms:
         t = d.derivative_results[form.id]
-        text.append(textwrap.fill(f"{t.__name__}({', '.join(t._fields)})", 76,
+        units = [_core.slope_unit(form.id, k, j) for k in range(len(form.outputs))
+                 for j in range(len(form.inputs))]
+        fields = [f"{q.name} [{_core.unit_for_people(q.unit)}]" for q in form.outputs] + [
+            f"{name} [{unit}]" for name, unit in zip(t._fields[len(form.outputs):], units)]
+        text.append(textwrap.fill(f"{t.__name__}({', '.join(fields)})", 76,
                                   initial_indent="    ", subsequent_indent="        "))
     return text
 

@@ -31,7 +31,7 @@ from typing import NamedTuple, Tuple
 
 import numpy as np
 
-from . import _machinery
+from . import _core, _machinery
 from ._rule import one, real, threads as _threads
 
 # Names people already use for a machine, beside the C API's.
@@ -120,8 +120,8 @@ class Study(NamedTuple):
 
 
 def _people(unit):
-    """A unit as people write it beside a number (None: no unit)."""
-    return {"C": "°C", "-": None, "": None}.get(unit, unit)
+    """A unit as people read it (the C API's rule: C is °C)."""
+    return _core.unit_for_people(unit)
 
 
 class Machine:
@@ -248,9 +248,8 @@ class Machine:
         status 1."""
         parser = argparse.ArgumentParser(prog=prog, description=self.title.splitlines()[0])
         for i in self.inputs:
-            unit = _people(i.unit)
             parser.add_argument(f"--{i.option}", dest=i.name, type=float, default=i.default,
-                                metavar=i.name, help=f"{i.words}{', ' + unit if unit else ''} "
+                                metavar=i.name, help=f"{i.words} [{_people(i.unit)}] "
                                 f"(default {i.default:g}): {i.meaning}")
         a = parser.parse_args(argv)
         try:
@@ -287,14 +286,15 @@ class Machine:
                      f"prints; kxvlibr.study.{self.name}() computes arrays of designs.", 76),
                  "", "Inputs (name [unit] default: meaning; bounds):"]
         for i in self.inputs:
-            lines += textwrap.wrap(f"{i.name} [{i.unit}] {i.default:g}: {i.meaning}"
+            lines += textwrap.wrap(f"{i.name} [{_people(i.unit)}] {i.default:g}: {i.meaning}"
                                    f"{bounds(i)}{above(i)}", 76, initial_indent="  ",
                                    subsequent_indent="      ")
         lines += ["", "The cycle's fields (name [unit]: meaning):"]
         rows = {"state": "states", "balance": "balances"}  # their rows, named
         for f in self._kept:
             if f.name not in rows.values():
-                lines += textwrap.wrap(f"{rows.get(f.name, f.name)} [{f.unit}]: {f.meaning}", 76,
+                lines += textwrap.wrap(f"{rows.get(f.name, f.name)} [{_people(f.unit)}]: "
+                                       f"{f.meaning}", 76,
                                        initial_indent="  ", subsequent_indent="      ")
         lines += ["", "States (states[n - 1]; 1 to "
                   f"{self.solution_states} are solution):"]

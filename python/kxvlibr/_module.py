@@ -4,10 +4,11 @@ computes (the heat of absorption) come from the C API beside the module.
 
 Each function of the description becomes a function with the export's inputs
 in the export's order. The host reads each answer as the protocol gives it:
-the text in the buffer is one of the export's range texts (its status bit,
-from the description) or a count message (TypeError); a single-result
-function that refused the state returned no result (NaN); an output holding
-one of the description's flag values carries its bit. The statuses then go
+the text in the buffer, read into status bits by the C API's rule
+(kxv_status_of_text), is one or more of the export's range texts, with the
+refusal where a check refuses the state (its result is then NaN), or a
+count message (TypeError); an output holding one of the description's flag
+values carries its bit. The statuses then go
 through the package's one rule (kxvlibr._rule.settle), as the compiled
 functions' do. The buffer holds one text, that of the last check that fired,
 so this face reports that one.
@@ -17,6 +18,7 @@ import math
 
 import numpy as np
 
+from . import _core
 from ._description import description
 from ._functions import finish, make_functions, make_name_lists
 from ._host import QUERY_CALL, QUERY_INPUT_UNITS, QUERY_OUTPUT_UNITS, Answer, Library, find_module
@@ -90,23 +92,21 @@ class Module:
         params, result = [q.name for q in fn.inputs], d.result(fn)
         count = len(fn.outputs)
         outputs = count if fn.procedure else None
-        texts = d.range_texts(fn.id)
-        refusing = fn.refusing
         refused = (math.nan,) * count
         library = self.library
 
         def read(answer):
-            """A state's status and values, from what the host finds."""
-            text = answer.text
+            """A state's status and values, from what the host finds: the
+            text read into status bits by the C API's rule."""
             status = 0
-            if text:
-                status = texts.get(text)
-                if status is None:
-                    raise TypeError(text)  # a count message
+            if answer.text:
+                status = _core.status_of_text(fn.id, answer.text)
+                if status & bits.CALL_BITS:
+                    raise TypeError(_core.text(answer.text))  # a count message
             elif outputs and answer.mode != 0:
-                raise TypeError(text)
-            if status & refusing:
-                return status | bits.REFUSED, refused
+                raise TypeError("")
+            if status & bits.REFUSED:
+                return status, refused
             values = answer.value if outputs else (answer.value,)
             for g in fn.flags:
                 if values[g.output] == g.value:
@@ -122,7 +122,7 @@ class Module:
                 values, status = d.call(fn, inputs)
             else:
                 size = inputs[0].size if inputs else 1
-                call = library.caller(fn.export, len(inputs), outputs)
+                call = library.caller(fn.export, len(inputs), outputs, raw=True)
                 values = np.empty((count, size))
                 status = np.zeros(size, dtype=np.uint32)
                 rows = [a.tolist() for a in inputs]

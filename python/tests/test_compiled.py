@@ -118,7 +118,8 @@ def _host_status(fn, status):
     """What a host learns of each state's status from the module's buffer:
     the text of the last check that fired, not every check."""
     seen = status & ~BITS.RANGE_BITS
-    texts = DESCRIPTION.range_texts(fn.id)
+    texts = {DESCRIPTION.message(fn.id, bit): bit for bit in
+             (1 << k for k in range(BITS.RANGE_BITS.bit_length())) if bit & BITS.RANGE_BITS}
     for i in np.flatnonzero(status & BITS.RANGE_BITS):
         seen[i] |= texts[DESCRIPTION.message(fn.id, int(status[i])).split("\n")[-1]]
     return seen

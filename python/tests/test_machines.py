@@ -413,7 +413,8 @@ def test_every_machine_the_c_api_describes_has_its_module_and_its_study():
         assert getattr(study, name).__defaults__ == tuple(i.default for i in module.INPUTS)
         assert module.solve.__kwdefaults__ == module.DESIGN
         for i in module.INPUTS:
-            assert f"{i.name} [{i.unit}]" in module.__doc__ and i.meaning[:20] in module.__doc__
+            unit = kxvlibr._core.unit_for_people(i.unit)
+            assert f"{i.name} [{unit}]" in module.__doc__ and i.meaning[:20] in module.__doc__
     # the single effect's former name: the same machine, the same functions
     assert kxvlibr.chiller.solve is single_effect.solve and kxvlibr.chiller.Cycle is \
         single_effect.Cycle

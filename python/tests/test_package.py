@@ -347,7 +347,8 @@ def test_help_shows_the_query_answers(lib, described):
     for line in (f"calling sequence: {call_text}", f"input units:      {in_units}",
                  f"output units:     {out_units}"):
         assert line.rstrip() in doc
-    labels = [f"{q.name} [{q.unit}]" for q in described.inputs + described.outputs]
+    labels = [f"{q.name} [{kxvlibr._core.unit_for_people(q.unit)}]"
+              for q in described.inputs + described.outputs]
     assert all(label in doc for label in labels)
     # The Python inputs are the export's inputs, in its order; the last one
     # optional where the function has a short form.
