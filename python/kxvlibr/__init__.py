@@ -43,7 +43,9 @@ What a state's status says becomes Python's, by one rule for every function
 the validated ranges issues kxvlibr.RangeWarning, a result that is a flag (a
 solve that did not settle, no crystallisation line) raises
 kxvlibr.ConvergenceError, or gives NaN when the function is called with
-strict=False. Inputs must be real numbers or arrays of them (TypeError).
+strict=False. Inputs must be real numbers or arrays of them (TypeError; a
+number too large for a double: OverflowError); strict and derivatives take
+True or False.
 
 The functions, their names, inputs, units and help come from the C API's
 description of every function: kxvlibr.describe() gives it.

@@ -12,6 +12,8 @@ import os
 import sys
 from typing import NamedTuple, Optional, Sequence, Tuple, Union
 
+from . import _core
+
 
 class ValueNode(ctypes.Structure):
     """One node of the host's singly linked list of values."""
@@ -26,7 +28,6 @@ BUFFER_SIZE = 256
 QUERY_CALL, QUERY_INPUT_UNITS, QUERY_OUTPUT_UNITS = -1, -2, -3
 
 
-
 class Answer(NamedTuple):
     """What the host finds after one call."""
 
@@ -36,9 +37,7 @@ class Answer(NamedTuple):
 
 
 def _read(buffer):
-    from . import _core  # (the protocol's host needs the C API only for its texts)
-
-    return _core.text(buffer)
+    return _core.text(buffer)  # the C API's rule for the module's texts
 
 
 _FUNCTION = ctypes.CFUNCTYPE(

@@ -432,5 +432,7 @@ def install():
     global _REASONS, _CRYSTALLISING
     _REASONS = tuple(Reason(**d) for d in _machinery.reasons())
     _CRYSTALLISING = np.array([r.crystallisation for r in _REASONS])
+    # First in line: a file of the same name (left by an older package in
+    # the same place) does not stand in for the machine.
     if not any(isinstance(f, _Finder) for f in sys.meta_path):
-        sys.meta_path.append(_Finder())
+        sys.meta_path.insert(0, _Finder())

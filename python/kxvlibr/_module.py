@@ -8,9 +8,8 @@ the text in the buffer, read into status bits by the C API's rule
 (kxv_status_of_text), is one or more of the export's range texts, with the
 refusal where a check refuses the state (its result is then NaN), or a
 count message (TypeError); an output holding one of the description's flag
-values carries its bit. The statuses then go
-through the package's one rule (kxvlibr._rule.settle), as the compiled
-functions' do. The buffer holds one text, that of the last check that fired,
+values carries its bit. The statuses then go through the package's one
+rule (kxvlibr._rule.settle), as the compiled functions' do. The buffer holds one text, that of the last check that fired,
 so this face reports that one.
 """
 

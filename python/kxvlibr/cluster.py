@@ -121,7 +121,8 @@ def _gather(distributed, client, futures):
     parts = [None] * len(futures)
     waiting = {f.key: n for n, f in enumerate(futures)}
     try:
-        for future, result in distributed.as_completed(futures, with_results=True):
+        for future, result in distributed.as_completed(futures, loop=client.loop,
+                                                       with_results=True):
             parts[waiting.pop(future.key)] = result
             future.release()
     except BaseException:
