@@ -112,8 +112,9 @@ _machines.install()
 
 def __getattr__(name):
     # The machines' modules (kxvlibr.single_effect, ...), made from their
-    # description when first asked for.
-    if name in _machines.module_names():
+    # description when first asked for, and the studies and the cluster's
+    # layer, imported then.
+    if name in _machines.module_names() or name in ("study", "cluster"):
         import importlib
 
         return importlib.import_module(f"{__name__}.{name}")

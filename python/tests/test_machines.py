@@ -402,7 +402,7 @@ def test_a_design_that_cannot_run_is_refused_naming_why_on_every_command(capsys,
 
 def test_every_machine_the_c_api_describes_has_its_module_and_its_study():
     described = [d["name"] for d in _machinery.machines()]
-    assert described == list(MACHINES)
+    assert described == list(MACHINES) and kxvlibr.study is study
     for name in described:
         module = importlib.import_module(f"kxvlibr.{name}")
         assert module is getattr(kxvlibr, name) and module.machine.name == name
