@@ -55,7 +55,7 @@ for f in lib/libkxvlibr.so lib/libkxvlibr.so.1 "lib/libkxvlibr.so.$version" incl
          lib/python3/dist-packages/kxvlibr/_build_info.py \
          lib/python3/dist-packages/kxvlibr/KXVLiBr.so \
          share/kxvlibr/matlab/+kxvlibr/gateway.mex share/kxvlibr/matlab/+kxvlibr/enthalpy.m \
-         share/doc/kxvlibr/INSTALL.txt share/doc/kxvlibr/examples/c/example.c; do
+         share/doc/kxvlibr/INSTALL.txt share/doc/kxvlibr/examples/c/example.c bin/kxvhost; do
   [ -e "$usr/$f" ] || fail "not in the package: /usr/$f"
 done
 ls "$usr"/lib/python3/dist-packages/kxvlibr/_core.cpython-*.so >/dev/null \
@@ -114,6 +114,19 @@ if [ "$h_c" != "$h_py" ] || [ "$h_c" != "$h_m" ]; then
   fail "h(50, 0.5, 10): C $h_c, Python $h_py, Octave $h_m"
 fi
 
+# kxvhost from bin: its help, and a call of the module it finds in lib (no
+# module beside it, none named in the environment).
+help=$(env -u KXVLIBR_MODULE "$usr/bin/kxvhost" --help) || fail "kxvhost --help failed"
+grep -q '^usage: kxvhost' <<<"$help" || fail "kxvhost --help printed: $help"
+h_host=$(env -u KXVLIBR_MODULE "$usr/bin/kxvhost" LiBrKXVh 50 0.5 10 |
+  sed -n 's/^ *h *= \([0-9.]*\) J\/g$/\1/p')
+[ "$h_host" = "$h_c" ] || fail "kxvhost from bin: h = '$h_host', the C API $h_c"
+# The documentation site, when the build made it.
+if grep -q '^KXVLIBR_DOCS:BOOL=ON' "$build/CMakeCache.txt"; then
+  [ -f "$usr/share/doc/kxvlibr/html/index.html" ] || fail "no site in share/doc/kxvlibr/html"
+  [ -f "$usr/share/doc/kxvlibr/html/reference/functions.html" ] || fail "no reference in the site"
+fi
+
 if [ "$mode" = --system ]; then
   apt-get purge -y -q kxvlibr >/dev/null
   trap - EXIT
@@ -121,9 +134,9 @@ if [ "$mode" = --system ]; then
     || [ "$(dpkg-query -W -f='${db:Status-Status}' kxvlibr)" = not-installed ] \
     || fail "dpkg still lists kxvlibr after its removal"
   for f in /usr/lib/libkxvlibr.so.1 /usr/lib/python3/dist-packages/kxvlibr/__init__.py \
-           /usr/share/kxvlibr/matlab /usr/lib/pkgconfig/kxvlibr.pc; do
+           /usr/share/kxvlibr/matlab /usr/lib/pkgconfig/kxvlibr.pc /usr/bin/kxvhost; do
     [ ! -e "$f" ] || fail "left after removal: $f"
   done
 fi
 rm -rf "$work"
-echo "check_deb: $(basename "$deb") ($mode): C, Python and Octave give h = $h_c J/g"
+echo "check_deb: $(basename "$deb") ($mode): C, Python, Octave and kxvhost give h = $h_c J/g"

@@ -28,7 +28,8 @@ wheel=$source/${wheels[0]}
 tag=$("$python" -c 'import sys; print("cp%d%d" % sys.version_info[:2])')
 [[ "$(basename "$wheel")" == kxvlibr-*-$tag-$tag-linux_*.whl ]] || fail "wheel tags: $wheel"
 listing=$("$python" -m zipfile -l "$wheel")
-for f in kxvlibr/__init__.py kxvlibr/KXVLiBr.so kxvlibr/_build_info.py "kxvlibr/_core.cpython-"; do
+for f in kxvlibr/__init__.py kxvlibr/KXVLiBr.so kxvlibr/_build_info.py "kxvlibr/_core.cpython-" \
+         kxvlibr/kxvhost; do
   grep -q " *$f" <<<"$listing" || fail "not in the wheel: $f"
 done
 
@@ -60,6 +61,15 @@ uninstalled
 # The wheel, and the package's tests against it, from another directory.
 "${pip[@]}" install --no-index "$wheel"
 installed
+# Its console script kxvhost: the help, and the worked chiller over the
+# module the wheel carries, as the build's kxvhost computes it.
+cd "$work/elsewhere"
+help=$(env -u KXVLIBR_MODULE -u PYTHONPATH "$work/venv/bin/kxvhost" --help) \
+  || fail "kxvhost --help from the wheel failed"
+grep -q '^usage: kxvhost' <<<"$help" || fail "the wheel's kxvhost --help printed: $help"
+[ "$(env -u KXVLIBR_MODULE -u PYTHONPATH "$work/venv/bin/kxvhost" chiller)" = \
+  "$("$build/kxvhost" chiller)" ] || fail "the wheel's kxvhost chiller differs from the build's"
+cd "$source"
 cd "$work/elsewhere"
 env -u PYTHONPATH KXVLIBR_INSTALLED=1 KXVLIBR_DASK_REQUIRED=1 \
   KXVLIBR_MODULE="$site/kxvlibr/KXVLiBr.so" KXVLIBR_STAGE="$build/stage" \

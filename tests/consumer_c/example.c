@@ -12,8 +12,8 @@ int main(void) {
     kxv_status status[4];
     kxv_status all = kxv_p_sat_array(4, T, X, P, status, 2);
     for (int i = 0; i < 4; ++i) {
-        char text[256];
-        kxv_message(KXV_P_SAT, status[i], text, sizeof text);
+        char text[256]; /* the module's texts, in UTF-8 for people */
+        kxv_message_utf8(KXV_P_SAT, status[i], text, sizeof text);
         printf("p_sat(%g, %g) = %.6g kPa  %s\n", T[i], X[i], P[i], text);
     }
     if (all & KXV_CALL_BITS) return 1;

@@ -1,6 +1,7 @@
 #include "kxv_caller.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <unistd.h>
 #endif
 
 namespace kxvcaller {
@@ -95,9 +97,31 @@ std::string default_module_path(const char* argv0) {
     const char* file = "KXVLiBr.so";
 #endif
     std::string dir = argv0 ? argv0 : "";
+#if !defined(_WIN32)
+    // A program found on the PATH knows its own file from the kernel.
+    if (dir.find('/') == std::string::npos) {
+        char self[4096];
+        const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (length > 0) dir.assign(self, static_cast<std::size_t>(length));
+    }
+#endif
     const std::size_t slash = dir.find_last_of("/\\");
     dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
-    return dir + "/" + file;
+    const std::string beside = dir + "/" + file;
+#if defined(KXVCALLER_INSTALLED_MODULE_DIR)
+    // An installed program: the module lies in the library directory,
+    // KXVCALLER_INSTALLED_MODULE_DIR relative to the program's own.
+    if (std::FILE* f = std::fopen(beside.c_str(), "rb")) {
+        std::fclose(f);
+        return beside;
+    }
+    const std::string installed = dir + "/" KXVCALLER_INSTALLED_MODULE_DIR "/" + file;
+    if (std::FILE* f = std::fopen(installed.c_str(), "rb")) {
+        std::fclose(f);
+        return installed;
+    }
+#endif
+    return beside;
 }
 
 Call call_name_list(NameListFn f) {

@@ -27,7 +27,9 @@ Module load_module(const std::string& path, std::string* error);
 // The export's address, or null when the module has no such name.
 void* find_export(const Module& module, const char* name);
 
-// The module built beside the running program (or KXVLIBR_MODULE if set).
+// The module built beside the running program (or KXVLIBR_MODULE if set);
+// for an installed program whose directory holds no module, the one in the
+// installed library directory.
 std::string default_module_path(const char* argv0);
 
 // Size of the host's text buffer and of the guard area behind it.
