@@ -599,6 +599,11 @@ typedef struct kxv_machine_info {
  * KXV_BAD_POINTER for a null info. */
 KXV_CAPI kxv_status kxv_machine_describe(kxv_machine m, kxv_machine_info* info);
 
+/* Another name people call machine m by, which every face takes as well as
+ * the machine's own ("chiller" for the single effect, written the same on
+ * every face), or NULL: none, or no such machine. */
+KXV_CAPI const char* kxv_machine_alias(kxv_machine m);
+
 /* ---- What a machine takes, gives and refuses, item by item --------------------
  * Enough for a face to offer every machine, its inputs, its results and its
  * reasons without a list of its own. Names are the C API's; a face whose
