@@ -222,6 +222,12 @@ typedef struct kxv_info {
  * a null info; then nothing is written. */
 KXV_CAPI kxv_status kxv_describe(kxv_function f, kxv_info* info);
 
+/* A typical state for function f: inputs an absorption machine meets
+ * (kxvhost's table, the faces' examples), info.inputs values written to
+ * inputs in the calling sequence's order. KXV_OK, KXV_BAD_FUNCTION for no
+ * function, KXV_BAD_POINTER for a null inputs (nothing written). */
+KXV_CAPI kxv_status kxv_typical_state(kxv_function f, double* inputs);
+
 /* Any function over n states: in[0 .. inputs) are the input arrays and
  * out[0 .. outputs) the output arrays of n values each, in the order
  * kxv_describe() gives; status and threads as for the array calls below.

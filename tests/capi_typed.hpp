@@ -36,7 +36,7 @@ Array array_of(F f, std::index_sequence<I...>, std::index_sequence<J...>) {
     };
 }
 
-#define KXV_TYPED_PAIR(ID, name, inputs, outputs)                               \
+#define KXV_TYPED_PAIR(ID, name, inputs, outputs, typical)                      \
     {KXV_##ID,                                                                  \
      scalar_of(kxv_##name, std::make_index_sequence<KXV_COUNT inputs>(),        \
                std::make_index_sequence<KXV_COUNT outputs>()),                  \

@@ -62,31 +62,6 @@ void print_usage() {
     }
 }
 
-// A few typical states of an absorption chiller, one call each.
-struct Example {
-    const char* name;
-    std::vector<double> inputs;
-};
-const Example kExamples[] = {
-    {"LiBrKXVuw", {50, 0.5, 10}},
-    {"LiBrKXVus", {50, 0.5, 10}},
-    {"LibrKXVpart_g", {50, 0.5, 10}},
-    {"LiBrKXVh", {50, 0.5}},
-    {"LiBrKXVs", {50, 0.5}},
-    {"LiBrKXVCp", {50, 0.5}},
-    {"LiBrKXVv", {25, 0.5}},
-    {"LibrKXVpart_h", {50, 0.5, 10}},
-    {"LiBrKXVp", {40, 0.5}},
-    {"LiBrKXVT", {0.87, 0.55}},
-    {"LiBrKXVX", {40, 2}},
-    {"LiBrKXVflash", {200, 5, 0.5}},
-    {"LiBrKXVCond", {25, 0.5}},
-    {"LiBrKXVVisc", {25, 0.5}},
-    {"LiBrKXVRefIndex", {20, 0.5}},
-    {"LiBrKXVTCryst", {0.65}},
-    {"LiBrKXVActCoef", {25, 0.5, 10}},
-};
-
 // A module's Windows-1252 text, for a UTF-8 terminal.
 std::string utf8(const std::string& text) {
     std::string out(kxv_text_utf8(text.c_str(), nullptr, 0) + 1, '\0');
@@ -443,10 +418,13 @@ int main(int argc, char** argv) {
         print_name_lists(m);
         std::printf("\nTypical states:\n");
         int status = 0;
-        for (const Example& ex : kExamples) {
-            const kxvcaller::Export* e = find(ex.name);
-            if (!e) continue;
-            if (call_and_print(*e, ex.inputs, 0, e->outputs) != 0) status = 1;
+        // Each export at each form's typical state, as the C API describes them.
+        kxv_info f;
+        for (int i = 0; kxv_describe(static_cast<kxv_function>(i), &f) == KXV_OK; ++i) {
+            const kxvcaller::Export* e = f.export_name ? find(f.export_name) : nullptr;
+            std::vector<double> in(static_cast<std::size_t>(f.inputs));
+            if (!e || kxv_typical_state(f.id, in.data()) != KXV_OK) continue;
+            if (call_and_print(*e, in, 0, e->outputs) != 0) status = 1;
         }
         return status;
     }

@@ -343,7 +343,7 @@ const Function* function_of(kxv_function f) {
 #define KXV_SCALAR_IN(a) double a
 #define KXV_ARRAY_IN(a) const double* a
 #define KXV_OUT(a) double* a
-#define KXV_TYPED(ID, name, inputs, outputs)                                       \
+#define KXV_TYPED(ID, name, inputs, outputs, typical)                              \
     KXV_CAPI kxv_status kxv_##name(KXV_EACH_COMMA(KXV_SCALAR_IN, inputs),          \
                                    KXV_EACH_COMMA(KXV_OUT, outputs)) {             \
         return scalar_call<KXV_##ID>({KXV_UNPAREN inputs}, {KXV_UNPAREN outputs}); \
@@ -411,6 +411,14 @@ KXV_CAPI kxv_status kxv_describe(kxv_function f, kxv_info* info) {
     }
     d.slopes = fn->sloped.present;
     *info = d;
+    return KXV_OK;
+}
+
+KXV_CAPI kxv_status kxv_typical_state(kxv_function f, double* inputs) {
+    const Function* fn = function_of(f);
+    if (!fn) return KXV_BAD_FUNCTION;
+    if (!inputs) return KXV_BAD_POINTER;
+    for (int k = 0; k < fn->inputs; ++k) inputs[k] = api::kNames[fn->id].typical[k];
     return KXV_OK;
 }
 

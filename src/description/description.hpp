@@ -25,14 +25,20 @@ struct Names {
     const char* name;
     const char* input[kMaxInputs];
     const char* output[kMaxOutputs];
+    double typical[kMaxInputs];  // a typical state: inputs an absorption machine meets
+    int typical_inputs;
 };
 
-#define KXV_NAMES(ID, name, inputs, outputs) \
-    {#name, {KXV_EACH_COMMA(KXV_STRING, inputs)}, {KXV_EACH_COMMA(KXV_STRING, outputs)}},
+#define KXV_NAMES(ID, name, inputs, outputs, typical) \
+    {#name,                                           \
+     {KXV_EACH_COMMA(KXV_STRING, inputs)},            \
+     {KXV_EACH_COMMA(KXV_STRING, outputs)},           \
+     {KXV_UNPAREN typical},                           \
+     KXV_COUNT typical},
 inline constexpr Names kNames[] = {KXV_FUNCTION_LIST(KXV_NAMES)};
 #undef KXV_NAMES
 
-#define KXV_ID(ID, name, inputs, outputs) KXV_##ID,
+#define KXV_ID(ID, name, inputs, outputs, typical) KXV_##ID,
 inline constexpr kxv_function kIds[] = {KXV_FUNCTION_LIST(KXV_ID)};
 #undef KXV_ID
 
@@ -277,7 +283,8 @@ constexpr bool described_in_order() {
 }
 static_assert(described_in_order(),
               "one record per function id, in id order, each with the list's number of inputs "
-              "and outputs and agreeing with its export's counts and unit texts");
+              "(and of values in its typical state) and outputs, and agreeing with its export's "
+              "counts and unit texts");
 
 // The name-list exports.
 struct NameList {

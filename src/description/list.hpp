@@ -46,34 +46,36 @@
 
 // The C API's functions in the order of their ids (KXV_<ID>), each with its
 // typed calls kxv_<name> and kxv_<name>_array:
-//   ITEM(ID, name, (inputs), (outputs))
+//   ITEM(ID, name, (inputs), (outputs), (a typical state))
 // the inputs and outputs named as in the calling sequence, which the
-// description hands out and the typed calls take as their parameters.
-#define KXV_FUNCTION_LIST(ITEM)                                                              \
-    ITEM(MU_WATER,                     mu_water,          (Tc, X, P), (mu_w))                \
-    ITEM(MU_SALT,                      mu_salt,           (Tc, X, P), (mu_s))                \
-    ITEM(PART_G,                       part_g,            (Tc, X, P), (g, dgdx, mu_w, mu_s)) \
-    ITEM(ENTHALPY,                     enthalpy,          (Tc, X, P), (h))                   \
-    ITEM(PART_H,                       part_h,            (Tc, X, P), (h, dhdx, h_w, h_s))   \
-    ITEM(ENTROPY,                      entropy,           (Tc, X, P), (s))                   \
-    ITEM(PART_S,                       part_s,            (Tc, X, P), (s, dsdx, s_w, s_s))   \
-    ITEM(CP,                           cp,                (Tc, X, P), (cp))                  \
-    ITEM(VOLUME,                       volume,            (Tc, X),    (v))                   \
-    ITEM(PART_V,                       part_v,            (Tc, X),    (v, dvdx, v_w, v_s))   \
-    ITEM(P_SAT,                        p_sat,             (Tc, X),    (P_sat))               \
-    ITEM(T_SAT,                        t_sat,             (P, X),     (T_sat))               \
-    ITEM(X_SAT,                        x_sat,             (Tc, P),    (X_sat))               \
-    ITEM(FLASH,                        flash,             (h, P, x_in), (q, T, x, hl, hv))   \
-    ITEM(CONDUCTIVITY,                 conductivity,      (Tc, X),    (k))                   \
-    ITEM(VISCOSITY,                    viscosity,         (Tc, X),    (mu))                  \
-    ITEM(REFRACTIVE_INDEX,             refractive_index,  (Tc, X),    (n))                   \
-    ITEM(T_CRYST,                      t_cryst,           (X),        (T_cryst))             \
-    ITEM(ACTIVITY_COEFFICIENT,         activity_coefficient, (Tc, X, P), (gamma))            \
-    ITEM(ENTHALPY_SAT,                 enthalpy_sat,      (Tc, X),    (h_sat))               \
-    ITEM(ENTROPY_SAT,                  entropy_sat,       (Tc, X),    (s_sat))               \
-    ITEM(CP_SAT,                       cp_sat,            (Tc, X),    (cp_sat))              \
-    ITEM(HEAT_OF_ABSORPTION,           heat_of_absorption, (Tc, X),   (dh_abs))              \
-    ITEM(HEAT_OF_ABSORPTION_CLAPEYRON, heat_of_absorption_clapeyron, (Tc, X), (dh_clapeyron))
+// description hands out and the typed calls take as their parameters; the
+// typical state, inputs an absorption machine meets, is kxv_typical_state's.
+#define KXV_FUNCTION_LIST(ITEM)                                                                    \
+    ITEM(MU_WATER, mu_water, (Tc, X, P), (mu_w), (50, 0.5, 10))                                    \
+    ITEM(MU_SALT, mu_salt, (Tc, X, P), (mu_s), (50, 0.5, 10))                                      \
+    ITEM(PART_G, part_g, (Tc, X, P), (g, dgdx, mu_w, mu_s), (50, 0.5, 10))                         \
+    ITEM(ENTHALPY, enthalpy, (Tc, X, P), (h), (50, 0.5, 10))                                       \
+    ITEM(PART_H, part_h, (Tc, X, P), (h, dhdx, h_w, h_s), (50, 0.5, 10))                           \
+    ITEM(ENTROPY, entropy, (Tc, X, P), (s), (50, 0.5, 10))                                         \
+    ITEM(PART_S, part_s, (Tc, X, P), (s, dsdx, s_w, s_s), (50, 0.5, 10))                           \
+    ITEM(CP, cp, (Tc, X, P), (cp), (50, 0.5, 10))                                                  \
+    ITEM(VOLUME, volume, (Tc, X), (v), (25, 0.5))                                                  \
+    ITEM(PART_V, part_v, (Tc, X), (v, dvdx, v_w, v_s), (25, 0.5))                                  \
+    ITEM(P_SAT, p_sat, (Tc, X), (P_sat), (40, 0.5))                                                \
+    ITEM(T_SAT, t_sat, (P, X), (T_sat), (0.87, 0.55))                                              \
+    ITEM(X_SAT, x_sat, (Tc, P), (X_sat), (40, 2))                                                  \
+    ITEM(FLASH, flash, (h, P, x_in), (q, T, x, hl, hv), (200, 5, 0.5))                             \
+    ITEM(CONDUCTIVITY, conductivity, (Tc, X), (k), (25, 0.5))                                      \
+    ITEM(VISCOSITY, viscosity, (Tc, X), (mu), (25, 0.5))                                           \
+    ITEM(REFRACTIVE_INDEX, refractive_index, (Tc, X), (n), (20, 0.5))                              \
+    ITEM(T_CRYST, t_cryst, (X), (T_cryst), (0.65))                                                 \
+    ITEM(ACTIVITY_COEFFICIENT, activity_coefficient, (Tc, X, P), (gamma), (25, 0.5, 10))           \
+    ITEM(ENTHALPY_SAT, enthalpy_sat, (Tc, X), (h_sat), (50, 0.5))                                  \
+    ITEM(ENTROPY_SAT, entropy_sat, (Tc, X), (s_sat), (50, 0.5))                                    \
+    ITEM(CP_SAT, cp_sat, (Tc, X), (cp_sat), (50, 0.5))                                             \
+    ITEM(HEAT_OF_ABSORPTION, heat_of_absorption, (Tc, X), (dh_abs), (50, 0.5))                     \
+    ITEM(HEAT_OF_ABSORPTION_CLAPEYRON, heat_of_absorption_clapeyron, (Tc, X), (dh_clapeyron),      \
+         (50, 0.5))
 // clang-format on
 
 // ---- Taking the lists apart -----------------------------------------------------
