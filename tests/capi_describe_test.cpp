@@ -344,11 +344,8 @@ std::vector<std::string> parameter_names(const std::string& parameters) {
 }
 
 TEST(Header, TypedCallsNameTheDescribedInputsAndOutputs) {
-    std::ifstream in(KXVLIBR_CAPI_HEADER);
-    ASSERT_TRUE(in) << KXVLIBR_CAPI_HEADER;
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string header = all.str();
+    const std::string header = kxvtest::read_text(KXVLIBR_CAPI_HEADER);
+    ASSERT_FALSE(header.empty()) << KXVLIBR_CAPI_HEADER;
     for (int i = 0; i < KXV_FUNCTION_COUNT; ++i) {
         const kxv_info d = describe(static_cast<kxv_function>(i));
         SCOPED_TRACE(d.name);

@@ -36,11 +36,8 @@ std::vector<kxv_bit_info> status_entries() {
 // Every "#define KXV_... 0x...u" of the header is a status bit: each one is
 // described, with the header's value, and nothing else is.
 TEST(StatusDescribe, EveryBitTheHeaderDefinesWithItsValue) {
-    std::ifstream in(KXVLIBR_CAPI_HEADER);
-    ASSERT_TRUE(in) << KXVLIBR_CAPI_HEADER;
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string header = all.str();
+    const std::string header = kxvtest::read_text(KXVLIBR_CAPI_HEADER);
+    ASSERT_FALSE(header.empty()) << KXVLIBR_CAPI_HEADER;
     std::map<std::string, kxv_status> defined;
     const std::regex hex(R"(#define (KXV_[A-Z_]+) 0x([0-9A-F]+)u)");
     for (auto m = std::sregex_iterator(header.begin(), header.end(), hex);
