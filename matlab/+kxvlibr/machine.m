@@ -1,51 +1,45 @@
-function results = machine(face, m, args, wanted)
+function results = machine(face, args, wanted)
 %MACHINE  One design of an absorption machine of the library: its report and
-%   its cycle. kxvlibr.chiller, kxvlibr.double_effect and
-%   kxvlibr.heat_transformer call it as
+%   its cycle. kxvlibr.single_effect, kxvlibr.double_effect,
+%   kxvlibr.heat_transformer (and kxvlibr.chiller, the single effect's older
+%   name) call it as
 %
-%   results = kxvlibr.machine(face, m, {option, value, ...}, nargout)
+%   results = kxvlibr.machine(face, {option, value, ...}, nargout)
 %
-%   with face the calling function's name, m the machine (0 single effect,
-%   1 double effect, 2 heat transformer), the design options by the
-%   machine's option words and the number of results the caller wants:
-%   none prints the report; results is {text} or {text, cycle}. The library computes the machine
-%   (kxv_machine_array of the C API); this reads its result. A design that
-%   cannot run raises the error kxvlibr:<face> with the library's reason.
+%   with face the calling function's name, the design options by the
+%   machine's option words and the number of results the caller wants: none
+%   prints the report; results is {text} or {text, cycle}. The cycle holds
+%   each field of the C API's kxv_machine_result the machine fills, by its
+%   name: a number, a column of the state or balance rows, or, for a record
+%   of columns (state, balance), a struct array of the rows with the columns
+%   as fields. The library computes the machine (kxv_machine_array of the C
+%   API); a design that cannot run raises the error kxvlibr:<face> with the
+%   library's reason.
 %
-%   See also kxvlibr.chiller, kxvlibr.double_effect, kxvlibr.heat_transformer,
-%   kxvlibr.study.
-info = kxvlibr.machinery('describe', m);
-design = num2cell(kxvlibr.machine_options(face, info, args, false));
-r = kxvlibr.machinery('run', m, 1, true, design{:});
-if ~isempty(r.reason{1})
-    error(['kxvlibr:' face], '%s', r.reason{1});
+%   See also kxvlibr.study, kxvlibr.description.
+info = kxvlibr.machine_options(face);
+if wanted > 2
+    error('kxvlibr:arguments', ['kxvlibr.%s gives at most two outputs, the report and the ' ...
+                                'cycle ([text, cycle] = kxvlibr.%s(...)), not %d'], face, face, wanted);
 end
-text = r.report{1};
+design = kxvlibr.machine_options(face, info, args, false);
+[r, reason, report] = kxvlibr.machinery(info.id, 1, design{:});
+if ~isempty(reason{1})
+    error(['kxvlibr:' face], '%s', reason{1});
+end
 if wanted == 0
-    fprintf('%s', text);
+    fprintf('%s', report{1});
     results = {};
 elseif wanted == 1
-    results = {text};
+    results = report;
 else
-    results = {text, cycle_of(info, r)};
+    results = {report{1}, cycle_of(info, r)};
 end
 end
 
 function cycle = cycle_of(info, r)
-n = numel(info.state_names);
-rows = [num2cell((1:n)'), info.state_names(:), num2cell(reshape(r.state, n, 6))];
-cycle.states = cell2struct(rows, {'number', 'name', 'T', 'P', 'X', 'h', 'q', 'm'}, 2);
-for f = {'P_low', 'P_mid', 'P_high', 'T_c', 'Q_gen', 'Q_low', 'Q_cond', 'Q_evap', 'Q_abs', ...
-         'Q_shx', 'Q_htx', 'W_pump', 'W_water', 'COP', 'capacity', 'water_balance'}
-    cycle.(f{1}) = r.(f{1});
+cycle = r;
+for field = info.fields(~cellfun(@isempty, {info.fields.column_names}) & [info.fields.used] > 0)
+    cycle.(field.name) = cell2struct(num2cell(r.(field.name)), field.column_names, 2);
 end
-b = numel(info.balance_names);
-values = num2cell(reshape(r.balance, b, 3));
-cycle.balances = cell2struct([info.balance_names(:), values], ...
-                             {'name', 'mass', 'libr', 'energy'}, 2);
-cycle.libr_balance = cycle.balances(end).libr;
-cycle.energy_balance = cycle.balances(end).energy;
-cycle.margins = r.margin(1:info.solution_states);
-cycle.crystallisation_margin = r.lowest_margin;
-cycle.margin_state = r.lowest_state;
 end

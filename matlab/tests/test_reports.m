@@ -105,6 +105,24 @@ for b = blocks
 end
 fprintf('octave reports: flagged states of %s\n', strjoin(unique(flagged_functions), ', '));
 warning('on', 'kxvlibr:range');
+% In strict mode the warnings of the states up to the flagged one come
+% before its error, and the states after it warn nothing.
+tcryst_x = 'Warning: LiBrKXVTCryst: Input out of bounds: 48.46908 < X < 71.90951 % LiBr';
+tcryst_flag = 'LiBrKXVTCryst(0.1) returned the flag -9999: no crystallisation line at this mass fraction';
+x_sat_p = 'Warning: LiBrKXVX: Input out of bounds: 0 < P < 500 kPa';
+before_flag = {
+    @() kxvlibr.t_cryst([0.5 0.1]), {tcryst_x}, tcryst_flag
+    @() kxvlibr.t_cryst([0.6 0.1 0.9]), {tcryst_x}, tcryst_flag
+    @() kxvlibr.x_sat([150 301], [600 50]), {x_sat_p}, 'LiBrKXVX(150, 600) returned the flag 9999...'
+};
+for i = 1:size(before_flag, 1)
+    [call, texts, message] = before_flag{i, :};
+    [got, err] = reports_of(call);
+    assert(~isempty(err) && strcmp(err.identifier, 'kxvlibr:convergence'), 'case %d: no error', i);
+    assert(strncmp(err.message, message, numel(message) - 3 * strcmp(message(end-2:end), '...')), ...
+           'case %d: %s', i, err.message);
+    assert(isequal(got, texts), 'case %d of a flag after warnings warns %s', i, strjoin(got, ' | '));
+end
 [q, T, x, hl, hv] = kxvlibr.flash(50, 7.3967, 0.5);
 assert(q == 0 && isnan(hv) && all(isfinite([T x hl])), 'a liquid flash has hv NaN');
 [q, T, x, hl, hv] = kxvlibr.flash([50 200], 7.3967, 0.5);
@@ -130,13 +148,15 @@ wrong = {
     @() kxvlibr.part_h(ones(2, 3), ones(3, 2) / 2, 10), 'kxvlibr.part_h: inputs of sizes 2x3 and 3x2 do not match...'
     @() kxvlibr.p_sat(50, 0.5, 'strict', 'no'), 'kxvlibr.p_sat: ''strict'' takes true or false...'
     @() kxvlibr.p_sat(50, 0.5, 'strict'), 'kxvlibr.p_sat: expects two inputs, not 3...'
-    @() kxvlibr.gateway('no_such_function', 1), 'kxvlibr.gateway serves the package''s functions...'
-    @() kxvlibr.gateway(), 'kxvlibr.gateway serves the package''s functions...'
     @() kxvlibr.flash(200, 5), ['kxvlibr.flash: expects three inputs, not 2.' sprintf('\n') ...
                                 'Call it as [q, T, x, hl, hv] = kxvlibr.flash(h, P, x_in), ' ...
                                 'optionally followed by ''strict'', false']
     @() kxvlibr.x_sat(50, 5, 'strict', true, 1), 'kxvlibr.x_sat: expects two inputs, not 5...'
     @() kxvlibr.t_cryst(int8(1), 'strict', [true false]), 'kxvlibr.t_cryst: ''strict'' takes true or false...'
+    @() kxvlibr.t_cryst(0.5, 'strict', 0.5), 'kxvlibr.t_cryst: ''strict'' takes true or false...'
+    @() kxvlibr.t_cryst(0.5, 'strict', 2), 'kxvlibr.t_cryst: ''strict'' takes true or false...'
+    @() kxvlibr.t_cryst(0.5, 'strict', NaN), 'kxvlibr.t_cryst: ''strict'' takes true or false...'
+    @() kxvlibr.t_cryst(0.5, 'strict', 1i), 'kxvlibr.t_cryst: ''strict'' takes true or false...'
     @() kxvlibr.conductivity(50, @sin), 'kxvlibr.conductivity: input 2 (X) must be numeric, not function_handle...'
     @() kxvlibr.t_sat(single(1i), 0.5), 'kxvlibr.t_sat: input 1 (P) must be real, not complex...'
 };
@@ -153,16 +173,52 @@ expect_error(@() call_package('part_h', 5, {50, 0.5, 10}), 'kxvlibr:arguments', 
 expect_error(@() call_package('flash', 21, {200, 5, 0.5}), 'kxvlibr:arguments', ...
              'kxvlibr.flash: gives five outputs and their 15 partial derivatives, not 21...');
 
-% A name the description does not have: the gateway says which, and the
-% package has no file for it; a short form is no function of the package
-% (it is its long form without its last input).
-for name = {'no_such_function', 'enthalpy_sat', 'LiBrKXVh', 'Enthalpy', ''}
-    expect_error(@() kxvlibr.gateway(name{1}, 50, 0.5), 'kxvlibr:arguments', ...
-                 ['kxvlibr.gateway serves the package''s functions, and the C API describes ' ...
-                  'no function ' name{1} ': call kxvlibr.enthalpy and the others, not the gateway']);
+% The gateway is the package's own. It refuses a call without a function's
+% id and a number of outputs; it declines (status the call bits, the
+% outputs empty) any
+% call it does not compute plainly, which the package's rule then takes:
+% a count that fits no form, another class, sizes to expand (other than a
+% number's, which serves every state), too many outputs. Never a crash. Its
+% status is a single 0 when no state has a bit.
+enthalpy_id = d.functions(strcmp({d.functions.name}, 'enthalpy')).id;
+same = @(a, b) isequal(typecast(a(:), 'uint64'), typecast(b(:), 'uint64'));
+refused_calls = {{}, {'enthalpy', 0, 50, 0.5}, {-1, 0, 50}, {1.5, 0, 50, 0.5, 10}, ...
+                 {1e300, 0, 1}, {int32(0), 0, 50, 0.5, 10}, {0, true, 50, 0.5, 10}, ...
+                 {@sin, 0, 50}, {numel(d.functions), 0, 50}, {0, [1 2], 50, 0.5, 10}};
+for i = 1:numel(refused_calls)
+    expect_error(@() kxvlibr.gateway(refused_calls{i}{:}), 'kxvlibr:arguments', ...
+                 'kxvlibr.gateway serves the package''s functions...');
 end
-expect_error(@() kxvlibr.gateway('-describe', 1), 'kxvlibr:arguments', ...
-             'kxvlibr.gateway serves the package''s functions, and the C API describes no function -describe...');
+declined_calls = {
+    {enthalpy_id, 1, 50}, {enthalpy_id, 1, 50, 0.5, 10, 1}, {enthalpy_id, 1, [50 60], [0.5; 0.6], 10}, ...
+    {enthalpy_id, 1, ones(2, 3), ones(3, 2) / 2, 10}, {enthalpy_id, 1, [50 60], zeros(1, 0), 10}, ...
+    {enthalpy_id, 1, 50, single(0.5), 10}, {enthalpy_id, 1, 50, 0.5 + 1i, 10}, ...
+    {enthalpy_id, 1, sparse(50), 0.5, 10}, {enthalpy_id, 1, 50, @sin, 10}, ...
+    {enthalpy_id, 1, 50, 0.5, 'strict', false}, {enthalpy_id, 5, 50, 0.5, 10}
+};
+for i = 1:numel(declined_calls)
+    got = call_package('gateway', 2, declined_calls{i});
+    assert(isequal(got{1}, d.bits.call) && isempty(got{2}), 'declined call %d', i);
+end
+got = call_package('gateway', 3, {enthalpy_id, 1, 50, 0.5, 10});
+assert(isequal(got{1}, d.bits.call), 'the gateway declines too many outputs');
+[status, h] = kxvlibr.gateway(enthalpy_id, 1, [50 60], [0.5 0.6], [10 10]);
+assert(isequal(status, uint32(0)) && isequal(h, kxvlibr.enthalpy([50 60], [0.5 0.6], 10)), ...
+       'the gateway''s own call');
+[status, h] = kxvlibr.gateway(enthalpy_id, 1, [50; 60], 0.5, 10);
+assert(isequal(status, uint32(0)) && same(h, kxvlibr.enthalpy([50; 60], [0.5; 0.5], [10; 10])), ...
+       'the gateway''s numbers serve every state');
+[status, h] = kxvlibr.gateway(enthalpy_id, 1, zeros(0, 3), 0.5, 10);
+assert(isequal(status, uint32(0)) && isequal(size(h), [0 3]), ...
+       'the gateway''s empty call');
+[status, h_sat, dh_sat_dTc, dh_sat_dX] = kxvlibr.gateway(enthalpy_id, 3, 50, 0.5);
+[h_sat2, slope_Tc, slope_X] = kxvlibr.enthalpy(50, 0.5);
+assert(status == 0 && isequal([h_sat, dh_sat_dTc, dh_sat_dX], [h_sat2, slope_Tc, slope_X]), ...
+       'the gateway''s call of a short form with its slopes');
+[status, t_cryst] = kxvlibr.gateway(d.functions(strcmp({d.functions.name}, 't_cryst')).id, 1, ...
+                                    [0.5 0.1 0.6]);
+assert(isequal(status == 0, [true false true]) && isa(status, 'uint32') && t_cryst(2) == -9999, ...
+       'the gateway gives each state''s bits when one has any, and applies no rule');
 folder = fileparts(which('kxvlibr.enthalpy'));
 assert(exist(fullfile(folder, 'enthalpy.m'), 'file') == 2, 'the package is %s', folder);
 assert(exist(fullfile(folder, 'enthalpy_sat.m'), 'file') == 0, 'a file for a short form');
@@ -202,7 +258,7 @@ expect_error(@() kxvlibr.function_names(1), 'kxvlibr:arguments', ...
 % help shows the calling sequence and the units.
 help_text = help('kxvlibr.enthalpy');
 for part = {'h = kxvlibr.enthalpy(Tc, X, P)', 'h_sat = kxvlibr.enthalpy(Tc, X)', ...
-            'Tc [C], X [-], P [kPa]', 'h [J/g]', 'kxvlibr:range', 'kxvlibr:convergence'}
+            ['Tc [' deg 'C], X [-], P [kPa]'], 'h [J/g]', 'kxvlibr:range', 'kxvlibr:convergence'}
     assert(~isempty(strfind(help_text, part{1})), 'help kxvlibr.enthalpy lacks "%s"', part{1});
 end
 for name = [functions_of_package(), {'chiller'}, {d.name_lists.name}]
@@ -243,8 +299,10 @@ for name = functions_of_package()
     f = function_of_package(name{1});
     help_text = help(['kxvlibr.' f.name]);
     parts = {f.calling, f.summary(1:min(end, 30))};
-    parts{end + 1} = ['Inputs:  ' strjoin(strcat(f.inputs, ' [', f.input_units, ']'), ', ')];
-    parts{end + 1} = ['Returns: ' strjoin(strcat(f.outputs, ' [', f.output_units, ']'), ', ')];
+    % (the units in their form for people: degrees Celsius as °C)
+    for_people = @(units) regexprep(units, '^C$', [deg 'C']);
+    parts{end + 1} = ['Inputs:  ' strjoin(strcat(f.inputs, ' [', for_people(f.input_units), ']'), ', ')];
+    parts{end + 1} = ['Returns: ' strjoin(strcat(f.outputs, ' [', for_people(f.output_units), ']'), ', ')];
     if ~isempty(f.short_form)
         parts{end + 1} = d.functions(strcmp({d.functions.name}, f.short_form)).calling;
     end

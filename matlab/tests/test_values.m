@@ -1,5 +1,6 @@
 % Every function of the package against the C API, bit for bit, over the
-% C API's grid of states and through arrays of several shapes: the states as
+% C API's grid of states and through arrays of several shapes (with
+% 'strict', false, and the states that report nothing without it): the states as
 % full arrays, a column, a row, each axis along its own dimension (implicit
 % expansion), the last input a scalar, one state per call, and no state.
 blocks = read_capi_grid();
@@ -21,6 +22,12 @@ for i = 1:numel(blocks)
     call = @(args) call_package(served{i}, outputs, [args, strict_false]);
 
     check_bits(call(full), values, nan_by_face, dims, [what ', arrays']);
+    % Without 'strict': the states that report nothing, in one plain call the
+    % gateway computes alone.
+    quiet = b.status == 0;
+    plain = cellfun(@(a) a(quiet), full, 'UniformOutput', false);
+    got = call_package(served{i}, outputs, plain);
+    check_bits(got, values(quiet, :), nan_by_face(quiet, :), [nnz(quiet), 1], [what ', plain']);
     column = cellfun(@(a) a(:), full, 'UniformOutput', false);
     check_bits(call(column), values, nan_by_face, [numel(values) / outputs, 1], [what ', column']);
     row = cellfun(@(a) a(:)', full, 'UniformOutput', false);

@@ -22,6 +22,7 @@
 #include "description.hpp"
 #include "kxv.h"
 #include "list.hpp"
+#include "threads.hpp"
 
 namespace {
 
@@ -273,8 +274,7 @@ kxv_status array_call(std::size_t n, const Arrays& a, int threads) {
     const auto run = a.slopes ? sloped : plain;
     constexpr std::size_t kBlock = 1024;
     const std::size_t blocks = (n + kBlock - 1) / kBlock;
-    const std::size_t workers_wanted =
-        std::min<std::size_t>(static_cast<std::size_t>(threads), blocks);
+    const std::size_t workers_wanted = api::threads_to_use(threads, blocks);
     if (workers_wanted == 1) return run(a, 0, n);
     std::atomic<std::size_t> next_block{0};
     const auto work = [&]() {

@@ -15,6 +15,7 @@
 #include "library_properties.hpp"
 #include "machines.hpp"
 #include "solve.hpp"
+#include "threads.hpp"
 
 namespace {
 
@@ -120,7 +121,7 @@ KXV_CAPI kxv_status kxv_machine_array(kxv_machine m, size_t n, const double* con
     // designs near a limit take many more steps than the others.
     constexpr std::size_t kBlock = 16;
     const std::size_t blocks = (n + kBlock - 1) / kBlock;
-    const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(threads), blocks);
+    const std::size_t wanted = kxv::api::threads_to_use(threads, blocks);
     std::atomic<std::size_t> next{0};
     std::atomic<bool> refused{false};
     const auto work = [&]() {

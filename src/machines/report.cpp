@@ -1,8 +1,8 @@
 // The texts of a machine's result: why a design cannot run, and the report
 // every face prints.
-#include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "machines.hpp"
 
@@ -16,6 +16,17 @@ __attribute__((format(printf, 2, 3))) void add(std::string& s, const char* fmt, 
     const int n = std::vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
     if (n > 0) s.append(text, static_cast<std::size_t>(n) < sizeof text ? n : sizeof text - 1);
+}
+
+// x in the fewest significant digits that read back as x (the C library's
+// printf and strtod round correctly on every platform the library builds for).
+std::string shortest(double x) {
+    char text[32];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, x);
+        if (std::strtod(text, nullptr) == x) break;
+    }
+    return text;
 }
 
 const char* state_name(const kxv_machine_result& r, int number) {
@@ -200,11 +211,8 @@ std::string reason_text(const kxv_machine_result& r) {
             break;
         case KXV_REASON_BEYOND_LINE:
             if (state) {
-                // The line's end in the fewest digits that give it back.
-                char high[32];
-                *std::to_chars(high, high + sizeof high - 1, kXCrystHigh).ptr = '\0';
                 add(s, "state %d (%s) is beyond the crystallisation line: X = %.5f lies above %s",
-                    w, state_name(r, w), v[0], high);
+                    w, state_name(r, w), v[0], shortest(kXCrystHigh).c_str());
             }
             break;
         case KXV_REASON_CRYSTALLISES:
