@@ -427,7 +427,8 @@ KXV_CAPI kxv_status kxv_describe_names(kxv_name_list list, kxv_names_info* info)
     if (i < 0 || i >= KXV_NAME_LIST_COUNT) return KXV_BAD_FUNCTION;
     if (!info) return KXV_BAD_POINTER;
     const api::NameList& l = api::kNameLists[i];
-    *info = {l.id, l.name, l.export_name, l.summary, l.text};
+    const catalogue::Entry& e = api::name_list_entry(i);
+    *info = {l.id, l.name, e.name, l.summary, e.text};
     return KXV_OK;
 }
 

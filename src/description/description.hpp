@@ -286,23 +286,37 @@ static_assert(described_in_order(),
               "(and of values in its typical state) and outputs, and agreeing with its export's "
               "counts and unit texts");
 
-// The name-list exports.
+// The name-list exports, in the order of kxv_name_list: the faces' name and
+// a summary; the export's name and text are the catalogue's, whose name
+// lists stand in the same order.
 struct NameList {
     kxv_name_list id;
     const char* name;
-    const char* export_name;
     const char* summary;
-    const char* text;
 };
 
 inline constexpr NameList kNameLists[] = {
-    {KXV_FUNCTION_NAMES, "function_names", "DLFNames",
-     "The single-result functions the module lists.", cat::function_names},
-    {KXV_PROCEDURE_NAMES, "procedure_names", "DLPNames", "The procedures the module lists.",
-     cat::procedure_names},
-    {KXV_FDL_NAMES, "fdl_names", "FDLNames", "The third name list (empty).", cat::fdl_names},
+    {KXV_FUNCTION_NAMES, "function_names", "The single-result functions the module lists."},
+    {KXV_PROCEDURE_NAMES, "procedure_names", "The procedures the module lists."},
+    {KXV_FDL_NAMES, "fdl_names", "The third name list (empty)."},
 };
 static_assert(sizeof kNameLists / sizeof kNameLists[0] == KXV_NAME_LIST_COUNT,
               "one record per name list");
+
+// The catalogue's entry of name list `list`: the list-th of the exports of
+// that kind.
+constexpr const cat::Entry& name_list_entry(int list) {
+    int seen = 0;
+    for (const cat::Entry& e : cat::all)
+        if (e.kind == cat::Kind::NameList && seen++ == list) return e;
+    return cat::all[0];  // never: every list has its export (asserted below)
+}
+
+constexpr bool name_lists_listed() {
+    int lists = 0;
+    for (const cat::Entry& e : cat::all) lists += e.kind == cat::Kind::NameList;
+    return lists == KXV_NAME_LIST_COUNT;
+}
+static_assert(name_lists_listed(), "an export for each name list");
 
 }  // namespace kxv::api
