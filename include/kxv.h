@@ -252,7 +252,14 @@ KXV_CAPI kxv_status kxv_call(kxv_function f, size_t n, int inputs, const double*
  * saturated forms the implicit-function theorem at the returned root (one
  * evaluation after the solve, no new solve), so that the three solvers'
  * slopes are reciprocal to round-off; along the equilibrium, the saturated
- * forms' slopes include the pressure's. Units: per K of a temperature, per
+ * forms' slopes include the pressure's. On the vapour curve's joint (p_sat
+ * giving 0.6108 kPa in the band where the residual steps across zero, see
+ * kxv_p_sat) the pressure stays at the joint over the band about the
+ * state: its slopes in Tc and X are 0, the derivatives of the value given
+ * there (not the implicit-function ratio of either row, whose root lies
+ * outside its own row), so the saturated forms' slopes are their partial
+ * derivatives at fixed P, and the Clapeyron heat of absorption, which is
+ * proportional to dP/dT, is 0 there. Units: per K of a temperature, per
  * kPa of a pressure, per J/g of an enthalpy, and per mass PERCENT of a mass
  * fraction input (X, x_in), as dgdx and the other concentration derivatives;
  * a mass-fraction output (X_sat, the flash's x) keeps its unit.
@@ -411,7 +418,20 @@ KXV_CAPI kxv_status kxv_part_s(double Tc, double X, double P, double* s, double*
 KXV_CAPI kxv_status kxv_volume(double Tc, double X, double* v);
 KXV_CAPI kxv_status kxv_part_v(double Tc, double X, double* v, double* dvdx, double* v_w,
                                double* v_s);
-/* Equilibrium pressure kPa, temperature degC, mass fraction. */
+/* Equilibrium pressure kPa, temperature degC, mass fraction.
+ *
+ * The vapour's saturation curve changes rows at 0.6108 kPa, and the rows do
+ * not meet: the row below puts water's saturation about 0.01 K lower than
+ * the row above. In a band of states about 0.01 K wide at every X (20.745
+ * to 20.756 degC at X = 0.5, 0.2229 to 0.2323 degC for water) the
+ * equilibrium residual has no root but steps across zero at 0.6108 kPa;
+ * there kxv_p_sat gives 0.6108 exactly, with a clean status (the pressure
+ * is continuous through the band, which it spans flat). kxv_t_sat and
+ * kxv_x_sat, which take P, keep one row at a given pressure: at 0.6108 they
+ * give the band's lower end in T (and the X there), just above it its upper
+ * end. The same at 101.33 kPa, the other change of rows, should the
+ * residual step across zero there (no state of 0 to 180 degC and X up to
+ * 0.7 does). */
 KXV_CAPI kxv_status kxv_p_sat(double Tc, double X, double* P_sat);
 KXV_CAPI kxv_status kxv_t_sat(double P, double X, double* T_sat);
 KXV_CAPI kxv_status kxv_x_sat(double Tc, double P, double* X_sat);
@@ -721,6 +741,119 @@ KXV_CAPI kxv_status kxv_heat_transformer_array(size_t n, const double* T_evap, c
  * design that cannot run, its reason). */
 KXV_CAPI size_t kxv_machine_reason(const kxv_machine_result* result, char* text, size_t size);
 KXV_CAPI size_t kxv_machine_report(const kxv_machine_result* result, char* text, size_t size);
+
+/* ---- The single effect from its water circuits: sizing and rating -------------
+ * Hot water heats the generator; cooling water runs through the absorber and
+ * then the condenser (or is split between them); chilled water is cooled in
+ * the evaporator. Every exchanger is counterflow, of conductance UA (kW/K),
+ * the solution heat exchanger too. A circuit's fluid has a constant heat
+ * capacity, one of its inputs: its temperature runs linear in the duty. */
+
+typedef struct kxv_circuit {
+    double T_in; /* degC, the inlet temperature */
+    double m;    /* kg/s */
+    double cp;   /* J/(g K), constant along the circuit (water: 4.18 to 4.21 from
+                    5 to 95 degC, kxv_cp(T, 0, P)) */
+} kxv_circuit;
+
+typedef struct kxv_chiller_circuits {
+    kxv_circuit hot;       /* into the generator */
+    kxv_circuit cooling;   /* into the absorber (series: then the condenser) */
+    kxv_circuit chilled;   /* into the evaporator */
+    int parallel;          /* 0: series, absorber then condenser; 1: split between them */
+    double absorber_share; /* parallel: the cooling water's share through the absorber */
+} kxv_chiller_circuits;
+
+/* The exchangers, in the order of the arrays below. */
+#define KXV_HX_GENERATOR 0
+#define KXV_HX_ABSORBER 1
+#define KXV_HX_CONDENSER 2
+#define KXV_HX_EVAPORATOR 3
+#define KXV_HX_SOLUTION 4
+#define KXV_HX_COUNT 5
+
+/* Why a sizing or a rating has no result; KXV_RATED when it has one. */
+typedef enum kxv_rating_reason {
+    KXV_RATED = 0,
+    KXV_RATING_NOT_FINITE,   /* an input is NaN or infinite (where: the circuit 0 hot,
+                                1 cooling, 2 chilled, or 3 + the exchanger's UA) */
+    KXV_RATING_UA,           /* a conductance not above 0 (where: the exchanger) */
+    KXV_RATING_CIRCUIT,      /* a circuit's flow or heat capacity not above 0, or the
+                                absorber's share outside 0 to 1 (where: the circuit) */
+    KXV_RATING_CHILLED_COLD, /* the chilled water at or below 0 degC, or colder than the
+                                cooling water lets the evaporator go without the
+                                absorber's solution crystallising (value: the inlets) */
+    KXV_RATING_HOT_COLD,     /* the hot water does not boil the weak solution even through
+                                exchangers without limit (value: hot water, boiling point) */
+    KXV_RATING_CROSSES,      /* an exchanger's streams' temperatures meet or cross
+                                (where: the exchanger; value: the closest difference, K) */
+    KXV_RATING_FREEZES,      /* the operating point's evaporator at or below 0 degC: its
+                                water would freeze (value: its temperature) */
+    KXV_RATING_MACHINE,      /* the machine cannot run (machine.reason says why) */
+    KXV_RATING_NO_SOLUTION,  /* the rating's solve found no operating point */
+    KXV_RATING_REASON_COUNT
+} kxv_rating_reason;
+
+typedef struct kxv_rating_result {
+    int reason;                 /* a kxv_rating_reason */
+    int where;                  /* the circuit or the exchanger the reason names */
+    int passes;                 /* the rating's Newton passes (0 for a sizing) */
+    int evaluations;            /* machines computed in the solve */
+    double value[3];            /* the values the reason names */
+    double UA[KXV_HX_COUNT];    /* kW/K: a sizing's result, a rating's input */
+    double pinch[KXV_HX_COUNT]; /* K, the closest the two streams come in each */
+    double T_hot_out;           /* degC, the hot water leaving the generator */
+    double T_cooling_abs;       /* degC, the cooling water leaving the absorber */
+    double T_cooling_cond;      /* degC, the cooling water leaving the condenser */
+    double T_cooling_out;       /* degC, the cooling water leaving the machine */
+    double T_chilled_out;       /* degC, the chilled water leaving the evaporator */
+    kxv_machine_result machine; /* the machine at its operating point; its design row
+                                   holds the internal temperatures, effectiveness and
+                                   pump flow */
+} kxv_rating_result;
+
+/* ---- Sizings and ratings in arrays ----------------------------------------------
+ * A row of KXV_RATING_INPUTS columns: a sizing's first six are the single
+ * effect's design (T_evap, T_abs, T_cond, T_gen, effectiveness, m_pump), a
+ * rating's the five conductances in the exchangers' order and the pump
+ * flow; both end with the circuits' eleven: T_hot, m_hot, cp_hot,
+ * T_cooling, m_cooling, cp_cooling, T_chilled, m_chilled, cp_chilled,
+ * parallel (0: series), absorber_share. kxv_rating_input_describe tells
+ * each column (the kxv_machine_input's bound_reason a kxv_rating_reason, or
+ * for the machine's own columns a kxv_reason). */
+#define KXV_SIZING 0
+#define KXV_RATING 1
+#define KXV_RATING_INPUTS 17
+
+/* n sizings or ratings (kind): inputs[k] is the array of n values of column
+ * k (NULL: its default for every row). Each result is the one its row gives
+ * alone, to the bit, whatever the thread count. KXV_OK, KXV_INFEASIBLE when
+ * a row has no result (its reason says why), or a KXV_BAD_* bit (no such
+ * kind: KXV_BAD_FUNCTION). */
+KXV_CAPI kxv_status kxv_single_effect_rating_array(int kind, size_t n, const double* const* inputs,
+                                                   kxv_rating_result* results, int threads);
+
+/* Column k of a kind's rows (0 <= k < KXV_RATING_INPUTS); KXV_BAD_FUNCTION
+ * for no such kind or column, KXV_BAD_POINTER for a null input. */
+KXV_CAPI kxv_status kxv_rating_input_describe(int kind, int k, kxv_machine_input* input);
+
+/* A field of kxv_rating_result whose value is a whole kxv_machine_result
+ * (described by kxv_machine_field_describe). */
+#define KXV_FIELD_MACHINE 2
+
+/* The fields of kxv_rating_result in its order, as for the machines' result
+ * (columns 1, used = rows). */
+KXV_CAPI int kxv_rating_field_count(void);
+KXV_CAPI kxv_status kxv_rating_field_describe(int k, kxv_machine_field* field);
+
+/* A rating's reason. where: 0 nothing; 3 a circuit (0 hot, 1 cooling,
+ * 2 chilled; for not_finite 3 + an exchanger is its conductance); 4 an
+ * exchanger. input: refused on its inputs, before any machine is computed. */
+KXV_CAPI kxv_status kxv_rating_reason_describe(kxv_rating_reason r, kxv_reason_info* info);
+
+/* Why a sizing or a rating has no result ("" when it has one), written as
+ * kxv_message writes. */
+KXV_CAPI size_t kxv_rating_reason_text(const kxv_rating_result* result, char* text, size_t size);
 
 #ifdef __cplusplus
 }

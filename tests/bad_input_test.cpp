@@ -75,15 +75,18 @@ const Row kRows[] = {
     {"LiBrKXVCp", {-53.15, 0.5, 10}, {"huge"}, -5, kTc, "Warning"},
     {"LiBrKXVp", {-53.15, 0.5}, {"nan"}, -5, kTc, "Warning"},
     {"LiBrKXVv", {-53.15, 0.5}, {"finite"}, -5, kTc, "Warning"},
-    // Solves that do not settle: flags, no message.
-    // Near 0.611 kPa the vapour's two saturation branches do not quite meet,
-    // and in a thin band of states the pressure solve finds no root; the
-    // two-input properties, which need that pressure, pass the flag on.
-    {"LiBrKXVp", {1, 0.11}, {"9999"}, 0, "", ""},
-    {"LiBrKXVh", {1, 0.11}, {"9999"}, 0, "", ""},
-    {"LiBrKXVs", {1, 0.11}, {"9999"}, 0, "", ""},
-    {"LiBrKXVCp", {1, 0.11}, {"9999"}, 0, "", ""},
+    // At 0.6108 kPa the vapour's two saturation branches do not quite meet,
+    // and in a thin band of states the pressure solve's residual has no root
+    // but steps across zero there: the pressure is that joint's, silently,
+    // and the two-input properties are those at it.
+    {"LiBrKXVp", {1, 0.11}, {"0.6108"}, 0, "", ""},
+    {"LiBrKXVh", {1, 0.11}, {"finite"}, 0, "", ""},
+    {"LiBrKXVs", {1, 0.11}, {"finite"}, 0, "", ""},
+    {"LiBrKXVCp", {1, 0.11}, {"finite"}, 0, "", ""},
     {"LiBrKXVh", {1, 0.11, 0.611}, {"finite"}, 0, "", ""},
+    // Solves that do not settle: flags, no message but the range's; the
+    // two-input properties, which need that pressure, pass the flag on.
+    {"LiBrKXVp", {-60, 0.7}, {"9999"}, -5, kTc, "Warning"},
     {"LiBrKXVCp", {-60, 0.7}, {"9999"}, -5, kTc, "Warning"},
     {"LiBrKXVX", {25, 10}, {"9999"}, 0, "", ""},
     {"LiBrKXVX", {140, 0.1}, {"9999"}, 0, "", ""},

@@ -201,6 +201,12 @@ TEST(CapiSlopes, CallsNotCarriedOutWriteNothing) {
     EXPECT_EQ(kxv_call_slopes(KXV_PART_H, 2, 3, in, 4, out, s, st, 1), KXV_BAD_FUNCTION);
     EXPECT_EQ(kxv_call_slopes(KXV_FUNCTION_COUNT, 2, 2, in, 1, out, s, st, 1), KXV_BAD_FUNCTION);
     EXPECT_EQ(kxv_call_slopes(KXV_P_SAT, 2, 3, in, 1, out, s, st, 1), KXV_BAD_ARITY);
+    EXPECT_EQ(kxv_call_slopes(KXV_P_SAT, 2, 1, in, 1, out, s, st, 1), KXV_BAD_ARITY);
+    // The number of outputs is checked as well as that of the inputs.
+    double* two_out[] = {P, P};
+    EXPECT_EQ(kxv_call_slopes(KXV_P_SAT, 2, 2, in, 2, two_out, s, st, 1), KXV_BAD_ARITY);
+    EXPECT_EQ(kxv_call_slopes(KXV_P_SAT, 2, 2, in, 0, out, s, st, 1), KXV_BAD_ARITY);
+    EXPECT_EQ(kxv_call_slopes(KXV_P_SAT, 0, 2, in, 2, two_out, s, st, 1), KXV_BAD_ARITY);
     EXPECT_EQ(kxv_call_slopes(KXV_P_SAT, 2, 2, in, 1, out, nullptr, st, 1), KXV_BAD_POINTER);
     EXPECT_EQ(kxv_call_slopes(KXV_P_SAT, 2, 2, in, 1, out, s_null, st, 1), KXV_BAD_POINTER);
     EXPECT_EQ(kxv_call_slopes(KXV_P_SAT, 2, 2, in, 1, out, s_over, st, 1), KXV_BAD_OVERLAP);

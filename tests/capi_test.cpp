@@ -393,3 +393,66 @@ TEST(CApi, RefusedCallsWriteNothing) {
 }
 
 }  // namespace
+
+// The vapour curve's joint, as a caller of the C API meets it: inside the
+// band the equilibrium pressure is 0.6108 kPa with a clean status, the
+// saturated forms and the heat of absorption are values, the slopes of the
+// pressure are 0, and arrays on threads give the scalar's bits.
+TEST(CApi, TheEquilibriumAtTheVapourCurvesJoint) {
+    const struct {
+        double Tc, X;
+    } states[] = {{20.75, 0.5}, {0.23, 0.0}, {30.0, 0.55846}, {4.088, 0.3}, {49.125, 0.65}};
+    std::vector<double> Tc, X;
+    for (const auto& s : states) {
+        SCOPED_TRACE(::testing::Message() << s.Tc << ", " << s.X);
+        double P = 0, h = 0, dh = 0;
+        EXPECT_EQ(kxv_p_sat(s.Tc, s.X, &P), KXV_OK);
+        EXPECT_EQ(P, 0.6108);
+        EXPECT_EQ(kxv_enthalpy_sat(s.Tc, s.X, &h), KXV_OK);
+        double h_at = 0;
+        EXPECT_EQ(kxv_enthalpy(s.Tc, s.X, 0.6108, &h_at), KXV_OK);
+        EXPECT_TRUE(same_result(h, h_at));
+        EXPECT_EQ(kxv_heat_of_absorption(s.Tc, s.X, &dh), KXV_OK);
+        EXPECT_GT(dh, 2400);  // about water's heat of vaporisation and more
+        EXPECT_LT(dh, 3000);
+        // Back from the joint's pressure: the temperature of the band's
+        // lower end, within its width.
+        double T = 0;
+        EXPECT_EQ(kxv_t_sat(0.6108, s.X, &T), KXV_OK);
+        EXPECT_LE(T, s.Tc);
+        EXPECT_GT(T, s.Tc - 0.012);
+        // The sweep across the band, both ends outside it.
+        for (int k = -20; k <= 20; ++k) {
+            Tc.push_back(s.Tc + 5e-4 * k);
+            X.push_back(s.X);
+        }
+    }
+    const std::size_t n = Tc.size();
+    std::vector<double> P(n), dT(n), dX(n);
+    std::vector<kxv_status> status(n);
+    const double* in[2] = {Tc.data(), X.data()};
+    double* out[1] = {P.data()};
+    double* slopes[2] = {dT.data(), dX.data()};
+    EXPECT_EQ(kxv_call_slopes(KXV_P_SAT, n, 2, in, 1, out, slopes, status.data(), 2), KXV_OK);
+    std::vector<double> P_array(n);
+    EXPECT_EQ(kxv_p_sat_array(n, Tc.data(), X.data(), P_array.data(), nullptr, 3), KXV_OK);
+    int on_joint = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(::testing::Message() << Tc[i] << ", " << X[i]);
+        double one = 0;
+        EXPECT_EQ(kxv_p_sat(Tc[i], X[i], &one), KXV_OK);
+        EXPECT_TRUE(same_result(P[i], one));
+        EXPECT_TRUE(same_result(P_array[i], one));
+        EXPECT_EQ(status[i], KXV_OK);
+        EXPECT_NEAR(P[i], 0.6108, 0.001);
+        if (P[i] == 0.6108) {
+            ++on_joint;
+            EXPECT_EQ(dT[i], 0.0);
+            EXPECT_EQ(dX[i], 0.0);
+        } else {
+            EXPECT_GT(dT[i], 0.03);  // the curve's own slope, about 0.04 kPa/K
+        }
+    }
+    EXPECT_GT(on_joint, 5 * 10);  // the band is about 20 steps of the sweep wide
+    EXPECT_LT(on_joint, 5 * 30);
+}

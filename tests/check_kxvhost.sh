@@ -43,6 +43,14 @@ expect 0 '  single-effect      Single-effect LiBr-water absorption chiller with 
 expect 2 "unknown export: 'single_effect'" single_effect
 expect 0 'COP = Q_evap / Q_gen = 0.75426' --module "$(dirname "$host")/KXVLiBr.so" chiller --generator 90
 expect 2 "unknown chiller option: '--ambient'" chiller --ambient 30
+# Inside the band where the vapour curve's rows do not meet, the pressure is
+# their joint's, and an evaporator there runs at it.
+expect 0 'P_sat      = 0.6108 kPa' LiBrKXVp 20.75 0.5
+expect 0 'P_sat      = 0.6108 kPa' LiBrKXVp 0.23 0
+expect 0 'COP = Q_evap / Q_gen = 0.61563' chiller --evaporator 0.23
+if "$host" chiller --evaporator 0.23 2>&1 | grep -qi nan; then
+  echo "kxvhost chiller --evaporator 0.23 prints NaN"; fail=1
+fi
 expect 1 'kxvhost chiller: the weak solution does not boil in the generator' chiller --generator 60
 expect 0 '  --low-effectiveness    low-temperature heat-exchanger effectiveness, 0.7' double-effect --help
 expect 0 '  --pump                 pump flow, 0.05 kg/s' heat-transformer --help

@@ -3,8 +3,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include "equilibrium_slopes.hpp"
 #include "model.hpp"
+#include "plain.hpp"
 #include "test_support.hpp"
 
 using kxvtest::fn;
@@ -237,4 +241,145 @@ TEST(SaturationExports, RefusalsWarningsAndFlags) {
     const kxvcaller::Call hot = fn("LiBrKXVp", {300, 0}, 0, "kept");
     EXPECT_QUOTED(hot.result, "8679.1998");
     EXPECT_EQ(hot.text, "kept");
+}
+
+// ---- The vapour curve's joint ------------------------------------------------
+// The curve changes rows at 0.6108 kPa and the rows do not meet: the row
+// over ice puts water's saturation about 0.01 K lower than the next row
+// does. Over a band of that width in T the residual of the pressure solve
+// has no root but steps across zero at the joint, and the equilibrium
+// pressure is the joint's.
+
+namespace {
+
+#define EXPECT_SAME_BITS(actual, expected) \
+    EXPECT_TRUE(kxvtest::same_bits((actual), (expected))) << (actual) << " != " << (expected)
+
+constexpr double kJoint = 0.6108;
+const double kAboveJoint = std::nextafter(kJoint, 1.0);
+
+double residual(double Tc, double X, double P) {
+    return kxv::muw_TXP(Tc, X, P) - kxv::muv_TP(Tc + 273.15, P);
+}
+
+// The pressure iteration as written before the joint was given: its flag
+// wherever 200 passes do not settle.
+double psat_literal(double Tc, double X) {
+    double P = 0.02;
+    for (int n = 1;; ++n) {
+        const double f0 = residual(Tc, X, P), f1 = residual(Tc, X, P + 1e-05);
+        const double Pn = P - f0 * 1e-05 / (f1 - f0);
+        if (n > 200) return 9999.0;
+        if (!(std::fabs(f0) > 1e-05)) return Pn;
+        P = Pn > 0 ? Pn : P / 10;
+    }
+}
+
+}  // namespace
+
+TEST(Joint, TheBandAtSeveralConcentrations) {
+    const struct {
+        double X, low, high;  // the band's ends in degC, as scanned state by state
+    } rows[] = {
+        {0, 0.2229, 0.2323},    {0.3, 4.083, 4.093},   {0.5, 20.745, 20.756},
+        {0.55, 28.513, 28.524}, {0.6, 37.967, 37.978}, {0.65, 49.120, 49.131},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message() << "X = " << r.X);
+        // The band's ends are where each row has its root at the joint: the
+        // temperature solve at the joint (the row below) and just above it.
+        const double low = kxv::Tsat_PX(kJoint, r.X), high = kxv::Tsat_PX(kAboveJoint, r.X);
+        EXPECT_NEAR(low, r.low, 1.5e-3);
+        EXPECT_NEAR(high, r.high, 1.5e-3);
+        const double width = high - low;
+        EXPECT_GT(width, 0.008);
+        EXPECT_LT(width, 0.012);
+        for (const double Tc : {low + 0.05 * width, low + 0.5 * width, high - 0.05 * width}) {
+            SCOPED_TRACE(::testing::Message() << "Tc = " << Tc);
+            EXPECT_EQ(psat_literal(Tc, r.X), 9999.0);
+            EXPECT_GT(residual(Tc, r.X, kJoint), 0);
+            EXPECT_LT(residual(Tc, r.X, kAboveJoint), 0);
+            int n = 0;
+            EXPECT_EQ(kxv::Psat_TX(Tc, r.X, &n), kJoint);
+            EXPECT_EQ(n, 201);
+            EXPECT_EQ(kxv::plain::Psat_TX(Tc, r.X), kJoint);
+            // Flat in both directions: the band spans T and X about the state.
+            double d[2] = {-1, -1};
+            EXPECT_EQ(kxv::Psat_slopes_TX(Tc, r.X, d), kJoint);
+            EXPECT_EQ(d[0], 0.0);
+            EXPECT_EQ(d[1], 0.0);
+            // The saturated properties and the heat of absorption are those
+            // at the joint's pressure; along the joint their slopes are the
+            // partial derivatives at fixed P.
+            const double h = kxv::h_TXP(Tc, r.X, kJoint);
+            EXPECT_SAME_BITS(kxv::h_sat_TX(Tc, r.X), h);
+            EXPECT_SAME_BITS(kxv::s_sat_TX(Tc, r.X), kxv::s_TXP(Tc, r.X, kJoint));
+            EXPECT_SAME_BITS(kxv::cp_sat_TX(Tc, r.X), kxv::cp_TXP(Tc, r.X, kJoint));
+            double dh[2];
+            EXPECT_SAME_BITS(kxv::h_sat_slopes_TX(Tc, r.X, dh), h);
+            EXPECT_NEAR(dh[0], kxv::cp_TXP(Tc, r.X, kJoint), 1e-9);
+            const double h_w = h - (100 * r.X) * kxv::dhdx_TXP(Tc, r.X, kJoint);
+            EXPECT_SAME_BITS(kxv::heat_of_absorption_TX(Tc, r.X),
+                             kxv::hv_TP(Tc + 273.15, kJoint) - h_w);
+            EXPECT_EQ(kxv::clapeyron_heat_TX(Tc, r.X), 0.0);
+            // The solves that take the pressure agree with it: at the joint
+            // the temperature is the band's lower end and the mass fraction
+            // lies on the band's far side, just above the joint on the near.
+            if (r.X > 0) {
+                EXPECT_GT(kxv::Xsat_TP(Tc, kJoint), r.X);
+                EXPECT_LT(kxv::Xsat_TP(Tc, kAboveJoint), r.X);
+                EXPECT_NEAR(kxv::Xsat_TP(Tc, kJoint), r.X, 5e-4);
+            }
+            // The liquid at Tc and the joint's pressure lies above its
+            // boiling point there (the band's lower end): the flash boils
+            // off a trace and ends between that end and Tc.
+            const kxv::Flash f = kxv::flash_hPX(h, kJoint, r.X);
+            EXPECT_GT(f.q, 0);
+            EXPECT_LT(f.q, 1e-4);
+            EXPECT_GE(f.T, low - 1e-9);
+            EXPECT_LE(f.T, Tc);
+            // The module's export gives the same, silently.
+            const kxvcaller::Call p = fn("LiBrKXVp", {Tc, r.X}, 0, "kept");
+            EXPECT_EQ(p.result, kJoint);
+            EXPECT_EQ(p.mode, 0);
+            EXPECT_EQ(p.text, "kept");
+            EXPECT_SAME_BITS(fn("LiBrKXVh", {Tc, r.X}).result, h);
+        }
+        // Just outside the band each row has its own root again, settled
+        // within the usual passes, and the pressure meets the joint at both
+        // ends.
+        for (const double Tc : {low - 2e-3, high + 2e-3}) {
+            int n = 0;
+            const double P = kxv::Psat_TX(Tc, r.X, &n);
+            EXPECT_LT(n, 50) << Tc;
+            EXPECT_EQ(P, psat_literal(Tc, r.X)) << Tc;
+            EXPECT_EQ(P < kJoint, Tc < low) << Tc;
+            EXPECT_NEAR(P, kJoint, 1e-3 * kJoint) << Tc;
+        }
+    }
+}
+
+// Wherever the literal iteration settles, the pressure keeps its bits;
+// where it does not, the result is the joint exactly where the residual
+// changes sign across it, and the flag elsewhere. The grid is fine near
+// the joint (every 0.001 K over the water band) and coarse elsewhere.
+TEST(Joint, NothingElseMoved) {
+    std::vector<std::pair<double, double>> states;
+    for (double Tc = -20; Tc <= 200; Tc += 0.37)
+        for (double X = 0; X <= 0.8001; X += 0.01) states.push_back({Tc, X});
+    for (double Tc = 0.2; Tc <= 0.26; Tc += 0.001) states.push_back({Tc, 0.0});
+    for (double Tc = 20.70; Tc <= 20.80; Tc += 0.001) states.push_back({Tc, 0.5});
+    int joints = 0, flags = 0;
+    for (const auto& [Tc, X] : states) {
+        const double literal = psat_literal(Tc, X), P = kxv::Psat_TX(Tc, X);
+        if (literal != 9999.0) {
+            ASSERT_TRUE(kxvtest::same_bits(P, literal)) << Tc << ", " << X;
+            continue;
+        }
+        const bool across = residual(Tc, X, kJoint) * residual(Tc, X, kAboveJoint) < 0;
+        ASSERT_EQ(P, across ? kJoint : 9999.0) << Tc << ", " << X;
+        (across ? joints : flags) += 1;
+    }
+    EXPECT_GT(joints, 15);  // both fine scans cross a band
+    EXPECT_EQ(flags, 0);    // no other state of the grid fails to settle
 }

@@ -127,5 +127,21 @@ end
 help_text = help('kxvlibr.heat_of_absorption');
 assert(~isempty(strfind(help_text, 'no export of the KXVLiBr module')) && ...
        isempty(strfind(help_text, 'Partial derivatives')), 'help kxvlibr.heat_of_absorption');
+% The vapour curve's joint: in the band about 0.01 K wide where the curve's
+% two rows do not meet, p_sat is 0.6108 kPa, flat, without a warning or an
+% error; the saturated enthalpy and the heat of absorption are values there.
+lastwarn('');
+[P, dP_dTc, dP_dX] = kxvlibr.p_sat([20.75, 0.23, 30], [0.5, 0, 0.55846]);
+assert(isequal(P, [0.6108, 0.6108, 0.6108]), 'p_sat on the joint: %s', mat2str(P, 17));
+assert(isequal(dP_dTc, [0, 0, 0]) && isequal(dP_dX, [0, 0, 0]), 'p_sat is flat on the joint');
+assert(kxvlibr.enthalpy(20.75, 0.5) == kxvlibr.enthalpy(20.75, 0.5, 0.6108), ...
+       'enthalpy_sat on the joint is the enthalpy at its pressure');
+dh = kxvlibr.heat_of_absorption(30, 0.55846);
+assert(dh > 2400 && dh < 3000, 'heat of absorption on the joint: %g', dh);
+P_across = kxvlibr.p_sat([20.740, 20.750, 20.760], 0.5);
+assert(P_across(1) < 0.6108 && P_across(2) == 0.6108 && P_across(3) > 0.6108, ...
+       'p_sat across the band: %s', mat2str(P_across, 17));
+assert(isempty(lastwarn()), 'a warning on the joint: %s', lastwarn());
+
 fprintf('octave slopes: %d blocks of the C API grid agree bit for bit, identities hold\n', ...
         numel(blocks));

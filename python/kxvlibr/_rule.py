@@ -38,6 +38,12 @@ class ConvergenceError(ArithmeticError):
         self.inputs = inputs
         self.flag = flag
 
+    def __reduce__(self):
+        # Rebuilt from its own arguments (the base class would pass the
+        # message alone), so that it pickles, and reaches another process
+        # (a cluster's client) as itself.
+        return type(self), (self.args[0], self.export, self.inputs, self.flag)
+
 
 # ---- Inputs ---------------------------------------------------------------------
 

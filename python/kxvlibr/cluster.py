@@ -40,9 +40,7 @@ without it.
 """
 
 import dataclasses
-import functools
 import math
-import pickle
 import uuid
 
 import numpy as np
@@ -173,33 +171,9 @@ def _part(a, shape, lo, hi):
 
 
 def _evaluate(function, args, kwargs):
-    try:
-        return function(*args, **kwargs)
-    except Exception as error:
-        _travels_as_itself(error)
-        raise
-
-
-def _travels_as_itself(error):
-    """Lets an exception whose constructor takes other arguments than its
-    args (kxvlibr.ConvergenceError) reach the client as its own type, with
-    its attributes, rather than as a plain Exception holding its text."""
-    try:
-        pickle.loads(pickle.dumps(error))
-    except Exception:
-        error.__reduce_ex__ = functools.partial(_reduce_exception, error)
-
-
-def _reduce_exception(error, protocol=None):
-    state = {k: v for k, v in vars(error).items() if k != "__reduce_ex__"}
-    return _rebuild_exception, (type(error), error.args, state)
-
-
-def _rebuild_exception(cls, args, state):
-    error = cls.__new__(cls, *args)
-    error.args = args
-    vars(error).update(state)
-    return error
+    # An exception reaches the client as itself: the package's pickle with
+    # their values.
+    return function(*args, **kwargs)
 
 
 def _is_shape(value, size):

@@ -197,18 +197,48 @@ def test_a_result_that_is_not_per_design_is_refused(client):
         cluster.run(_sum, T, X, client=client, chunk=30_000)
 
 
-@pytest.mark.parametrize("X, error, match", [
-    (-0.1, ValueError, "0 <= X"),  # the module's "Error:" text
-    (0.408271, kxvlibr.ConvergenceError, "returned the flag 9999"),  # a solve that cannot settle
+@pytest.mark.parametrize("T, X, error, match", [
+    (10.5686, -0.1, ValueError, "0 <= X"),  # the module's "Error:" text
+    (-60.0, 0.7, kxvlibr.ConvergenceError, "returned the flag 9999"),  # a solve that cannot settle
 ])
-def test_an_error_in_a_chunk_is_raised_as_itself_and_nothing_returned(client, X, error, match):
-    T = np.full(50_000, 40.0)
+def test_an_error_in_a_chunk_is_raised_as_itself_and_nothing_returned(client, T, X, error, match):
+    Ts = np.full(50_000, 40.0)
     Xs = np.full(50_000, 0.5)
-    T[43_210], Xs[43_210] = 10.5686, X  # in the last chunk but one
+    Ts[43_210], Xs[43_210] = T, X  # in the last chunk but one
     with pytest.raises(error, match=match) as raised:
-        cluster.run(kxvlibr.p_sat, T, Xs, client=client, chunk=5_000)
+        cluster.run(kxvlibr.p_sat, Ts, Xs, client=client, chunk=5_000)
     if error is kxvlibr.ConvergenceError:
         assert raised.value.export == "LiBrKXVp" and raised.value.flag == 9999.0
+        assert raised.value.inputs == (-60.0, 0.7)
+
+
+def _flaky_p_sat(counter, tries, index, T, X):
+    """p_sat, but the chunk holding state 4321 fails its first `tries` runs
+    (counted in a file, the runs being in other processes)."""
+    if 4321 in index:
+        with open(counter, "a+") as f:
+            f.seek(0)
+            failed = len(f.read())
+            if failed < tries:
+                f.write("x")
+                raise RuntimeError(f"run {failed + 1} of the chunk fails")
+    return kxvlibr.p_sat(T, X)
+
+
+@pytest.mark.parametrize("retries, tries", [(0, 1), (1, 1), (2, 2), (2, 3)])
+def test_a_chunk_is_tried_again_retries_times(client, tmp_path, retries, tries):
+    T, X = np.linspace(30.0, 80.0, 10_000), 0.55
+    counter = str(tmp_path / "failed")
+    if tries > retries:
+        with pytest.raises(RuntimeError, match=f"run {retries + 1} of the chunk fails"):
+            cluster.run(_flaky_p_sat, counter, tries, np.arange(T.size), T, X, client=client,
+                        chunk=1_000, retries=retries)
+    else:
+        P = cluster.run(_flaky_p_sat, counter, tries, np.arange(T.size), T, X, client=client,
+                        chunk=1_000, retries=retries)
+        _bits(P, kxvlibr.p_sat(T, X))
+    with open(counter) as f:
+        assert len(f.read()) == min(tries, retries + 1)
 
 
 def test_without_dask_the_package_imports_and_run_says_what_it_needs(tmp_path):

@@ -255,12 +255,11 @@ def test_an_array_warns_once_per_message(lib):
 FLAGS = [
     ("x_sat", (40, 20), 9999.0, None),  # above the pure-water pressure
     ("x_sat", (140, 0.1), 9999.0, None),  # the only root lies above X = 1
-    # Near 0.611 kPa the pressure solve finds no root; the saturated
-    # properties, which need that pressure, pass the flag on.
-    ("p_sat", (1, 0.11), 9999.0, None),
-    ("enthalpy", (1, 0.11), 9999.0, None),
-    ("entropy", (1, 0.11), 9999.0, None),
-    ("cp", (1, 0.11), 9999.0, None),
+    # Far below the validated temperatures the pressure solve does not
+    # settle; the saturated properties, which need that pressure, pass the
+    # flag on.
+    ("p_sat", (-60, 0.7), 9999.0, "Warning: LiBrKXVp: Input out of bounds: 0 < Tc < 300\u00b0C"),
+    ("cp", (-60, 0.7), 9999.0, "Warning: LiBrKXVCp: Input out of bounds: 0 < Tc < 300\u00b0C"),
     ("t_sat", (-1, 0.5), 9999.0, "Warning: LiBrKXVT: Input out of bounds: 0 < P < 500 kPa"),
     ("flash", (1500, 5, 0.5), 9999.0, None),  # the quality search does not settle
     ("flash", (2000, 5, 0.5), 9999.0, None),  # it diverges: T is the flag
@@ -285,6 +284,26 @@ def test_a_flag_raises_convergence_error_or_gives_nan(lib, name, args, flag, war
                 result = fn(*args, strict=False)
                 assert np.isnan(result).all()
         assert [str(w.message) for w in record] == ([warning] if warning else [])
+
+
+def test_the_equilibrium_at_the_vapour_curves_joint(lib):
+    """In the band about 0.01 K wide where the vapour curve's two rows do
+    not meet, p_sat is the joint's 0.6108 kPa, silently; the saturated
+    properties and the heat of absorption are those at it, and the pressure
+    is flat there."""
+    states = [(20.75, 0.5), (0.23, 0.0), (30.0, 0.55846), (49.125, 0.65)]
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        for Tc, X in states:
+            assert lib.p_sat(Tc, X) == 0.6108
+            assert lib.enthalpy(Tc, X) == lib.enthalpy(Tc, X, 0.6108)
+            assert 2400 < lib.heat_of_absorption(Tc, X) < 3000
+            assert tuple(lib.p_sat(Tc, X, derivatives=True)) == (0.6108, 0.0, 0.0)
+        # Across the band at X = 0.5: below it, on it, above it.
+        T = np.array([20.740, 20.747, 20.750, 20.754, 20.760])
+        P = lib.p_sat(T, 0.5)
+        assert (P[1:4] == 0.6108).all() and P[0] < 0.6108 < P[4]
+        assert np.all(np.diff(P) >= 0)
 
 
 def test_the_crystallisation_range_is_the_one_the_module_states(lib):

@@ -18,7 +18,10 @@ inline constexpr double kNotSettled = 9999.0;
 
 // Equilibrium pressure (kPa), temperature (degC) and mass fraction. Each
 // returns kNotSettled when its Newton iteration does not settle; when
-// passes is given it receives the number of passes made.
+// passes is given it receives the number of passes made. Where the
+// pressure's residual has no root but steps across zero at a joint of the
+// vapour curve (0.6108 kPa, in a band about 0.01 K wide), Psat_TX returns
+// the joint after its limit of passes: the pressure of the band.
 double Psat_TX(double Tc, double X, int* passes = nullptr);
 double Tsat_PX(double P, double X, int* passes = nullptr);
 double Xsat_TP(double Tc, double P, int* passes = nullptr);

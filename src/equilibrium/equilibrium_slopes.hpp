@@ -31,6 +31,9 @@ VapourSlopes vapour_slopes(double T, double P);
 
 // The slopes at a state a solver returned (its inputs and its result):
 // psat: {dP/dT, dP/dx}; tsat: {dT/dP, dT/dx}; xsat: {dX/dT, dX/dP}.
+// On a joint of the vapour curve that Psat_TX returned (the residual steps
+// across zero there) the pressure is flat over the band: psat's slopes are
+// {0, 0}, and the saturated forms' the partial derivatives at fixed P.
 void psat_slopes_at(double Tc, double X, double P, double* d);
 void tsat_slopes_at(double P, double X, double Tc, double* d);
 void xsat_slopes_at(double Tc, double P, double X, double* d);
@@ -76,6 +79,8 @@ double heat_of_absorption_TX(double Tc, double X);
 // partial volume of water v_w = v - x dv/dx and the ideal-gas volume of the
 // vapour, R T / (M_w P) (the vapour correlations state no volume). Where the
 // vapour correlations and the solution's free energy agree, the two agree.
+// On the vapour curve's joint dP/dT is 0 and so is this form: there the
+// vapour correlations and the free energy disagree outright.
 double clapeyron_heat_TX(double Tc, double X);
 
 }  // namespace kxv

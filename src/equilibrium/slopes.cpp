@@ -66,8 +66,29 @@ ResidualSlopes residual_slopes(double Tc, double X, double P) {
     return {dmu[0] - v.muv_T, dmu[1], dmu[2] - v.muv_P};
 }
 
+namespace {
+
+// Whether P is the joint of the vapour curve that the pressure solve gives
+// at (Tc, X): the residual, as the solve evaluates it, steps across zero there.
+bool on_joint(double Tc, double X, double P) {
+    if (P != vapour::kJoints[0] && P != vapour::kJoints[1]) return false;
+    const TPowers t = t_powers(Tc);
+    const WaterAtTX w = water_at_TX(water_brackets(x_powers(X)), water_at_T(t, std::log(t.T)));
+    return joint_across([&](double p) { return muw_at(w, p) - muv_at(saturated_at(p), t.T); }) == P;
+}
+
+}  // namespace
+
+// On a joint the pressure is the joint's over a band of T and X about the
+// state (about 0.01 K wide in T): there it moves with neither, and both
+// slopes are 0, the derivatives of the value returned inside the band.
 void psat_slopes_at(double Tc, double X, double P, double* d) {
     if (!settled(P)) return fill_nan(d, 2);
+    if (on_joint(Tc, X, P)) {
+        d[0] = 0;
+        d[1] = 0;
+        return;
+    }
     const ResidualSlopes F = residual_slopes(Tc, X, P);
     d[0] = -F.T / F.P;
     d[1] = -F.x / F.P;

@@ -11,6 +11,7 @@
 
 #include "equilibrium.hpp"
 #include "terms.hpp"
+#include "vapour_tables.hpp"
 
 namespace kxv {
 
@@ -53,12 +54,31 @@ inline NewtonStep newton_step(Residual r, double x, double d) {
     return {f0, x - f0 * d / (f1 - f0)};
 }
 
+// The joint of the vapour-pressure curve across which a residual r(P) of the
+// equilibrium changes sign, or kNotSettled when there is none. The residual
+// falls with P on each row; where the row below a joint would put its root
+// above the joint and the row above below it, r has no root at all: it
+// steps across zero at the joint, and the joint's pressure is the
+// equilibrium (the pressure stays there over a band of about 0.01 K in T).
+// The joint itself takes the lower row, the next double up the upper one.
+template <typename Residual>
+inline double joint_across(Residual r) {
+    for (const double J : vapour::kJoints) {
+        const double below = r(J), above = r(std::nextafter(J, 2 * J));
+        if (below * above < 0) return J;
+    }
+    return kNotSettled;
+}
+
 // Starts at 0.02 kPa and stops once the residual of a pass is within the
 // tolerance (or not a number), returning the estimate after that pass. At
 // low temperature and high concentration the equilibrium pressure lies far
 // below the start and a full Newton step would land below zero; such a step
-// is replaced by a tenth of the current pressure. w holds the solution's
-// fixed temperature and concentration, T that temperature in K.
+// is replaced by a tenth of the current pressure. An iteration that has not
+// settled after its limit of passes gives the joint the residual changes
+// sign across, if any (it cannot settle there: the residual has no root),
+// and otherwise the flag. w holds the solution's fixed temperature and
+// concentration, T that temperature in K.
 struct PsatSolve {
     WaterAtTX w;
     double T;
@@ -68,9 +88,9 @@ struct PsatSolve {
 
     bool pass() {
         ++n;
-        const NewtonStep s = newton_step(
-            [this](double p) { return muw_at(w, p) - muv_at(saturated_at(p), T); }, P, 1e-05);
-        if (n > kPassLimit) return result = kNotSettled, true;
+        const auto r = [this](double p) { return muw_at(w, p) - muv_at(saturated_at(p), T); };
+        const NewtonStep s = newton_step(r, P, 1e-05);
+        if (n > kPassLimit) return result = joint_across(r), true;
         if (!(std::fabs(s.f0) > kTolerance)) return result = s.next, true;
         P = s.next > 0 ? s.next : P / 10;  // f0 is a number here; so may the step not be
         return false;

@@ -14,9 +14,16 @@ constexpr CurveRow kBelowIcePoint{9.4372027, -2609.14446, -7402.86714};        /
 constexpr CurveRow kBelowBoilingPoint{7.08255409, -1624.125012, -100801.502};  // P <= 101.33
 constexpr CurveRow kAboveBoilingPoint{7.097293315, -1656.057757, -90800.60157};
 
+// The pressures at which the curve changes rows, kPa. The rows do not meet
+// there: at 0.6108 kPa the row over ice gives a saturation temperature about
+// 0.01 K below the next row's.
+inline constexpr double kJoints[2] = {0.6108, 101.33};
+
 // The row a pressure takes; a pressure equal to a limit takes the lower row.
 inline const CurveRow& curve_row(double P) {
-    return P <= 0.6108 ? kBelowIcePoint : P <= 101.33 ? kBelowBoilingPoint : kAboveBoilingPoint;
+    return P <= kJoints[0]   ? kBelowIcePoint
+           : P <= kJoints[1] ? kBelowBoilingPoint
+                             : kAboveBoilingPoint;
 }
 
 // c0 + c1 ts + c2 ts^2 + c3 ts^3 + c4 ts^4, ts in degC.

@@ -40,6 +40,12 @@ void single_effect(P& p, kxv_machine_result* r) {
     x[1] = s2.x;
 
     const double T_boil = p.t_sat(P_high, X1);
+    if (std::isnan(T_boil)) {
+        // No boiling point to compare with: the weak solution itself has no
+        // state (an absorber too close to the evaporator leaves it no LiBr).
+        refuse(r, KXV_REASON_NOT_SETTLED, 1);
+        return finish(r);
+    }
     if (!(T_gen > T_boil)) {
         refuse(r, KXV_REASON_NO_BOIL, 0, P_high, T_boil, T_gen);
         return finish(r);

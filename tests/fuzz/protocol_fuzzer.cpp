@@ -7,7 +7,11 @@
 // with or without statuses, on any thread count, sometimes a null or an
 // overlapping array; every state must match the scalar call bit for bit
 // (a NaN as a NaN: which operand's NaN an operation passes on depends on the
-// registers the compiler picks for each path).
+// registers the compiler picks for each path). From 0xE0 they call
+// kxv_call_slopes instead, whose outputs must be kxv_call's and whose slopes
+// those of the one-state call; from 0xF0 the machines' array calls, each
+// design's result the one it gives alone, with its texts into buffers of
+// any size.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +20,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "capi_faces.hpp"
 #include "catalogue.hpp"
@@ -323,6 +328,275 @@ void check_array_call(Reader& r) {
     std::free(status);
 }
 
+bool same_or_both_nan(double a, double b) {
+    return same_bits(a, b) || (std::isnan(a) && std::isnan(b));
+}
+
+// One call of kxv_call_slopes: any function (those without slopes and an
+// id past the last are refused), n states of picked values on 1 to 4
+// threads, and at most one fault: a null input, slopes or slope array, a
+// slope array laid over an input, an output or another slope array, one
+// input or output too many or too few, or no thread. A refused call writes
+// nothing; a call carried out gives kxv_call's outputs and statuses, and for
+// each state the slopes of the one-state call.
+void check_slopes_call(Reader& r) {
+    const std::size_t faces = kxvtest::kFaces.size();
+    const std::size_t pick = r.byte() % (faces + 1);
+    const kxvtest::Face* f = pick < faces ? &kxvtest::kFaces[pick] : nullptr;
+    const auto id = f ? f->f : KXV_FUNCTION_COUNT;
+    const char* name = f ? f->name.c_str() : "kxv_call_slopes";
+    kxv_info d{};
+    const bool sloped = f && kxv_describe(id, &d) == KXV_OK && d.slopes;
+    const int ins = f ? d.inputs : 2, outs = f ? d.outputs : 1;
+    const std::size_t n = r.byte() % 9;
+    int threads = 1 + r.byte() % 4;
+    const std::uint8_t fault = r.byte() % 16;  // 0 to 7: none
+    const std::uint8_t which = r.byte();
+    int in_count = ins, out_count = outs;
+    if (fault == 8) in_count += (which & 1) ? 1 : -1;
+    if (fault == 9) out_count += (which & 1) ? 1 : -1;
+    if (fault == 10) threads = -(which % 2);
+    constexpr double kBefore = -8.25;
+    constexpr kxv_status kStatusBefore = 0xDEADBEEF;
+    const int slope_count = ins * outs;
+
+    double* in[KXV_MAX_INPUTS + 1] = {};
+    for (int k = 0; k < ins; ++k) {
+        in[k] = make_array(n, 0.0);
+        for (std::size_t i = 0; i < n; ++i) in[k][i] = pick_value(r);
+    }
+    double* out[KXV_MAX_OUTPUTS + 1] = {};
+    for (int k = 0; k < outs; ++k) out[k] = make_array(n, kBefore);
+    std::vector<double*> slope(static_cast<std::size_t>(slope_count));
+    for (double*& a : slope) a = make_array(n, kBefore);
+    auto* status = static_cast<kxv_status*>(std::malloc(n ? n * sizeof(kxv_status) : 1));
+    for (std::size_t i = 0; i < n; ++i) status[i] = kStatusBefore;
+
+    const double* in_args[KXV_MAX_INPUTS + 1] = {in[0], in[1], in[2], in[3]};
+    double* out_args[KXV_MAX_OUTPUTS + 1] = {out[0], out[1], out[2], out[3], out[4], out[5]};
+    std::vector<double*> slope_args(slope.begin(), slope.end());
+    const int lay = slope_count ? static_cast<int>(which % slope_count) : 0;
+    if (fault == 11) in_args[which % ins] = nullptr;
+    if (fault == 12 && slope_count) slope_args[lay] = nullptr;
+    if (fault == 13 && slope_count) slope_args[lay] = in[which % ins];
+    if (fault == 14 && slope_count) slope_args[lay] = out[which % outs];
+    if (fault == 15 && slope_count > 1) slope_args[lay] = slope[(lay + 1) % slope_count];
+    const bool no_slopes = fault == 7 && (which & 1);  // a null slopes, now and then
+    double copy[KXV_MAX_INPUTS][8];
+    for (int k = 0; k < ins; ++k)
+        for (std::size_t i = 0; i < n; ++i) copy[k][i] = in[k][i];
+
+    const kxv_status got =
+        kxv_call_slopes(id, n, in_count, in_args, out_count, out_args,
+                        no_slopes ? nullptr : slope_args.data(), status, threads);
+    const bool laid =
+        slope_count && (fault == 13 || fault == 14 || (fault == 15 && slope_count > 1));
+    const kxv_status refused = !sloped                                       ? KXV_BAD_FUNCTION
+                               : fault == 8 || fault == 9                    ? KXV_BAD_ARITY
+                               : n == 0                                      ? KXV_OK
+                               : fault == 11 || (fault == 12 && slope_count) ? KXV_BAD_POINTER
+                               : no_slopes                                   ? KXV_BAD_POINTER
+                               : fault == 10                                 ? KXV_BAD_THREADS
+                               : laid                                        ? KXV_BAD_OVERLAP
+                                                                             : 0xFFFFFFFF;
+    for (int k = 0; k < ins; ++k)
+        for (std::size_t i = 0; i < n; ++i)
+            if (!same_bits(in[k][i], copy[k][i])) fail(name, "kxv_call_slopes changed an input");
+    if (refused != 0xFFFFFFFF) {
+        if (got != refused) fail(name, "a refused slopes call gave another status");
+        for (std::size_t i = 0; i < n; ++i) {
+            for (int k = 0; k < outs; ++k)
+                if (!same_bits(out[k][i], kBefore)) fail(name, "a refused slopes call wrote");
+            for (double* a : slope)
+                if (!same_bits(a[i], kBefore)) fail(name, "a refused slopes call wrote a slope");
+            if (status[i] != kStatusBefore) fail(name, "a refused slopes call wrote a status");
+        }
+    } else {
+        // kxv_call's outputs and statuses over the same states.
+        std::vector<double> plain(static_cast<std::size_t>(outs) * (n ? n : 1));
+        std::vector<kxv_status> plain_status(n ? n : 1);
+        double* plain_out[KXV_MAX_OUTPUTS];
+        for (int k = 0; k < outs; ++k)
+            plain_out[k] = plain.data() + static_cast<std::size_t>(k) * n;
+        const double* copy_rows[KXV_MAX_INPUTS];
+        for (int k = 0; k < ins; ++k) copy_rows[k] = copy[k];
+        const kxv_status plain_got =
+            kxv_call(id, n, ins, copy_rows, outs, plain_out, plain_status.data(), 1);
+        if (got != plain_got) fail(name, "kxv_call_slopes' status is not kxv_call's");
+        for (std::size_t i = 0; i < n; ++i) {
+            if (status[i] != plain_status[i]) fail(name, "a state's status is not kxv_call's");
+            for (int k = 0; k < outs; ++k)
+                if (!same_or_both_nan(out[k][i], plain_out[k][i]))
+                    fail(name, "a state's output is not kxv_call's");
+            // The same state alone.
+            double one_in[KXV_MAX_INPUTS], one_out[KXV_MAX_OUTPUTS];
+            std::vector<double> one_d(static_cast<std::size_t>(slope_count));
+            const double* one_in_rows[KXV_MAX_INPUTS];
+            double* one_out_rows[KXV_MAX_OUTPUTS];
+            std::vector<double*> one_d_rows(static_cast<std::size_t>(slope_count));
+            for (int k = 0; k < ins; ++k) one_in_rows[k] = &(one_in[k] = copy[k][i]);
+            for (int k = 0; k < outs; ++k) one_out_rows[k] = &one_out[k];
+            for (int k = 0; k < slope_count; ++k) one_d_rows[k] = &one_d[k];
+            kxv_status one_status = 0;
+            kxv_call_slopes(id, 1, ins, one_in_rows, outs, one_out_rows, one_d_rows.data(),
+                            &one_status, 1);
+            bool finite = true;
+            for (int k = 0; k < ins; ++k) finite = finite && std::isfinite(copy[k][i]);
+            const bool no_slope = !finite || (one_status & (KXV_REFUSED | KXV_FAILED_BITS)) != 0;
+            for (int k = 0; k < slope_count; ++k) {
+                if (!same_or_both_nan(slope[k][i], one_d[k]))
+                    fail(name, "a state's slope differs from the one-state call");
+                if (no_slope && !std::isnan(slope[k][i]))
+                    fail(name, "a refused, failed or non-finite state has a slope");
+            }
+        }
+    }
+    for (double* p : in) std::free(p);
+    for (double* p : out) std::free(p);
+    for (double* p : slope) std::free(p);
+    std::free(status);
+}
+
+// A design input: mostly near the machine's default (so that designs run,
+// or fail near their limits), now and then any picked value.
+double pick_design(Reader& r, double fallback) {
+    if (r.byte() < 208) return fallback * (0.6 + 0.8 * (r.raw<std::uint16_t>() / 65535.0));
+    return pick_value(r);
+}
+
+// Writes a result's text into a buffer of a picked size that ends its
+// allocation: it must give the whole text's length, write a prefix of it
+// and its terminator, and nothing past the buffer.
+void check_machine_text(Reader& r, const kxv_machine_result& result, bool report) {
+    const auto write = report ? kxv_machine_report : kxv_machine_reason;
+    const char* name = report ? "kxv_machine_report" : "kxv_machine_reason";
+    const std::size_t whole = write(&result, nullptr, 0);
+    std::string full(whole + 1, '\0');
+    if (write(&result, &full[0], full.size()) != whole || full[whole] != '\0')
+        fail(name, "the whole text is not its length");
+    const std::size_t size = r.byte() % (whole + 2);
+    Buffer buffer(size ? size : 1);
+    if (write(&result, size ? buffer.bytes : nullptr, size) != whole)
+        fail(name, "a short buffer changed the length");
+    if (size == 0) {
+        if (!buffer.untouched()) fail(name, "an empty buffer was written");
+        return;
+    }
+    const std::string text = buffer.text(name);
+    if (text.size() != std::min(whole, size - 1) || full.compare(0, text.size(), text) != 0)
+        fail(name, "the text is not the prefix that fits");
+}
+
+// One call of kxv_machine_array: a machine (or an id past the last), n
+// designs with each input's column given or left to its default, on -1 to
+// 3 threads, and now and then no result array, a design column inside the
+// results or one right after them (adjacent, not overlapping). Each
+// design's result must be the one it gives alone, the status KXV_INFEASIBLE
+// exactly when one cannot run, and the machine's named array call the same;
+// a refused call writes nothing.
+void check_machine_call(Reader& r) {
+    const auto m = static_cast<kxv_machine>(r.byte() % (KXV_MACHINE_COUNT + 1));
+    kxv_machine_info info{};
+    const bool known = kxv_machine_describe(m, &info) == KXV_OK;
+    const int inputs = known ? info.inputs : KXV_MACHINE_INPUTS;
+    const std::size_t n = r.byte() % 5;
+    const int threads = static_cast<int>(r.byte() % 5) - 1;
+    const std::uint8_t fault = r.byte() % 8;  // 0 to 4: none
+    const std::uint8_t which = r.byte();
+    const bool no_design = fault == 4 && (which & 1);
+    constexpr unsigned char kFreshResult = 0x5A;
+
+    // The results, then room for one design column right after them.
+    const std::size_t record = sizeof(kxv_machine_result);
+    auto* block = static_cast<unsigned char*>(std::malloc(n * record + n * sizeof(double) + 1));
+    std::memset(block, kFreshResult, n * record);
+    auto* results = reinterpret_cast<kxv_machine_result*>(block);
+    auto* after = reinterpret_cast<double*>(block + n * record);
+    std::vector<std::vector<double>> columns(static_cast<std::size_t>(inputs));
+    const double* design[KXV_MACHINE_INPUTS] = {};
+    for (int k = 0; k < inputs; ++k) {
+        if (r.byte() < 48) continue;  // its default
+        const double fallback = known ? info.defaults[k] : 1.0;
+        auto& c = columns[static_cast<std::size_t>(k)];
+        c.resize(n ? n : 1);
+        for (std::size_t i = 0; i < n; ++i) c[i] = pick_design(r, fallback);
+        design[k] = c.data();
+    }
+    const int lay = static_cast<int>(which % inputs);
+    const bool inside = fault == 6 && n > 0;
+    if (inside) design[lay] = reinterpret_cast<const double*>(block) + which % (n * 24);
+    if (fault == 7 && n > 0) {
+        const double fallback = known ? info.defaults[lay] : 1.0;
+        for (std::size_t i = 0; i < n; ++i) after[i] = fallback;
+        design[lay] = after;
+    }
+    const bool no_results = fault == 5;
+
+    const kxv_status got = kxv_machine_array(m, n, no_design ? nullptr : design,
+                                             no_results ? nullptr : results, threads);
+    const kxv_status refused = !known        ? KXV_BAD_FUNCTION
+                               : threads < 1 ? KXV_BAD_THREADS
+                               : n == 0      ? KXV_OK
+                               : no_results  ? KXV_BAD_POINTER
+                               : inside      ? KXV_BAD_OVERLAP
+                                             : 0xFFFFFFFF;
+    const char* name = "kxv_machine_array";
+    if (refused != 0xFFFFFFFF) {
+        if (got != refused) fail(name, "a refused machine call gave another status");
+        for (std::size_t b = 0; b < n * record; ++b)
+            if (block[b] != kFreshResult) fail(name, "a refused machine call wrote a result");
+        std::free(block);
+        return;
+    }
+    bool any_refused = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        double row[KXV_MACHINE_INPUTS];
+        const double* one[KXV_MACHINE_INPUTS] = {};
+        for (int k = 0; k < inputs; ++k)
+            if (!no_design && design[k]) one[k] = &(row[k] = design[k][i]);
+        kxv_machine_result alone;
+        const kxv_status s = kxv_machine_array(m, 1, one, &alone, 1);
+        if (s != (alone.reason == KXV_RUNS ? KXV_OK : KXV_INFEASIBLE))
+            fail(name, "a design's status is not its reason's");
+        if (std::memcmp(&alone, &results[i], record) != 0)
+            fail(name, "a design's result is not the one it gives alone");
+        any_refused = any_refused || alone.reason != KXV_RUNS;
+    }
+    if (got != (any_refused ? KXV_INFEASIBLE : KXV_OK))
+        fail(name, "the status does not tell a design that cannot run");
+
+    // The named call, every column given (the defaults where none was).
+    std::vector<std::vector<double>> full(static_cast<std::size_t>(inputs));
+    const double* c[KXV_MACHINE_INPUTS] = {};
+    for (int k = 0; k < inputs; ++k) {
+        auto& v = full[static_cast<std::size_t>(k)];
+        v.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            v[i] = !no_design && design[k] ? design[k][i] : info.defaults[k];
+        c[k] = v.data();
+    }
+    std::vector<kxv_machine_result> named(n);
+    const int t = threads;
+    const kxv_status named_got =
+        m == KXV_SINGLE_EFFECT
+            ? kxv_single_effect_array(n, c[0], c[1], c[2], c[3], c[4], c[5], named.data(), t)
+        : m == KXV_DOUBLE_EFFECT
+            ? kxv_double_effect_array(n, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
+                                      named.data(), t)
+            : kxv_heat_transformer_array(n, c[0], c[1], c[2], c[3], c[4], c[5], named.data(), t);
+    if (named_got != got) fail(name, "the named call's status differs");
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::memcmp(&named[i], &results[i], record) != 0)
+            fail(name, "the named call's result differs");
+
+    if (n > 0) {
+        const kxv_machine_result& one = results[which % n];
+        check_machine_text(r, one, false);
+        check_machine_text(r, one, true);
+    }
+    std::free(block);
+}
+
 void* exports[cat::all.size()];
 
 }  // namespace
@@ -349,6 +623,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Reader r{data, size};
     const std::size_t n = cat::all.size();
     const std::uint8_t first = r.byte();
+    if (first >= 0xF0) {
+        check_machine_call(r);
+        return 0;
+    }
+    if (first >= 0xE0) {
+        check_slopes_call(r);
+        return 0;
+    }
     if (first >= 0xC0) {
         check_array_call(r);
         return 0;

@@ -3,6 +3,7 @@
 // and the vapour's chemical potentials in full, and every vapour property
 // finds its saturated state afresh.
 #include <cmath>
+#include <initializer_list>
 
 #include "plain.hpp"
 
@@ -80,7 +81,11 @@ double muv_TP(double T, double P) {
 
 // From 0.02 kPa, a pass at a time while the residual exceeds the tolerance;
 // a NaN residual ends the loop as well. The result is the estimate after
-// the last pass; after 200 failed passes the next one gives the flag. A step
+// the last pass. After 200 failed passes the next one gives the pressure at
+// which the curve changes rows, 0.6108 or 101.33 kPa, if the residual has
+// opposite signs at it (the row below) and at the next double above it (the
+// row above): the residual has no root then but steps across zero there.
+// Otherwise it gives the flag. A step
 // that would leave the pressure at or below zero goes to a tenth of the
 // current pressure instead, which keeps the iteration off the logarithm of
 // a negative pressure at low temperature and high concentration.
@@ -94,7 +99,14 @@ double Psat_TX(double Tc, double X, int* passes) {
         const double f0 = residual(Tc, X, P);
         const double f1 = residual(Tc, X, P + step);
         const double next = P - (f0 * step) / (f1 - f0);
-        if (++n > 200) return kNotSettled;
+        if (++n > 200) {
+            for (const double joint : {0.6108, 101.33}) {
+                const double below = residual(Tc, X, joint);
+                const double above = residual(Tc, X, std::nextafter(joint, 1000.0));
+                if ((below > 0 && above < 0) || (below < 0 && above > 0)) return joint;
+            }
+            return kNotSettled;
+        }
         if (std::fabs(f0) > 1e-05) {
             P = next > 0 ? next : P / 10;
             continue;

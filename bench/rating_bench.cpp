@@ -1,0 +1,110 @@
+// The single effect from its water circuits, side by side in one run, best
+// of three each:
+//   - the design evaluation of the operating points a map of ratings gives
+//     (kxv_single_effect_array), per design;
+//   - the sizing of those same designs with their circuits, and its ratio
+//     to the design evaluation;
+//   - the rating of the map from a cold start, on one thread and on two,
+//     and its ratio to the design evaluation.
+// The map: hot water 70 to 130 degC, cooling water 20 to 35 degC, chilled
+// water 5 to 15 degC, at the worked design's conductances. Prints a table;
+// the first argument, if any, is the number of ratings (about).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "kxv.h"
+
+namespace {
+
+template <class F>
+double best_of_three(F&& f) {
+    double best = 1e300;
+    for (int k = 0; k < 3; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long wanted = argc > 1 ? std::atol(argv[1]) : 1000;
+    const int side = std::max(2, static_cast<int>(std::cbrt(static_cast<double>(wanted))));
+    std::vector<double> hot, cooling, chilled;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j)
+            for (int k = 0; k < side; ++k) {
+                hot.push_back(70.0 + 60.0 * i / (side - 1));
+                cooling.push_back(20.0 + 15.0 * j / (side - 1));
+                chilled.push_back(5.0 + 10.0 * k / (side - 1));
+            }
+    const std::size_t n = hot.size();
+    const double* rate_in[KXV_RATING_INPUTS] = {nullptr};
+    rate_in[6] = hot.data();
+    rate_in[9] = cooling.data();
+    rate_in[12] = chilled.data();
+    std::vector<kxv_rating_result> rated(n), rated_two(n);
+    const double t_rate = best_of_three(
+        [&] { kxv_single_effect_rating_array(KXV_RATING, n, rate_in, rated.data(), 1); });
+    const double t_rate_two = best_of_three(
+        [&] { kxv_single_effect_rating_array(KXV_RATING, n, rate_in, rated_two.data(), 2); });
+
+    // The operating points that have one, as designs with their circuits.
+    std::vector<std::vector<double>> size_cols(KXV_RATING_INPUTS);
+    double passes = 0.0, evaluations = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const kxv_rating_result& r = rated[i];
+        if (r.reason != KXV_RATED) continue;
+        passes += r.passes;
+        evaluations += r.evaluations;
+        for (int k = 0; k < 6; ++k) size_cols[k].push_back(r.machine.design[k]);
+        size_cols[6].push_back(hot[i]);
+        size_cols[9].push_back(cooling[i]);
+        size_cols[12].push_back(chilled[i]);
+    }
+    const std::size_t m = size_cols[0].size();
+    const double* size_in[KXV_RATING_INPUTS] = {nullptr};
+    for (int k : {0, 1, 2, 3, 4, 5, 6, 9, 12}) size_in[k] = size_cols[k].data();
+    std::vector<kxv_rating_result> sized(m);
+    std::vector<kxv_machine_result> designs(m);
+    const double t_size = best_of_three(
+        [&] { kxv_single_effect_rating_array(KXV_SIZING, m, size_in, sized.data(), 1); });
+    const double t_design =
+        best_of_three([&] { kxv_machine_array(KXV_SINGLE_EFFECT, m, size_in, designs.data(), 1); });
+    // The ratings that have a result, alone: their share of the map's time.
+    std::vector<const double*> only(KXV_RATING_INPUTS, nullptr);
+    std::vector<double> only_hot, only_cool, only_chill;
+    for (std::size_t i = 0; i < n; ++i)
+        if (rated[i].reason == KXV_RATED) {
+            only_hot.push_back(hot[i]);
+            only_cool.push_back(cooling[i]);
+            only_chill.push_back(chilled[i]);
+        }
+    only[6] = only_hot.data();
+    only[9] = only_cool.data();
+    only[12] = only_chill.data();
+    std::vector<kxv_rating_result> rated_only(m);
+    const double t_rate_only = best_of_three(
+        [&] { kxv_single_effect_rating_array(KXV_RATING, m, only.data(), rated_only.data(), 1); });
+
+    const double us = 1e6;
+    std::printf(
+        "%zu ratings, %zu with an operating point (%.2f Newton passes, %.2f machines "
+        "computed each)\n",
+        n, m, passes / m, evaluations / m);
+    std::printf(
+        "| design µs | sizing µs | sizing / design | rating µs | rating / design | "
+        "map µs per rating (1 thread) | 2 threads | 1 / 2 threads |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::printf("| %.1f | %.1f | %.2f | %.1f | %.1f | %.1f | %.1f | %.2f |\n", t_design / m * us,
+                t_size / m * us, t_size / t_design, t_rate_only / m * us, t_rate_only / t_design,
+                t_rate / n * us, t_rate_two / n * us, t_rate / t_rate_two);
+    return 0;
+}

@@ -1,0 +1,569 @@
+// The single-effect chiller from its water circuits: the conductance UA of
+// every exchanger a design needs (sizing), and what a machine of given
+// conductances delivers from given circuits (rating).
+//
+// The circuits. Hot water heats the generator; cooling water runs through
+// the absorber and then the condenser (or is split between them); chilled
+// water is cooled in the evaporator. Each exchanger is counterflow. A
+// circuit's fluid has a constant heat capacity, one of its inputs: water's
+// own runs from 4.18 to 4.21 J/(g K) between 5 and 95 degC (1.7 % more at
+// 130 degC), the circuits often carry a glycol mixture instead, and with a
+// constant one the circuit's temperature runs linear in the duty, so that
+// its outlet follows from the balance alone and the isothermal exchangers'
+// logarithmic mean is exact.
+//
+// Sizing: UA = integral of dQ / dT over the duty, dT the local difference
+// between the two streams. The solution's side glides, and its temperature
+// at each point of the duty comes from a flash:
+//   generator: the weak solution heated from state 3 at P_high, sensibly up
+//     to its bubble point and then boiling in equilibrium with the vapour it
+//     makes, to the generator temperature (the flash the design solves);
+//   absorber: the whole inflow (the strong solution 5 throttled and the
+//     evaporator's vapour 10) at P_low, its liquid in equilibrium with the
+//     vapour over it, cooled from the adiabatic mixture (which absorbs the
+//     vapour a subcooled solution takes without cooling) to state 1;
+//   solution heat exchanger: both sides sensible (the weak side boils where
+//     it passes its bubble point).
+// Each smooth stretch (split at the bubble points, where the flash's
+// temperature has a kink) is integrated by 8-point Gauss-Legendre on panels
+// graded toward the pinch (see conductance).
+// The condenser (its vapour taken at the condensing temperature) and the
+// evaporator are isothermal on the refrigerant side: UA = C ln(dT_in/dT_out).
+//
+// Rating: the internal temperatures T_evap, T_abs, T_cond, T_gen and the
+// solution heat exchanger's effectiveness are the unknowns of five
+// equations, one for each exchanger: its UA needed is the UA given, in the
+// form of an effectiveness (see rate_single_effect). Newton steps from a
+// cold start solve them, with a line search that keeps the machine running;
+// the Jacobian by forward differences at the start and where a step must
+// be shortened, by Broyden's update after every full step.
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "cycle.hpp"
+#include "kxv.h"
+#include "machines.hpp"
+#include "solve.hpp"
+
+namespace kxv::machines {
+
+// 8-point Gauss-Legendre on [-1, 1]: the nodes +-kGaussX[i], weights kGaussW[i].
+constexpr double kGaussX[4] = {0.18343464249564978, 0.525532409916329, 0.7966664774136267,
+                               0.9602898564975362};
+constexpr double kGaussW[4] = {0.36268378337836177, 0.31370664587788705, 0.22238103445337434,
+                               0.10122853629037669};
+// Equal panels in each graded one (see conductance): the integral has
+// converged to the flash's round-off with one (see the tests).
+constexpr int kPanels = 1;
+
+// The rating's Newton solve.
+constexpr int kRatingPasses = 40;
+constexpr double kRatingTolerance = 1e-13;  // the effectiveness needed minus given, each exchanger
+constexpr double kRatingRoundOff = 2e-12;   // the same, where the last step need not lower it
+constexpr double kRatingLastStep = 1e-10;   // K (and effectiveness): a last step
+constexpr int kRatingHalvings = 30;
+constexpr int kRatingContinuations = 3;
+constexpr int kRatingEvaluations = 300;  // machines computed at most
+constexpr double kRatingStep = 1e-6;     // K (and effectiveness): the differences' step
+constexpr double kRatingMaxMove = 8.0;   // K, the largest move of one step
+
+// Integral of 1 / dT(Q) over [a, b] by 8-point Gauss on panels graded
+// toward the end where the streams come closest: from one boundary to the
+// next the difference would double were it straight in the duty, so that
+// the nearest pole of 1 / dT lies a panel's width away from each panel and
+// eight points give its integral to round-off however close the streams
+// come. Each graded panel is cut into `panels` equal ones. d_a and d_b:
+// dT at the ends. *lowest becomes the least dT met; NaN where dT is not
+// above 0 or NaN.
+template <class F>
+double conductance(F&& dT, double a, double b, double d_a, double d_b, int panels, double* lowest) {
+    for (double d : {d_a, d_b}) *lowest = d < *lowest || std::isnan(d) ? d : *lowest;
+    if (!(d_a > 0.0 && d_b > 0.0)) return std::numeric_limits<double>::quiet_NaN();
+    const double small = std::fmin(d_a, d_b), big = std::fmax(d_a, d_b);
+    const double from = d_a <= d_b ? a : b, span = d_a <= d_b ? b - a : a - b;
+    constexpr int kMostGraded = 60;
+    double edges[kMostGraded + 2] = {0.0};
+    int n = 1;
+    for (double level = 2.0 * small; level < big && n <= kMostGraded; level *= 2.0)
+        edges[n++] = (level - small) / (big - small);
+    edges[n++] = 1.0;
+    double sum = 0.0;
+    for (int e = 0; e + 1 < n; ++e) {
+        const double half = 0.5 * (edges[e + 1] - edges[e]) * span / panels;
+        for (int k = 0; k < panels; ++k) {
+            const double mid = from + edges[e] * span + (2 * k + 1) * half;
+            double panel = 0.0;
+            for (int i = 0; i < 4; ++i)
+                for (double side : {-1.0, 1.0}) {
+                    const double d = dT(mid + side * kGaussX[i] * half);
+                    *lowest = d < *lowest || std::isnan(d) ? d : *lowest;
+                    panel += kGaussW[i] / d;
+                }
+            sum += panel * std::fabs(half);
+        }
+    }
+    return sum;
+}
+
+// The integral over [a, b] split at c when c lies inside.
+template <class F>
+double conductance_split(F&& dT, double a, double c, double b, double d_a, double d_b, int panels,
+                         double* lowest) {
+    if (!(c > a && c < b)) return conductance(dT, a, b, d_a, d_b, panels, lowest);
+    const double d_c = dT(c);
+    return conductance(dT, a, c, d_a, d_c, panels, lowest) +
+           conductance(dT, c, b, d_c, d_b, panels, lowest);
+}
+
+// Why a sizing or a rating has no result ("" when it has one).
+std::string rating_reason_text(const kxv_rating_result& r);
+
+// A row of inputs: the machine's six (a sizing: its design; a rating: the
+// five conductances and the pump flow), then the circuits' eleven.
+constexpr int kRatingCircuitColumns = 11;
+int rating_input_count();
+kxv_machine_input rating_input(int kind, int k);  // kind: KXV_SIZING or KXV_RATING
+int rating_field_count();
+kxv_machine_field rating_field(int k);
+const kxv_reason_info& rating_reason(kxv_rating_reason r);
+// The circuits from their eleven columns.
+void circuits_from_row(const double* row, kxv_chiller_circuits* c);
+
+// A counterflow exchanger's effectiveness at NTU = UA / C_min and capacity
+// ratio C_min / C_max (0: one side isothermal), in a form without
+// cancellation as the ratio goes to 1.
+inline double counterflow_effectiveness(double ntu, double ratio) {
+    if (ratio == 1.0) return ntu / (1.0 + ntu);
+    const double a = -ntu * (1.0 - ratio);
+    return -std::expm1(a) / (-std::expm1(a) + (1.0 - ratio) * std::exp(a));
+}
+
+inline bool circuit_bad(const kxv_circuit& c) { return !(c.m > 0.0 && c.cp > 0.0); }
+
+// Every exchanger's UA and pinch for the design result m (one that runs)
+// and the circuits, and the circuits' outlets. A pinch not above 0 (or NaN)
+// marks an exchanger whose streams meet or cross; its UA is then NaN.
+template <class P>
+void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circuits& c, int panels,
+                     kxv_rating_result* out) {
+    const kxv_stream* s = m.state;
+    const double P_low = m.P_low, P_high = m.P_high;
+    const double m1 = s[0].m, X1 = s[0].X, m4 = s[3].m, X4 = s[3].X, m7 = s[6].m;
+    const double inf = std::numeric_limits<double>::infinity();
+    double* UA = out->UA;
+    double* pinch = out->pinch;
+
+    // The weak solution's bubble point at P_high: the kink of the generator
+    // and, where it boils early, of the heat exchanger's weak side.
+    const double T_b = p.t_sat(P_high, X1);
+    const double h_b = p.enthalpy(T_b, X1, P_high);
+    auto weak = [&](double h) { return flash(p, h, P_high, X1).T; };
+
+    // Generator: hot water in at the hot end, where the strong solution leaves.
+    {
+        const double Q = m.Q_gen, C = c.hot.m * c.hot.cp, h3 = s[2].h;
+        out->T_hot_out = c.hot.T_in - Q / C;
+        auto dT = [&](double q) { return c.hot.T_in - (Q - q) / C - weak(h3 + q / m1); };
+        const double d_0 = out->T_hot_out - s[2].T, d_Q = c.hot.T_in - s[3].T;
+        double low = std::fmin(d_0, d_Q);
+        UA[KXV_HX_GENERATOR] =
+            conductance_split(dT, 0.0, m1 * (h_b - h3), Q, d_0, d_Q, panels, &low);
+        pinch[KXV_HX_GENERATOR] = low;
+    }
+    // Absorber: the cooling water in at the cold end, where state 1 leaves.
+    const double C_cool = c.cooling.m * c.cooling.cp;
+    const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
+    {
+        const double Q = m.Q_abs, H_in = m4 * s[4].h + m7 * s[9].h;
+        out->T_cooling_abs = c.cooling.T_in + Q / C_abs;
+        auto mixture = [&](double q) { return flash(p, (H_in - q) / m1, P_low, X1).T; };
+        auto dT = [&](double q) { return mixture(q) - (c.cooling.T_in + (Q - q) / C_abs); };
+        const double d_0 = mixture(0.0) - out->T_cooling_abs, d_Q = s[0].T - c.cooling.T_in;
+        double low = std::fmin(d_0, d_Q);
+        UA[KXV_HX_ABSORBER] = conductance(dT, 0.0, Q, d_0, d_Q, panels, &low);
+        pinch[KXV_HX_ABSORBER] = low;
+    }
+    // Condenser and evaporator: C ln(dT_in / dT_out), the difference least
+    // where the water leaves.
+    {
+        const double C = c.parallel ? C_cool - C_abs : C_cool;
+        const double T_in = c.parallel ? c.cooling.T_in : out->T_cooling_abs;
+        const double T_cond = s[7].T;
+        out->T_cooling_cond = T_in + m.Q_cond / C;
+        out->T_cooling_out =
+            c.parallel ? c.cooling.T_in + (m.Q_abs + m.Q_cond) / C_cool : out->T_cooling_cond;
+        pinch[KXV_HX_CONDENSER] = std::fmin(T_cond - out->T_cooling_cond, T_cond - T_in);
+        UA[KXV_HX_CONDENSER] =
+            C * std::log1p((out->T_cooling_cond - T_in) / (T_cond - out->T_cooling_cond));
+    }
+    {
+        const double C = c.chilled.m * c.chilled.cp, T_evap = s[9].T;
+        out->T_chilled_out = c.chilled.T_in - m.Q_evap / C;
+        pinch[KXV_HX_EVAPORATOR] = std::fmin(out->T_chilled_out - T_evap, c.chilled.T_in - T_evap);
+        UA[KXV_HX_EVAPORATOR] =
+            C * std::log1p((c.chilled.T_in - out->T_chilled_out) / (out->T_chilled_out - T_evap));
+    }
+    // Solution heat exchanger: from its cold end, where the weak solution
+    // enters (2) and the strong leaves (5).
+    {
+        const double Q = m.Q_shx, h2 = s[1].h, h5 = s[4].h;
+        auto dT = [&](double q) { return flash(p, h5 + q / m4, P_high, X4).T - weak(h2 + q / m1); };
+        const double d_0 = s[4].T - s[1].T, d_Q = s[3].T - s[2].T;
+        double low = std::fmin(d_0, d_Q);
+        UA[KXV_HX_SOLUTION] =
+            conductance_split(dT, 0.0, m1 * (h_b - h2), Q, d_0, d_Q, panels, &low);
+        pinch[KXV_HX_SOLUTION] = low;
+    }
+    for (int k = 0; k < KXV_HX_COUNT; ++k)
+        if (!(pinch[k] > 0.0 && pinch[k] < inf)) UA[k] = std::numeric_limits<double>::quiet_NaN();
+}
+
+// The rating's and the sizing's result before any value: NaN throughout.
+inline void rating_begin(kxv_rating_result* r) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    r->reason = KXV_RATED;
+    r->where = 0;
+    r->passes = 0;
+    r->evaluations = 0;
+    for (double& v : r->value) v = 0.0;
+    for (int k = 0; k < KXV_HX_COUNT; ++k) r->UA[k] = r->pinch[k] = nan;
+    r->T_hot_out = r->T_cooling_abs = r->T_cooling_cond = r->T_cooling_out = r->T_chilled_out = nan;
+}
+
+inline void rating_refuse(kxv_rating_result* r, kxv_rating_reason reason, int where,
+                          double v0 = 0.0, double v1 = 0.0, double v2 = 0.0) {
+    if (r->reason != KXV_RATED) return;
+    r->reason = reason;
+    r->where = where;
+    r->value[0] = v0;
+    r->value[1] = v1;
+    r->value[2] = v2;
+}
+
+// The circuits' checks: finite, flows and heat capacities above 0, a share
+// strictly between 0 and 1. False, with the reason, when they refuse.
+inline bool circuits_hold(const kxv_chiller_circuits& c, kxv_rating_result* r) {
+    const kxv_circuit* circuit[3] = {&c.hot, &c.cooling, &c.chilled};
+    for (int k = 0; k < 3; ++k) {
+        const kxv_circuit& x = *circuit[k];
+        const double share = k == 1 && c.parallel ? c.absorber_share : 0.5;
+        if (!(std::isfinite(x.T_in) && std::isfinite(x.m) && std::isfinite(x.cp) &&
+              std::isfinite(share)))
+            rating_refuse(r, KXV_RATING_NOT_FINITE, k);
+    }
+    for (int k = 0; k < 3; ++k) {
+        const double share = k == 1 && c.parallel ? c.absorber_share : 0.5;
+        if (circuit_bad(*circuit[k]) || !(share > 0.0 && share < 1.0))
+            rating_refuse(r, KXV_RATING_CIRCUIT, k, circuit[k]->m, circuit[k]->cp, share);
+    }
+    return r->reason == KXV_RATED;
+}
+
+// Sizes the exchangers of the result's machine (a run design): the
+// crossing exchanger's reason if any.
+template <class P>
+void size_result(P& p, const kxv_chiller_circuits& c, int panels, kxv_rating_result* r) {
+    size_exchangers(p, r->machine, c, panels, r);
+    for (int k = 0; k < KXV_HX_COUNT; ++k)
+        if (!(r->pinch[k] > 0.0)) rating_refuse(r, KXV_RATING_CROSSES, k, r->pinch[k]);
+    for (int k = 0; k < KXV_HX_COUNT; ++k)
+        if (std::isnan(r->UA[k])) rating_refuse(r, KXV_RATING_NO_SOLUTION, k);
+}
+
+// Sizing: the design (the single effect's inputs, in its order) run and
+// every exchanger's UA from the circuits.
+template <class P>
+void size_single_effect(P& p, const double* design, const kxv_chiller_circuits& c, int panels,
+                        kxv_rating_result* r) {
+    rating_begin(r);
+    solve(p, KXV_SINGLE_EFFECT, design, &r->machine);
+    if (!circuits_hold(c, r)) return;
+    if (r->machine.reason != KXV_RUNS) return rating_refuse(r, KXV_RATING_MACHINE, 0);
+    size_result(p, c, panels, r);
+    r->evaluations = 1;
+}
+
+// A property source that knows no crystallisation line: the rating's steps
+// pass through states beyond it on their way; the operating point is
+// checked against it at the end.
+template <class P>
+struct Uncrystallised {
+    P& p;
+    double p_sat(double T, double X) { return p.p_sat(T, X); }
+    double t_sat(double P_, double X) { return p.t_sat(P_, X); }
+    double x_sat(double T, double P_) { return p.x_sat(T, P_); }
+    double enthalpy(double T, double X, double P_) { return p.enthalpy(T, X, P_); }
+    double volume(double T, double X) { return p.volume(T, X); }
+    double t_cryst(double) { return -std::numeric_limits<double>::infinity(); }
+    Flash raw_flash(double h, double P_, double x_in) { return p.raw_flash(h, P_, x_in); }
+};
+
+namespace rating_detail {
+
+constexpr int kN = 5;  // T_evap, T_abs, T_cond, T_gen, effectiveness
+
+// Solves a x = b (5 x 5, partial pivoting) in place; false when singular.
+inline bool linear_solve(double (&a)[kN][kN], double (&b)[kN]) {
+    for (int k = 0; k < kN; ++k) {
+        int best = k;
+        for (int i = k + 1; i < kN; ++i)
+            if (std::fabs(a[i][k]) > std::fabs(a[best][k])) best = i;
+        if (!(std::fabs(a[best][k]) > 0.0)) return false;
+        for (int j = 0; j < kN; ++j) std::swap(a[k][j], a[best][j]);
+        std::swap(b[k], b[best]);
+        for (int i = k + 1; i < kN; ++i) {
+            const double f = a[i][k] / a[k][k];
+            for (int j = k; j < kN; ++j) a[i][j] -= f * a[k][j];
+            b[i] -= f * b[k];
+        }
+    }
+    for (int k = kN - 1; k >= 0; --k) {
+        for (int j = k + 1; j < kN; ++j) b[k] -= a[k][j] * b[j];
+        b[k] /= a[k][k];
+    }
+    return true;
+}
+
+inline double largest(const double (&v)[kN]) {
+    double m = 0.0;
+    for (double x : v) m = std::fmax(m, std::fabs(x));
+    return m;
+}
+
+}  // namespace rating_detail
+
+// Rating: the machine of conductances UA (kW/K, in the exchangers' order)
+// and pump flow m_pump on the circuits c.
+template <class P>
+void rate_single_effect(P& p, const double* UA, double m_pump, const kxv_chiller_circuits& c,
+                        int panels, kxv_rating_result* r) {
+    namespace d = rating_detail;
+    using d::kN;
+    rating_begin(r);
+    const double* defaults = describe(KXV_SINGLE_EFFECT).defaults;
+    double design[6] = {defaults[0], defaults[1], defaults[2], defaults[3], defaults[4], m_pump};
+    // The pump flow through the machine's own checks.
+    if (!begin(KXV_SINGLE_EFFECT, design, &r->machine))
+        return finish(&r->machine), rating_refuse(r, KXV_RATING_MACHINE, 0);
+    if (!circuits_hold(c, r)) return;
+    for (int k = 0; k < KXV_HX_COUNT; ++k)
+        if (!std::isfinite(UA[k])) rating_refuse(r, KXV_RATING_NOT_FINITE, 3 + k, UA[k]);
+    for (int k = 0; k < KXV_HX_COUNT; ++k)
+        if (!(UA[k] > 0.0)) rating_refuse(r, KXV_RATING_UA, k, UA[k]);
+    if (r->reason != KXV_RATED) return;
+
+    // What the circuits allow through exchangers without limit: the weak
+    // solution saturated at the cooling water's inlet and the chilled
+    // water's pressure must not crystallise, and must boil below the hot
+    // water's inlet at the pressure of water condensing at the cooling
+    // water's inlet.
+    const double T_hot = c.hot.T_in, T_cool = c.cooling.T_in, T_chill = c.chilled.T_in;
+    if (!(T_chill > 0.0)) return rating_refuse(r, KXV_RATING_CHILLED_COLD, 2, T_chill, T_cool);
+    const double P_cool = p.p_sat(T_cool, 0.0);
+    double X_ideal = 0.0;
+    if (T_chill < T_cool) {
+        X_ideal = p.x_sat(T_cool, p.p_sat(T_chill, 0.0));
+        if (!(crystallisation_margin(p, T_cool, X_ideal) > 0.0))
+            return rating_refuse(r, KXV_RATING_CHILLED_COLD, 2, T_chill, T_cool);
+    }
+    const double T_boil = p.t_sat(P_cool, X_ideal);
+    if (!(T_hot > T_boil)) return rating_refuse(r, KXV_RATING_HOT_COLD, 0, T_hot, T_boil);
+
+    Uncrystallised<P> q{p};
+    kxv_rating_result trial;
+    // Each exchanger's equation in the form of a counterflow exchanger's
+    // effectiveness, eps(UA needed) = eps(UA given), eps over the capacity
+    // rates of its two streams at the iterate (a gliding solution's: its
+    // duty over its temperature change): as the streams close in and UA
+    // grows without limit, 1 - eps goes to 0 as the pinch does, so that
+    // Newton's steps stay quadratic. The isothermal exchangers' eps is the
+    // water's own temperature ratio, defined where the streams cross too.
+    const double C_cool = c.cooling.m * c.cooling.cp;
+    const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
+    const double C_circuit[4] = {c.hot.m * c.hot.cp, C_abs, c.parallel ? C_cool - C_abs : C_cool,
+                                 c.chilled.m * c.chilled.cp};
+    // The conductances the equations hold the machine to: the given ones,
+    // or on the way to them (see below).
+    double target[kN];
+    for (int k = 0; k < kN; ++k) target[k] = UA[k];
+    // The residuals at x; false where the machine cannot run or the streams
+    // of an exchanger with a glide meet.
+    auto residual = [&](const double(&x)[kN], double(&F)[kN], kxv_rating_result* at) {
+        const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
+        rating_begin(at);
+        if (++r->evaluations > kRatingEvaluations) return false;
+        kxv_machine_result& m = at->machine;
+        solve(q, KXV_SINGLE_EFFECT, row, &m);
+        if (m.reason != KXV_RUNS) return false;
+        size_exchangers(q, m, c, panels, at);
+        const kxv_stream* s = m.state;
+        const double T_in = c.parallel ? c.cooling.T_in : at->T_cooling_abs;
+        if (!(x[2] > T_in && c.chilled.T_in > x[0])) return false;
+        const double inf = std::numeric_limits<double>::infinity();
+        const double C_gen = m.Q_gen / (s[3].T - s[2].T);
+        const double C_abs_sol = s[5].T > s[0].T ? m.Q_abs / (s[5].T - s[0].T) : inf;
+        const double C_weak = m.Q_shx / (s[2].T - s[1].T), C_strong = m.Q_shx / (s[3].T - s[4].T);
+        const double C[KXV_HX_COUNT][2] = {{C_circuit[0], C_gen},
+                                           {C_circuit[1], C_abs_sol},
+                                           {C_circuit[2], inf},
+                                           {C_circuit[3], inf},
+                                           {C_weak, C_strong}};
+        for (int k = 0; k < kN; ++k) {
+            const double C_min = std::fmin(C[k][0], C[k][1]);
+            const double ratio = C_min / std::fmax(C[k][0], C[k][1]);
+            double needed = counterflow_effectiveness(at->UA[k] / C_min, ratio);
+            if (k == KXV_HX_CONDENSER) needed = (at->T_cooling_cond - T_in) / (x[2] - T_in);
+            if (k == KXV_HX_EVAPORATOR)
+                needed = (c.chilled.T_in - at->T_chilled_out) / (c.chilled.T_in - x[0]);
+            F[k] = needed - counterflow_effectiveness(target[k] / C_min, ratio);
+            if (std::isnan(F[k])) return false;
+        }
+        return true;
+    };
+
+    // A cold start: the evaporator, the absorber and the condenser a little
+    // way from their circuits' inlets, the generator part of the way from
+    // the weak solution's boiling point to the hot water's inlet; a wider
+    // spread each try, until the machine runs with its streams apart.
+    const double excess = T_hot - T_boil;
+    double x[kN], F[kN];
+    bool started = false;
+    for (double spread : {0.1, 0.2, 0.05, 0.35, 0.5}) {
+        const double a = spread * excess;
+        x[0] = T_chill - a;
+        x[1] = T_cool + a;
+        x[2] = T_cool + 1.5 * a;
+        x[4] = 0.6;
+        const double X = p.x_sat(x[1], p.p_sat(x[0], 0.0));
+        const double T_b = p.t_sat(p.p_sat(x[2], 0.0), X);
+        for (double share : {0.3, 0.1, 0.6}) {
+            x[3] = T_b + share * (T_hot - T_b);
+            if ((started = T_b < T_hot && residual(x, F, &trial))) break;
+        }
+        if (started) break;
+    }
+    if (!started) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+
+    // The Jacobian by forward differences (backward where forward leaves
+    // the region where the machine runs); false where neither runs.
+    double J[kN][kN];
+    auto differences = [&]() {
+        for (int j = 0; j < kN; ++j) {
+            double x_h[kN], F_h[kN];
+            for (int i = 0; i < kN; ++i) x_h[i] = x[i];
+            double h = kRatingStep;
+            x_h[j] = x[j] + h;
+            if (!residual(x_h, F_h, &trial)) {
+                h = -h;
+                x_h[j] = x[j] + h;
+                if (!residual(x_h, F_h, &trial)) return false;
+            }
+            for (int i = 0; i < kN; ++i) J[i][j] = (F_h[i] - F[i]) / h;
+        }
+        return true;
+    };
+    // Newton steps from x; true when they converge. After the first, the
+    // Jacobian follows Broyden's update while full steps succeed, and is
+    // taken afresh by differences when a step must be shortened or fails.
+    auto newton = [&]() {
+        bool converged = false, fresh = false;
+        for (int pass = 1; pass <= kRatingPasses; ++pass) {
+            if ((converged = d::largest(F) < kRatingTolerance)) break;
+            ++r->passes;
+            if (!fresh && pass == 1 && !differences()) break;
+            fresh = fresh || pass == 1;
+            double a[kN][kN], dx[kN];
+            for (int i = 0; i < kN; ++i) {
+                dx[i] = -F[i];
+                for (int j = 0; j < kN; ++j) a[i][j] = J[i][j];
+            }
+            if (!d::linear_solve(a, dx)) break;
+            // At most kRatingMaxMove K, and the effectiveness at most half way
+            // to 0 or 1.
+            double t = 1.0;
+            for (int i = 0; i < 4; ++i) t = std::fmin(t, kRatingMaxMove / std::fabs(dx[i]));
+            if (dx[4] > 0.0) t = std::fmin(t, 0.5 * (1.0 - x[4]) / dx[4]);
+            if (dx[4] < 0.0) t = std::fmin(t, -0.5 * x[4] / dx[4]);
+            // Backtracking until the residual falls (Armijo on its squares).
+            double norm = 0.0;
+            for (double f : F) norm += f * f;
+            bool moved = false;
+            double F_t[kN], step = 0.0;
+            for (int k = 0; k < kRatingHalvings && !moved; ++k, t *= 0.5) {
+                double x_t[kN];
+                for (int i = 0; i < kN; ++i) x_t[i] = x[i] + t * dx[i];
+                if (!residual(x_t, F_t, &trial)) continue;
+                double norm_t = 0.0;
+                for (double f : F_t) norm_t += f * f;
+                // Within round-off of the answer a step need not lower it.
+                const bool last = t == 1.0 && d::largest(dx) < kRatingLastStep &&
+                                  d::largest(F_t) < kRatingRoundOff;
+                if (!(norm_t <= (1.0 - 1e-4 * t) * norm) && !last) continue;
+                for (int i = 0; i < kN; ++i) x[i] = x_t[i];
+                moved = true;
+                converged = last;
+                step = t;
+            }
+            if (converged) break;
+            if (!moved && fresh) break;
+            if (moved && step == 1.0) {
+                // Broyden: J += (dF - J dx) dx' / (dx' dx).
+                double dx2 = 0.0;
+                for (double v : dx) dx2 += v * v;
+                for (int i = 0; i < kN; ++i) {
+                    double Jdx = 0.0;
+                    for (int j = 0; j < kN; ++j) Jdx += J[i][j] * dx[j];
+                    const double u = (F_t[i] - F[i] - Jdx) / dx2;
+                    for (int j = 0; j < kN; ++j) J[i][j] += u * dx[j];
+                }
+            }
+            if (moved)
+                for (int i = 0; i < kN; ++i) F[i] = F_t[i];
+            fresh = false;
+            if (!(moved && step == 1.0)) {
+                if (!differences()) break;
+                fresh = true;
+            }
+        }
+        return converged || d::largest(F) < kRatingRoundOff;
+    };
+
+    // From the cold start; where that fails, along a path of conductances:
+    // a fraction of the given ones first (a third, a ninth, ...), then up to
+    // them by steps, each from the last operating point.
+    const double x_0[kN] = {x[0], x[1], x[2], x[3], x[4]};
+    bool solved = newton();
+    double scale = 1.0;
+    auto at_scale = [&](double s, const double(&from)[kN]) {
+        for (int k = 0; k < kN; ++k) target[k] = s * UA[k], x[k] = from[k];
+        return residual(x, F, &trial) && newton();
+    };
+    for (int k = 0; k < kRatingContinuations && !solved; ++k) solved = at_scale(scale /= 3.0, x_0);
+    for (double step = 3.0; solved && scale < 1.0;) {
+        const double x_last[kN] = {x[0], x[1], x[2], x[3], x[4]};
+        const double next = std::fmin(1.0, scale * step);
+        if (at_scale(next, x_last)) {
+            scale = next;
+            continue;
+        }
+        step = std::sqrt(step);
+        solved = step > 1.01 && at_scale(scale, x_last);
+    }
+    if (!solved) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+
+    // The operating point with the library's crystallisation line.
+    const int passes = r->passes, evaluations = r->evaluations + 1;
+    const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
+    solve(p, KXV_SINGLE_EFFECT, row, &r->machine);
+    size_exchangers(p, r->machine, c, panels, r);
+    r->passes = passes;
+    r->evaluations = evaluations;
+    for (int k = 0; k < KXV_HX_COUNT; ++k) r->UA[k] = UA[k];
+    if (r->machine.reason != KXV_RUNS) return rating_refuse(r, KXV_RATING_MACHINE, 0);
+    if (!(x[0] > 0.0)) rating_refuse(r, KXV_RATING_FREEZES, KXV_HX_EVAPORATOR, x[0]);
+}
+
+}  // namespace kxv::machines
