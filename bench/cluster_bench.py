@@ -3,7 +3,7 @@ of one and of two worker processes, against the same calls in this process.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/cluster_bench.py \
         [--machine single|double|transformer] [--designs 200000] [--states 4000000] \
-        [--repeats 3]
+        [--repeats 3] [--memory]
 
 Each cluster is a distributed.LocalCluster of worker processes with one
 thread each, started once and warmed up (the workers import kxvlibr) before
@@ -17,6 +17,11 @@ threads=2 as well where the function takes a thread count. Beside them,
 without Dask, the function on each half of the arrays in two processes at
 once: what two processes gain on the machine at the time of the run (on a
 shared machine, less than 2).
+
+With --memory: the study alone on two workers, and each worker's peak
+resident memory while it runs (reset before, read from /proc after) above
+what it held before, per design of its share, against the bytes a design's
+result takes (study_bench.py --memory measures the same in one process).
 """
 
 import argparse
@@ -113,6 +118,47 @@ def _cases(a):
     ]
 
 
+def _reset_peak():
+    with open("/proc/self/clear_refs", "w") as f:
+        f.write("5")
+    return _status("VmRSS")
+
+
+def _status(key):
+    with open("/proc/self/status") as f:
+        return next(int(line.split()[1]) * 1024 for line in f if line.startswith(key + ":"))
+
+
+def _peak():
+    return _status("VmHWM")
+
+
+def memory(a):
+    import distributed
+
+    from study_bench import _returned
+
+    function = MACHINES[a.machine][0]
+    d = designs(a.machine, a.designs)
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None, silence_logs=40) as c, \
+            distributed.Client(c) as client:
+        client.wait_for_workers(2)
+        client.run(_warm_up)
+        before = client.run(_reset_peak)
+        s = cluster.run(function, client=client, **d)
+        peaks = client.run(_peak)
+    per_design = _returned(s) / s.COP.size
+    print(f"study.{function.__name__}: {s.COP.size} designs on two workers; a design's result "
+          f"{per_design:.1f} bytes")
+    for worker, start in before.items():
+        extra = peaks[worker] - start
+        share = s.COP.size / 2
+        print(f"  worker {worker}: peak {extra / 2**20:.1f} MB above its start, "
+              f"{extra / share:.1f} bytes per design of its half, "
+              f"{extra / share / per_design:.2f} times the result")
+
+
 def main(argv=None):
     import distributed
 
@@ -121,7 +167,10 @@ def main(argv=None):
     parser.add_argument("--designs", type=int, default=200_000)
     parser.add_argument("--states", type=int, default=4_000_000)
     parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument("--memory", action="store_true")
     a = parser.parse_args(argv)
+    if a.memory:
+        return memory(a)
 
     rows = []
     for name, n, unit, function, args, kwargs in _cases(a):

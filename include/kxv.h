@@ -222,6 +222,12 @@ typedef struct kxv_info {
  * a null info; then nothing is written. */
 KXV_CAPI kxv_status kxv_describe(kxv_function f, kxv_info* info);
 
+/* A typical state for function f: inputs an absorption machine meets
+ * (kxvhost's table, the faces' examples), info.inputs values written to
+ * inputs in the calling sequence's order. KXV_OK, KXV_BAD_FUNCTION for no
+ * function, KXV_BAD_POINTER for a null inputs (nothing written). */
+KXV_CAPI kxv_status kxv_typical_state(kxv_function f, double* inputs);
+
 /* Any function over n states: in[0 .. inputs) are the input arrays and
  * out[0 .. outputs) the output arrays of n values each, in the order
  * kxv_describe() gives; status and threads as for the array calls below.
@@ -399,9 +405,9 @@ KXV_CAPI kxv_status kxv_entropy(double Tc, double X, double P, double* s);
 KXV_CAPI kxv_status kxv_cp(double Tc, double X, double P, double* cp);
 /* ... and at the solution's equilibrium pressure (9999.0 and KXV_NOT_SETTLED
  * where that solve does not settle). */
-KXV_CAPI kxv_status kxv_enthalpy_sat(double Tc, double X, double* h);
-KXV_CAPI kxv_status kxv_entropy_sat(double Tc, double X, double* s);
-KXV_CAPI kxv_status kxv_cp_sat(double Tc, double X, double* cp);
+KXV_CAPI kxv_status kxv_enthalpy_sat(double Tc, double X, double* h_sat);
+KXV_CAPI kxv_status kxv_entropy_sat(double Tc, double X, double* s_sat);
+KXV_CAPI kxv_status kxv_cp_sat(double Tc, double X, double* cp_sat);
 /* The property, its derivative per mass percent and the partial values of
  * water and LiBr. */
 KXV_CAPI kxv_status kxv_part_h(double Tc, double X, double P, double* h, double* dhdx, double* h_w,
@@ -426,9 +432,9 @@ KXV_CAPI kxv_status kxv_part_v(double Tc, double X, double* v, double* dvdx, dou
  * end. The same at 101.33 kPa, the other change of rows, should the
  * residual step across zero there (no state of 0 to 180 degC and X up to
  * 0.7 does). */
-KXV_CAPI kxv_status kxv_p_sat(double Tc, double X, double* P);
-KXV_CAPI kxv_status kxv_t_sat(double P, double X, double* Tc);
-KXV_CAPI kxv_status kxv_x_sat(double Tc, double P, double* X);
+KXV_CAPI kxv_status kxv_p_sat(double Tc, double X, double* P_sat);
+KXV_CAPI kxv_status kxv_t_sat(double P, double X, double* T_sat);
+KXV_CAPI kxv_status kxv_x_sat(double Tc, double P, double* X_sat);
 /* Adiabatic flash of a feed (h J/g, x_in) at P: quality, temperature degC,
  * liquid mass fraction, liquid and vapour enthalpy (hv = 9999.0 when no
  * vapour forms, q = 0; q = 9999.0 and KXV_NOT_SETTLED when the search does
@@ -440,7 +446,7 @@ KXV_CAPI kxv_status kxv_conductivity(double Tc, double X, double* k);
 KXV_CAPI kxv_status kxv_viscosity(double Tc, double X, double* mu);
 KXV_CAPI kxv_status kxv_refractive_index(double Tc, double X, double* n);
 /* Crystallisation temperature, degC. */
-KXV_CAPI kxv_status kxv_t_cryst(double X, double* Tc);
+KXV_CAPI kxv_status kxv_t_cryst(double X, double* T_cryst);
 /* Differential heat of absorption at the equilibrium pressure, J per g of
  * water absorbed: h_v(T, P_sat) - h_w, the vapour's enthalpy at the
  * solution's temperature less the partial enthalpy of water h - x dh/dx
@@ -475,11 +481,11 @@ KXV_CAPI kxv_status kxv_entropy_array(size_t n, const double* Tc, const double* 
                                       double* s, kxv_status* status, int threads);
 KXV_CAPI kxv_status kxv_cp_array(size_t n, const double* Tc, const double* X, const double* P,
                                  double* cp, kxv_status* status, int threads);
-KXV_CAPI kxv_status kxv_enthalpy_sat_array(size_t n, const double* Tc, const double* X, double* h,
-                                           kxv_status* status, int threads);
-KXV_CAPI kxv_status kxv_entropy_sat_array(size_t n, const double* Tc, const double* X, double* s,
-                                          kxv_status* status, int threads);
-KXV_CAPI kxv_status kxv_cp_sat_array(size_t n, const double* Tc, const double* X, double* cp,
+KXV_CAPI kxv_status kxv_enthalpy_sat_array(size_t n, const double* Tc, const double* X,
+                                           double* h_sat, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_entropy_sat_array(size_t n, const double* Tc, const double* X,
+                                          double* s_sat, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_cp_sat_array(size_t n, const double* Tc, const double* X, double* cp_sat,
                                      kxv_status* status, int threads);
 KXV_CAPI kxv_status kxv_part_h_array(size_t n, const double* Tc, const double* X, const double* P,
                                      double* h, double* dhdx, double* h_w, double* h_s,
@@ -492,11 +498,11 @@ KXV_CAPI kxv_status kxv_volume_array(size_t n, const double* Tc, const double* X
 KXV_CAPI kxv_status kxv_part_v_array(size_t n, const double* Tc, const double* X, double* v,
                                      double* dvdx, double* v_w, double* v_s, kxv_status* status,
                                      int threads);
-KXV_CAPI kxv_status kxv_p_sat_array(size_t n, const double* Tc, const double* X, double* P,
+KXV_CAPI kxv_status kxv_p_sat_array(size_t n, const double* Tc, const double* X, double* P_sat,
                                     kxv_status* status, int threads);
-KXV_CAPI kxv_status kxv_t_sat_array(size_t n, const double* P, const double* X, double* Tc,
+KXV_CAPI kxv_status kxv_t_sat_array(size_t n, const double* P, const double* X, double* T_sat,
                                     kxv_status* status, int threads);
-KXV_CAPI kxv_status kxv_x_sat_array(size_t n, const double* Tc, const double* P, double* X,
+KXV_CAPI kxv_status kxv_x_sat_array(size_t n, const double* Tc, const double* P, double* X_sat,
                                     kxv_status* status, int threads);
 KXV_CAPI kxv_status kxv_flash_array(size_t n, const double* h, const double* P, const double* x_in,
                                     double* q, double* T, double* x, double* hl, double* hv,
@@ -505,10 +511,11 @@ KXV_CAPI kxv_status kxv_conductivity_array(size_t n, const double* Tc, const dou
                                            kxv_status* status, int threads);
 KXV_CAPI kxv_status kxv_viscosity_array(size_t n, const double* Tc, const double* X, double* mu,
                                         kxv_status* status, int threads);
-KXV_CAPI kxv_status kxv_refractive_index_array(size_t n, const double* Tc, const double* X,
-                                               double* n_D, kxv_status* status, int threads);
-KXV_CAPI kxv_status kxv_t_cryst_array(size_t n, const double* X, double* Tc, kxv_status* status,
-                                      int threads);
+/* (n is the index here: the number of states is `count`.) */
+KXV_CAPI kxv_status kxv_refractive_index_array(size_t count, const double* Tc, const double* X,
+                                               double* n, kxv_status* status, int threads);
+KXV_CAPI kxv_status kxv_t_cryst_array(size_t n, const double* X, double* T_cryst,
+                                      kxv_status* status, int threads);
 KXV_CAPI kxv_status kxv_activity_coefficient_array(size_t n, const double* Tc, const double* X,
                                                    const double* P, double* gamma,
                                                    kxv_status* status, int threads);
@@ -617,6 +624,11 @@ typedef struct kxv_machine_info {
 /* The description of machine m; KXV_BAD_FUNCTION for no machine,
  * KXV_BAD_POINTER for a null info. */
 KXV_CAPI kxv_status kxv_machine_describe(kxv_machine m, kxv_machine_info* info);
+
+/* Another name people call machine m by, which every face takes as well as
+ * the machine's own ("chiller" for the single effect, written the same on
+ * every face), or NULL: none, or no such machine. */
+KXV_CAPI const char* kxv_machine_alias(kxv_machine m);
 
 /* ---- What a machine takes, gives and refuses, item by item --------------------
  * Enough for a face to offer every machine, its inputs, its results and its

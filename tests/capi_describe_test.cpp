@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -311,6 +312,55 @@ TEST(Describe, RefusedGenericCallsWriteNothing) {
     kxv_p_sat(50, 0.5, &p);
     EXPECT_TRUE(kxvtest::same_bits(cell[4], p));
     EXPECT_EQ(st[0], KXV_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// The declarations of kxv.h, read as a C user reads them: each typed call,
+// scalar and array, takes its inputs and outputs under the names the
+// description gives them, in its order.
+std::string declaration(const std::string& header, const std::string& name) {
+    const std::string start = " " + name + "(";
+    const std::size_t at = header.find(start);
+    if (at == std::string::npos) return {};
+    const std::size_t open = at + start.size(), close = header.find(')', open);
+    std::string parameters = header.substr(open, close - open);
+    std::string flat;
+    for (char c : parameters)
+        if (c != '\n') flat += c;
+    return flat;
+}
+
+std::vector<std::string> parameter_names(const std::string& parameters) {
+    std::vector<std::string> names;
+    std::stringstream in(parameters);
+    for (std::string p; std::getline(in, p, ',');) {
+        const std::size_t last = p.find_last_of(" *");
+        names.push_back(p.substr(last + 1));
+    }
+    return names;
+}
+
+TEST(Header, TypedCallsNameTheDescribedInputsAndOutputs) {
+    const std::string header = kxvtest::read_text(KXVLIBR_CAPI_HEADER);
+    ASSERT_FALSE(header.empty()) << KXVLIBR_CAPI_HEADER;
+    for (int i = 0; i < KXV_FUNCTION_COUNT; ++i) {
+        const kxv_info d = describe(static_cast<kxv_function>(i));
+        SCOPED_TRACE(d.name);
+        std::vector<std::string> want;
+        for (int j = 0; j < d.inputs; ++j) want.push_back(d.input[j].name);
+        for (int k = 0; k < d.outputs; ++k) want.push_back(d.output[k].name);
+        const std::string scalar = declaration(header, std::string("kxv_") + d.name);
+        EXPECT_EQ(parameter_names(scalar), want) << scalar;
+        const std::string array = declaration(header, std::string("kxv_") + d.name + "_array");
+        std::vector<std::string> names = parameter_names(array);
+        ASSERT_GE(names.size(), 3u) << array;
+        EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()),
+                  (std::vector<std::string>{"status", "threads"}));
+        EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end() - 2), want) << array;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // header's own definitions, a module's answer text read back into the bits
 // the C API gives for the same state, the slopes' units, the UTF-8 forms of
 // the texts and the help paragraphs.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -35,11 +36,8 @@ std::vector<kxv_bit_info> status_entries() {
 // Every "#define KXV_... 0x...u" of the header is a status bit: each one is
 // described, with the header's value, and nothing else is.
 TEST(StatusDescribe, EveryBitTheHeaderDefinesWithItsValue) {
-    std::ifstream in(KXVLIBR_CAPI_HEADER);
-    ASSERT_TRUE(in) << KXVLIBR_CAPI_HEADER;
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string header = all.str();
+    const std::string header = kxvtest::read_text(KXVLIBR_CAPI_HEADER);
+    ASSERT_FALSE(header.empty()) << KXVLIBR_CAPI_HEADER;
     std::map<std::string, kxv_status> defined;
     const std::regex hex(R"(#define (KXV_[A-Z_]+) 0x([0-9A-F]+)u)");
     for (auto m = std::sregex_iterator(header.begin(), header.end(), hex);
@@ -395,6 +393,35 @@ TEST(Help, TheFlashAndNoSuchPart) {
     EXPECT_STREQ(text, "");
     EXPECT_EQ(kxv_help(static_cast<kxv_function>(KXV_FUNCTION_COUNT), KXV_HELP_STATUS, text, 8),
               0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every function's typical state is one an absorption machine meets: inside
+// every check, settled, with a value in every output (the flash forms
+// vapour there).
+TEST(TypicalState, EveryFunctionsIsCleanAndComputes) {
+    for (int i = 0; i < KXV_FUNCTION_COUNT; ++i) {
+        const kxv_info d = describe(static_cast<kxv_function>(i));
+        SCOPED_TRACE(d.name);
+        double in[KXV_MAX_INPUTS] = {}, out[KXV_MAX_OUTPUTS];
+        ASSERT_EQ(kxv_typical_state(d.id, in), KXV_OK);
+        const double* in_rows[KXV_MAX_INPUTS];
+        double* out_rows[KXV_MAX_OUTPUTS];
+        for (int j = 0; j < d.inputs; ++j) in_rows[j] = &in[j];
+        for (int k = 0; k < d.outputs; ++k) out_rows[k] = &out[k];
+        kxv_status status = ~0u;
+        EXPECT_EQ(kxv_call(d.id, 1, d.inputs, in_rows, d.outputs, out_rows, &status, 1), KXV_OK);
+        EXPECT_EQ(status, KXV_OK);
+        for (int k = 0; k < d.outputs; ++k) EXPECT_TRUE(std::isfinite(out[k])) << d.output[k].name;
+    }
+    double untouched = 7;
+    EXPECT_EQ(kxv_typical_state(static_cast<kxv_function>(KXV_FUNCTION_COUNT), &untouched),
+              KXV_BAD_FUNCTION);
+    EXPECT_EQ(untouched, 7);
+    EXPECT_EQ(kxv_typical_state(KXV_FLASH, nullptr), KXV_BAD_POINTER);
 }
 
 }  // namespace

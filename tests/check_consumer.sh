@@ -61,11 +61,12 @@ if unnamed:
     sys.exit("INSTALL.txt does not name: " + ", ".join(sorted(unnamed)))
 PY
 
-# Every function as the C API describes it: the name list of the module's
-# exports is the set of export names it prints.
+# Every function as the C API describes it: each export name it prints is
+# an export of the installed module.
 described=$(env -u LD_LIBRARY_PATH "$build/consumer_c/kxvlibr_c_describe")
 echo "$described"
+exports=$(nm -D --defined-only "$stage/lib/KXVLiBr.so" | awk '{print $3}')
 # A function of the C API alone shows "-" for its export.
 for name in $(echo "$described" | awk '$3 ~ /^\(/ && $2 != "-" {print $2}' | sort -u); do
-  grep -q -- "$name" "$source/src/host/KXVLiBr.def" || { echo "no export $name"; exit 1; }
+  echo "$exports" | grep -qx -- "$name" || { echo "no export $name"; exit 1; }
 done

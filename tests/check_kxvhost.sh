@@ -33,6 +33,14 @@ expect 2 "unknown export: 'LiBrKXVnone'" LiBrKXVnone 1 2
 expect 2 "not a number: 'abc'" LiBrKXVuw abc 0.5 10
 expect 2 "unknown option: '--frobnicate'" --frobnicate
 expect 0 'COP = Q_evap / Q_gen = 0.74168' chiller
+expect 0 'COP = Q_evap / Q_gen = 0.74168' single-effect
+expect 1 'kxvhost single-effect: the weak solution does not boil in the generator' single-effect --generator 60
+expect 0 'single-effect and chiller name the same machine.' chiller --help
+expect 0 '  --generator            generator temperature, 85 °C; above the absorber temperature and the condenser temperature' single-effect --help
+expect 0 '  --effectiveness        heat-exchanger effectiveness, 0.7; from 0 to 1' single-effect --help
+expect 0 '  --approach             approach, 5 K; at least 0 K' double-effect --help
+expect 0 '  single-effect      Single-effect LiBr-water absorption chiller with a solution heat exchanger (also: chiller)' --help
+expect 2 "unknown export: 'single_effect'" single_effect
 expect 0 'COP = Q_evap / Q_gen = 0.75426' --module "$(dirname "$host")/KXVLiBr.so" chiller --generator 90
 expect 2 "unknown chiller option: '--ambient'" chiller --ambient 30
 # Inside the band where the vapour curve's rows do not meet, the pressure is

@@ -71,11 +71,8 @@ grep -q '^usage: kxvhost' <<<"$help" || fail "the wheel's kxvhost --help printed
   "$("$build/kxvhost" chiller)" ] || fail "the wheel's kxvhost chiller differs from the build's"
 cd "$source"
 cd "$work/elsewhere"
-# (The tests of the sources alone, without the extension, read the
-# description from the build's C API library.)
-env -u PYTHONPATH KXVLIBR_INSTALLED=1 KXVLIBR_COMPILED=1 KXVLIBR_DASK_REQUIRED=1 \
-  KXVLIBR_MODULE="$site/kxvlibr/KXVLiBr.so" KXVLIBR_CAPI="$build/libkxvlibr.so" \
-  KXVLIBR_STAGE="$build/stage" \
+env -u PYTHONPATH KXVLIBR_INSTALLED=1 KXVLIBR_DASK_REQUIRED=1 \
+  KXVLIBR_MODULE="$site/kxvlibr/KXVLiBr.so" KXVLIBR_STAGE="$build/stage" \
   KXVLIBR_KXVHOST="$build/kxvhost" PYTHONDONTWRITEBYTECODE=1 MPLBACKEND=Agg \
   "$venv_python" -m pytest -q -ra -p no:cacheprovider "$source/python/tests"
 cd "$source"

@@ -104,6 +104,7 @@ TEST(Flash, Counts) {
     for (std::size_t outs : {4u, 6u}) {
         const kxvcaller::Call out = proc("LiBrKXVflash", {200, 5, 0.5}, outs, 0, "x");
         EXPECT_EQ(out.mode, 2);
+        // The module's own text, its doubled verb included: hosts compare it.
         EXPECT_EQ(out.text, "LiBrKXVflash requires requires 5 outputs");
         for (double v : out.outputs) EXPECT_EQ(v, kxvcaller::kUnwritten);
     }

@@ -73,6 +73,7 @@ const CountRow kCounts[] = {
     {"LiBrKXVp", 2, 2, 0, "LiBrKXVp expects two inputs", nullptr},
     {"LiBrKXVT", 2, 2, 0, "LiBrKXVT expects two inputs", nullptr},
     {"LiBrKXVX", 2, 2, 0, "LiBrKXVX expects two inputs", nullptr},
+    // The doubled verb is the module's text to the letter, as hosts meet it.
     {"LiBrKXVflash", 3, 3, 5, "LiBrKXVflash expects three inputs",
      "LiBrKXVflash requires requires 5 outputs"},
     {"LibrKXVpart_g", 3, 3, 4, "LiBrKXVpart_g expects three inputs",

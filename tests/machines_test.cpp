@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -486,6 +487,32 @@ TEST(Machines, TheReportIsWrittenLikeEveryText) {
     EXPECT_EQ(kxv_machine_report(&r, cut, 10), length);
     EXPECT_EQ(std::string(cut), full.substr(0, 9));
     EXPECT_EQ(cut[10], 'x');
+}
+
+// Another name a machine goes by is no other machine's name or other name,
+// in the C API's spelling or with '-' for '_'.
+TEST(Machines, AnAliasNamesOneMachineOnly) {
+    std::set<std::string> names;
+    const auto spellings = [](std::string s) {
+        std::string dashed = s;
+        for (char& c : dashed)
+            if (c == '_') c = '-';
+        return std::set<std::string>{s, dashed};
+    };
+    int aliases = 0;
+    for (int m = 0; m < KXV_MACHINE_COUNT; ++m) {
+        kxv_machine_info info;
+        ASSERT_EQ(kxv_machine_describe(static_cast<kxv_machine>(m), &info), KXV_OK);
+        for (const std::string& s : spellings(info.name)) EXPECT_TRUE(names.insert(s).second) << s;
+        if (const char* alias = kxv_machine_alias(static_cast<kxv_machine>(m))) {
+            ++aliases;
+            for (const std::string& s : spellings(alias)) EXPECT_TRUE(names.insert(s).second) << s;
+        }
+    }
+    EXPECT_EQ(aliases, 1);
+    EXPECT_STREQ(kxv_machine_alias(KXV_SINGLE_EFFECT), "chiller");
+    EXPECT_EQ(kxv_machine_alias(KXV_MACHINE_COUNT), nullptr);
+    EXPECT_EQ(kxv_machine_alias(static_cast<kxv_machine>(-1)), nullptr);
 }
 
 TEST(Machines, BadCallsAreRefusedAndTouchNothing) {

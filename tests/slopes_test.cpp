@@ -178,7 +178,7 @@ const Function kClosedForms[] = {
      nullptr,
      [](const double* in, double* d) { return visc_slopes_TX(in[0], in[1], d); },
      {1e-3, 1e-3}},
-    {"n_D",
+    {"n",
      2,
      [](const double* in) { return refindex_TX(in[0], in[1]); },
      nullptr,

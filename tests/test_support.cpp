@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace kxvtest {
 
@@ -64,6 +66,13 @@ kxvcaller::Call proc(const char* name, const std::vector<double>& in, std::size_
     }
     return kxvcaller::call_procedure(reinterpret_cast<kxvcaller::ProcedureFn>(f), in, outputs, mode,
                                      before);
+}
+
+std::string read_text(const char* path) {
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
 }
 
 std::string tc_message(const std::string& msg_name) {

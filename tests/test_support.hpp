@@ -25,6 +25,9 @@ kxvcaller::Call fn(const char* name, const std::vector<double>& in, int mode = 0
 kxvcaller::Call proc(const char* name, const std::vector<double>& in, std::size_t outputs,
                      int mode = 0, const std::string& before = "");
 
+// The whole of a text file; empty when it cannot be read.
+std::string read_text(const char* path);
+
 // The Tc message of an export, with its Windows-1252 degree sign.
 std::string tc_message(const std::string& msg_name);
 

@@ -51,35 +51,47 @@ Axes axes(bool outside) {
             steps(0, 1400, 50)};
 }
 
-// Input lists for an export: the four exports whose inputs are not (Tc, X)
-// or (Tc, X, P) by name, the others by the input counts their calling
-// sequence shows.
+// Input lists for an export, by the units its answer to the host's query
+// -2 states for its inputs (a temperature, a mass fraction, a pressure, an
+// enthalpy), nested in the calling sequence's order; a state for each input
+// count the calling sequence shows ("h = F(Tc,X,P) or h_sat = F(Tc,X)").
+// A mass fraction alone (the crystallisation line) steps finely around the
+// line's range; beside an enthalpy (the flash's feed) coarsely. Units of
+// another module's take the axes of (Tc, X, P) by position.
 std::vector<std::vector<double>> states(const kxvcaller::Export& e, const Axes& a) {
+    const std::vector<std::string> units = kxvcaller::split(e.input_units, ",");
+    const bool alone = units.size() == 1;
+    const bool feed = std::find(units.begin(), units.end(), "J/g") != units.end();
+    std::vector<std::vector<double>> axis;
+    for (const std::string& u : units) {
+        if (u == "C")
+            axis.push_back(a.Tc);
+        else if (u == "kPa")
+            axis.push_back(a.P);
+        else if (u == "J/g")
+            axis.push_back(a.h);
+        else if (u == "-")
+            axis.push_back(alone  ? steps(0.47, 0.73, 0.001)
+                           : feed ? steps(a.X.front(), a.X.back(), 0.1)
+                                  : a.X);
+        else  // a unit of another module's: (Tc, X, P) by position
+            axis.push_back(axis.size() == 0 ? a.Tc : axis.size() == 1 ? a.X : a.P);
+    }
     std::vector<std::vector<double>> out;
-    const std::string& name = e.name;
+    std::vector<double> state;
     const auto takes = [&e](std::size_t n) {
         return std::find(e.input_counts.begin(), e.input_counts.end(), n) != e.input_counts.end();
     };
-    if (name == "LiBrKXVTCryst") {
-        for (double X : steps(0.47, 0.73, 0.001)) out.push_back({X});
-    } else if (name == "LiBrKXVflash") {
-        for (double h : a.h)
-            for (double P : a.P)
-                for (double X : steps(a.X.front(), a.X.back(), 0.1)) out.push_back({h, P, X});
-    } else if (name == "LiBrKXVT") {
-        for (double P : a.P)
-            for (double X : a.X) out.push_back({P, X});
-    } else if (name == "LiBrKXVX") {
-        for (double Tc : a.Tc)
-            for (double P : a.P) out.push_back({Tc, P});
-    } else {
-        for (double Tc : a.Tc)
-            for (double X : a.X) {
-                if (takes(2)) out.push_back({Tc, X});
-                if (takes(3))
-                    for (double P : a.P) out.push_back({Tc, X, P});
-            }
-    }
+    const auto fill = [&](const auto& self, std::size_t depth) -> void {
+        if (depth > 0 && takes(depth)) out.push_back(state);
+        if (depth == axis.size()) return;
+        for (double v : axis[depth]) {
+            state.push_back(v);
+            self(self, depth + 1);
+            state.pop_back();
+        }
+    };
+    fill(fill, 0);
     return out;
 }
 

@@ -3,6 +3,7 @@
 // partial derivatives (--derivatives) and the functions no export computes
 // (the heat of absorption) come from this library's C API, which the
 // module's exports stand on.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,6 @@
 
 #include "kxv.h"
 #include "kxv_caller.hpp"
-#include "machines.hpp"
 #include "module_properties.hpp"
 #include "solve.hpp"
 
@@ -23,50 +23,44 @@ using kxvcaller::split;
 const char* const kUsage =
     "usage: kxvhost [--module PATH] [--mode M] [--outputs N] [--derivatives] NAME [V1 V2 ...]\n"
     "       kxvhost [--module PATH] --names | --query NAME\n"
-    "       kxvhost [--module PATH] chiller|double-effect|heat-transformer [OPTIONS]\n"
+    "       kxvhost [--module PATH] MACHINE [OPTIONS]\n"
     "With no arguments: the name lists and a table of typical states.\n"
     "--derivatives: after the export's results, their partial derivatives with respect to\n"
     "  each input at the same state, from this library's C API (per K, per kPa, per J/g\n"
     "  and per mass percent of X).\n"
     "NAME may also be a function of the C API alone, which no export computes:\n"
-    "  heat_of_absorption and heat_of_absorption_clapeyron (Tc, X).\n"
-    "chiller: a single-effect absorption chiller; double-effect: a series-flow\n"
-    "double-effect chiller; heat-transformer: a single-effect heat transformer.\n"
-    "kxvhost MACHINE --help lists the machine's design options and defaults.\n";
+    "  heat_of_absorption and heat_of_absorption_clapeyron (Tc, X).\n";
 
-// The machines by their command words.
-struct MachineWord {
-    const char* word;
-    kxv_machine machine;
-};
-const MachineWord kMachines[] = {{"chiller", KXV_SINGLE_EFFECT},
-                                 {"double-effect", KXV_DOUBLE_EFFECT},
-                                 {"heat-transformer", KXV_HEAT_TRANSFORMER}};
+// A name of the C API as a command word: '-' for '_'.
+std::string command_word(const char* name) {
+    std::string word = name;
+    for (char& c : word)
+        if (c == '_') c = '-';
+    return word;
+}
 
-// A few typical states of an absorption chiller, one call each.
-struct Example {
-    const char* name;
-    std::vector<double> inputs;
-};
-const Example kExamples[] = {
-    {"LiBrKXVuw", {50, 0.5, 10}},
-    {"LiBrKXVus", {50, 0.5, 10}},
-    {"LibrKXVpart_g", {50, 0.5, 10}},
-    {"LiBrKXVh", {50, 0.5}},
-    {"LiBrKXVs", {50, 0.5}},
-    {"LiBrKXVCp", {50, 0.5}},
-    {"LiBrKXVv", {25, 0.5}},
-    {"LibrKXVpart_h", {50, 0.5, 10}},
-    {"LiBrKXVp", {40, 0.5}},
-    {"LiBrKXVT", {0.87, 0.55}},
-    {"LiBrKXVX", {40, 2}},
-    {"LiBrKXVflash", {200, 5, 0.5}},
-    {"LiBrKXVCond", {25, 0.5}},
-    {"LiBrKXVVisc", {25, 0.5}},
-    {"LiBrKXVRefIndex", {20, 0.5}},
-    {"LiBrKXVTCryst", {0.65}},
-    {"LiBrKXVActCoef", {25, 0.5, 10}},
-};
+// The machine a command word names, by its name or its alias; -1 for none.
+int machine_named(const std::string& word) {
+    kxv_machine_info info;
+    for (int m = 0; kxv_machine_describe(static_cast<kxv_machine>(m), &info) == KXV_OK; ++m) {
+        const char* alias = kxv_machine_alias(static_cast<kxv_machine>(m));
+        if (word == command_word(info.name) || (alias && word == command_word(alias))) return m;
+    }
+    return -1;
+}
+
+void print_usage() {
+    std::fputs(kUsage, stdout);
+    std::printf(
+        "MACHINE (kxvhost MACHINE --help lists its design options, defaults and bounds):\n");
+    kxv_machine_info info;
+    for (int m = 0; kxv_machine_describe(static_cast<kxv_machine>(m), &info) == KXV_OK; ++m) {
+        const char* alias = kxv_machine_alias(static_cast<kxv_machine>(m));
+        std::printf("  %-18s %s%s%s%s\n", command_word(info.name).c_str(), info.title,
+                    alias ? " (also: " : "", alias ? command_word(alias).c_str() : "",
+                    alias ? ")" : "");
+    }
+}
 
 // A module's Windows-1252 text, for a UTF-8 terminal.
 std::string utf8(const std::string& text) {
@@ -242,30 +236,80 @@ bool parse_int(const char* s, int* v) {
     return end != s && *end == '\0';
 }
 
-// Lists a machine's design options, their units and defaults.
-void machine_help(const char* word, const kxv_machine_info& info) {
+// A result's report or reason, as the C API writes it.
+std::string machine_text(std::size_t (*text)(const kxv_machine_result*, char*, std::size_t),
+                         const kxv_machine_result& result) {
+    std::string out(text(&result, nullptr, 0) + 1, '\0');
+    out.resize(text(&result, &out[0], out.size()));
+    return out;
+}
+
+// A value with its unit, as people read it: "85 °C", "0.05 kg/s", "0.7".
+std::string value_text(double v, const char* unit) {
+    char number[32], people[64];
+    std::snprintf(number, sizeof number, "%g", v);
+    kxv_unit_for_people(unit, people, sizeof people);
+    return std::strcmp(unit, "-") == 0 ? number : std::string(number) + " " + people;
+}
+
+// What an input of machine m must be: its bounds and the inputs it must lie above.
+std::string bounds_text(kxv_machine m, const kxv_machine_input& in) {
+    std::vector<std::string> parts;
+    const bool low = std::isfinite(in.low), high = std::isfinite(in.high);
+    if (low && high && in.low_included && in.high_included) {
+        parts.push_back("from " + value_text(in.low, in.unit) + " to " +
+                        value_text(in.high, in.unit));
+    } else {
+        if (low)
+            parts.push_back((in.low_included ? "at least " : "above ") +
+                            value_text(in.low, in.unit));
+        if (high)
+            parts.push_back((in.high_included ? "at most " : "below ") +
+                            value_text(in.high, in.unit));
+    }
+    std::string above;
+    for (int j : in.above) {
+        kxv_machine_input other;
+        if (j < 0 || kxv_machine_input_describe(m, j, &other) != KXV_OK) continue;
+        above += (above.empty() ? "above the " : " and the ") + std::string(other.words);
+    }
+    if (!above.empty()) parts.push_back(above);
+    std::string text;
+    for (const std::string& p : parts) text += (text.empty() ? "; " : ", ") + p;
+    return text;
+}
+
+// Lists a machine's design options, their units, defaults and bounds.
+void machine_help(const char* word, kxv_machine m) {
+    kxv_machine_info info;
+    kxv_machine_describe(m, &info);
+    const char* alias = kxv_machine_alias(m);
     std::printf("usage: kxvhost [--module PATH] %s [OPTIONS]\n%s, from the module's exports.\n",
                 word, info.title);
+    if (alias)
+        std::printf("%s and %s name the same machine.\n", command_word(info.name).c_str(),
+                    command_word(alias).c_str());
     std::printf("Options (defaults: the worked design):\n");
     for (int k = 0; k < info.inputs; ++k) {
-        const std::string option = std::string("--") + info.input_options[k];
-        const std::string unit = std::strcmp(info.input_units[k], "C") == 0
-                                     ? "\u00b0C"
-                                     : std::string(info.input_units[k]);
-        std::printf("  %-22s %s, %g%s%s\n", option.c_str(), info.input_words[k], info.defaults[k],
-                    unit == "-" ? "" : " ", unit == "-" ? "" : unit.c_str());
+        kxv_machine_input in;
+        kxv_machine_input_describe(m, k, &in);
+        const std::string option = std::string("--") + in.option;
+        std::printf("  %-22s %s, %s%s\n", option.c_str(), in.words,
+                    value_text(in.default_value, in.unit).c_str(), bounds_text(m, in).c_str());
     }
     std::printf("A design that cannot run is refused with its reason and exit status 1.\n");
 }
 
 // A machine's design options, after the machine's word; -1 when it asked
 // for help (printed), else the exit status of a bad option (0: none).
-int parse_design(int argc, char** argv, int first, const char* word, const kxv_machine_info& info,
+int parse_design(int argc, char** argv, int first, const char* word, kxv_machine m,
                  double* design) {
+    kxv_machine_info info;
+    kxv_machine_describe(m, &info);
     for (int k = 0; k < info.inputs; ++k) design[k] = info.defaults[k];
     for (int i = first; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            machine_help(word, info);
+            machine_help(word, m);
             return -1;
         }
         int found = -1;
@@ -289,22 +333,22 @@ int main(int argc, char** argv) {
     bool names = false, derivatives = false;
     const char* query_name = nullptr;
     std::vector<const char*> args;
-    const MachineWord* machine = nullptr;
+    int machine = -1;
+    const char* machine_word = nullptr;
     double design[KXV_MACHINE_INPUTS];
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool first_word = args.empty() && !names && !query_name;
-        for (const MachineWord& w : kMachines)
-            if (first_word && a == w.word) machine = &w;
-        if (machine) {
-            const int status = parse_design(argc, argv, i + 1, machine->word,
-                                            kxv::machines::describe(machine->machine), design);
+        if (args.empty() && !names && !query_name) machine = machine_named(a);
+        if (machine >= 0) {
+            machine_word = argv[i];
+            const int status = parse_design(argc, argv, i + 1, machine_word,
+                                            static_cast<kxv_machine>(machine), design);
             if (status) return status < 0 ? 0 : status;
             break;
         }
         const bool has_value = i + 1 < argc;
         if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
+            print_usage();
             return 0;
         } else if (a == "--names") {
             names = true;
@@ -330,18 +374,18 @@ int main(int argc, char** argv) {
     kxvcaller::Module m = kxvcaller::load_module(module_path, &error);
     if (!m.handle) return usage_error(error);
 
-    if (machine) {
+    if (machine >= 0) {
         kxvcaller::ModuleProperties properties(m);
         if (!properties.missing().empty())
             return usage_error("the module has no export " + properties.missing());
         kxv_machine_result result;
-        kxv::machines::solve(properties, machine->machine, design, &result);
+        kxv::machines::solve(properties, static_cast<kxv_machine>(machine), design, &result);
         if (result.reason == KXV_RUNS) {
-            std::fputs(kxv::machines::report_text(result).c_str(), stdout);
+            std::fputs(machine_text(kxv_machine_report, result).c_str(), stdout);
             return 0;
         }
-        std::fprintf(stderr, "kxvhost %s: %s\n", machine->word,
-                     kxv::machines::reason_text(result).c_str());
+        std::fprintf(stderr, "kxvhost %s: %s\n", machine_word,
+                     machine_text(kxv_machine_reason, result).c_str());
         return 1;
     }
     if (names) {
@@ -374,10 +418,13 @@ int main(int argc, char** argv) {
         print_name_lists(m);
         std::printf("\nTypical states:\n");
         int status = 0;
-        for (const Example& ex : kExamples) {
-            const kxvcaller::Export* e = find(ex.name);
-            if (!e) continue;
-            if (call_and_print(*e, ex.inputs, 0, e->outputs) != 0) status = 1;
+        // Each export at each form's typical state, as the C API describes them.
+        kxv_info f;
+        for (int i = 0; kxv_describe(static_cast<kxv_function>(i), &f) == KXV_OK; ++i) {
+            const kxvcaller::Export* e = f.export_name ? find(f.export_name) : nullptr;
+            std::vector<double> in(static_cast<std::size_t>(f.inputs));
+            if (!e || kxv_typical_state(f.id, in.data()) != KXV_OK) continue;
+            if (call_and_print(*e, in, 0, e->outputs) != 0) status = 1;
         }
         return status;
     }

@@ -25,13 +25,13 @@ constexpr kxv_status kNoResult = KXV_ERROR_BITS | KXV_REFUSED | KXV_FAILED_BITS 
 }  // namespace
 
 ModuleProperties::ModuleProperties(const Module& m)
-    : p_(find(m, "LiBrKXVp")),
-      T_(find(m, "LiBrKXVT")),
-      X_(find(m, "LiBrKXVX")),
-      h_(find(m, "LiBrKXVh")),
-      v_(find(m, "LiBrKXVv")),
-      cryst_(find(m, "LiBrKXVTCryst")),
-      flash_(find(m, "LiBrKXVflash")) {}
+    : p_(find(m, kxv_export_name(KXV_P_SAT))),
+      T_(find(m, kxv_export_name(KXV_T_SAT))),
+      X_(find(m, kxv_export_name(KXV_X_SAT))),
+      h_(find(m, kxv_export_name(KXV_ENTHALPY))),
+      v_(find(m, kxv_export_name(KXV_VOLUME))),
+      cryst_(find(m, kxv_export_name(KXV_T_CRYST))),
+      flash_(find(m, kxv_export_name(KXV_FLASH))) {}
 
 void* ModuleProperties::find(const Module& m, const char* name) {
     void* fn = find_export(m, name);

@@ -43,7 +43,7 @@ def _import_kxvlibr():
 
 
 kxvlibr = _import_kxvlibr()
-import kxvlibr.chiller  # noqa: E402
+import kxvlibr.single_effect  # noqa: E402
 import kxvlibr.study  # noqa: E402
 
 import cycle  # noqa: E402
@@ -219,7 +219,7 @@ STUDY_TABLE_STEP = 3  # every third generator temperature in the page's table
 
 
 class Machine(NamedTuple):
-    library: object  # kxvlibr.chiller's result at the design
+    library: object  # kxvlibr.single_effect's result at the design
     same_cycle: object  # cycle.Result with the library's properties, at the design
     pk: object  # cycle.Result with the formulation's, at the design
     boil_lib: float  # degC, the generator temperature at which the weak solution starts to boil
@@ -249,9 +249,9 @@ def machine(lib=None, f=None, water_offset=None):
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", kxvlibr.RangeWarning)
         design_args = {k: v for k, v in d.items() if k != "T_gen"}
-        study = kxvlibr.study.single_effect(T_gen=STUDY_T_GEN, lib=lib, **design_args)
+        study = kxvlibr.study.single_effect(T_gen=STUDY_T_GEN, **design_args)
     return Machine(
-        library=kxvlibr.chiller.solve(lib, **d),
+        library=kxvlibr.single_effect.solve(**d),
         same_cycle=cycle.single_effect(props_lib, t_cryst, **d),
         pk=cycle.single_effect(props_pk, t_cryst, **d),
         boil_lib=float(boil_lib), boil_pk=boil_pk, T_gen=STUDY_T_GEN, study=study,
@@ -561,7 +561,7 @@ def machine_text(m):
     add(f"The single-effect chiller of the worked example (evaporator {d['T_evap']:g} °C, "
         f"absorber {d['T_abs']:g} °C, condenser {d['T_cond']:g} °C, generator "
         f"{d['T_gen']:g} °C, heat-exchanger effectiveness {d['effectiveness']:g}, pump "
-        f"{d['m_pump']:g} kg/s) computed twice: by the library (`kxvlibr.chiller.solve`, "
+        f"{d['m_pump']:g} kg/s) computed twice: by the library (`kxvlibr.single_effect.solve`, "
         f"and `kxvlibr.study.single_effect` for the curve) and by the same cycle "
         f"evaluated with PK's properties (`validation/cycle.py`). PK has no vapour: both "
         f"cycles take the library's water vapour (read from its flash), moved onto PK's "

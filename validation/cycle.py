@@ -1,9 +1,9 @@
-"""The single-effect chiller of kxvlibr.chiller over a chosen set of properties.
+"""The single-effect chiller of kxvlibr.single_effect over a chosen set of properties.
 
-The same cycle (states 1 to 10 of kxvlibr.chiller) written once over a small
+The same cycle (states 1 to 10 of kxvlibr.single_effect) written once over a small
 set of property functions, so that it can be evaluated with the library's
 properties and with those of Pátek and Klomfar (2006), design by design over
-numpy arrays. With the library's properties it reproduces kxvlibr.chiller's
+numpy arrays. With the library's properties it reproduces kxvlibr.single_effect's
 COP and capacity (a test checks it); with the other formulation's it shows
 how much the choice of formulation moves a design result.
 
@@ -134,7 +134,7 @@ class PatekKlomfar:
 
 def single_effect(props, t_cryst, T_evap=5.0, T_abs=35.0, T_cond=40.0, T_gen=85.0,
                   effectiveness=0.7, m_pump=0.05):
-    """COP and capacity of kxvlibr.chiller's cycle with the properties props,
+    """COP and capacity of kxvlibr.single_effect's cycle with the properties props,
     over broadcast arrays of designs. t_cryst(X) is the crystallisation line
     (NaN where it has none, which stops the design)."""
     T_evap, T_abs, T_cond, T_gen, effectiveness, m1 = (

@@ -110,7 +110,7 @@ def test_the_grid_holds_only_states_inside_both_ranges(lib, f, comparison):
 
 
 def test_the_comparison_cycle_with_the_library_is_the_library_chiller(lib, machine):
-    """validation/cycle.py over the library's properties gives kxvlibr.chiller's
+    """validation/cycle.py over the library's properties gives kxvlibr.single_effect's
     design and kxvlibr.study's curve: it is the same cycle, so the PK side
     differs in the properties alone. Q_evap and Q_gen agreeing also shows the
     vapour enthalpies read from the library's flash (h10 and h7) are the

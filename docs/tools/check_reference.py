@@ -46,7 +46,8 @@ def main(argv):
         for word in [f.export or f.name] + [q.name for q in f.inputs + f.outputs]:
             if word not in words:
                 failures.append(f"{page.name} does not name {word}")
-    machines = [_machinery.describe(m) for m in range(_machinery.MACHINES)] if _machinery else []
+    machines = [dict(m, input_names=[i["name"] for i in m["inputs"]])
+                for m in _machinery.machines()] if _machinery else []
     pages = {p.stem for p in (site / "reference" / "machines").glob("*.html")}
     names = {m["name"] for m in machines}
     for name in sorted(names ^ pages):

@@ -211,13 +211,12 @@ def function_page(d, f, protos, matlab_dir, kxvhost):
     lines.append(f"Kind: {kind}.\n")
 
     lines.append("## Checks\n")
-    texts = {bit: text for text, bit in d.range_texts(f.id).items()}
     rows = []
     for name in bits_of(f.checks, status):
         bit = getattr(status, name)
         what = ("an error" if bit & status.ERROR_BITS else "a warning") + (
             "; the state is refused (NaN)" if bit & f.refusing else "; the values are computed")
-        rows.append((f"`KXV_{name}`", texts.get(bit, ""), what))
+        rows.append((f"`KXV_{name}`", d.message(f.id, bit), what))
     lines.append(table(["status bit", "the module's text", "what it does"], rows) if rows
                  else "None.\n")
     lines.append("Bounds included pass; NaN passes every check.\n")
@@ -384,7 +383,7 @@ def machine_page(number, info, kxvhost, items):
     lines.append("## The worked design\n")
     lines.append("Its defaults, as `kxv_machine_report` writes the report (and kxvhost "
                  "prints it):\n")
-    lines.append(code(worked_report(number)))
+    lines.append(code(worked_report(info)))
     word = info["name"].replace("_", "-")
     run = subprocess.run([str(kxvhost), word, "--help"], capture_output=True, text=True)
     if run.returncode == 0 and run.stdout.startswith(f"usage: kxvhost [--module PATH] {word}"):
@@ -408,10 +407,18 @@ def absorption_table():
     return table(["Tc (°C)"] + [f"X = {x:.2f}" for x in xs], rows)
 
 
-def worked_report(number):
-    info = _machinery.describe(number)
-    raw = _machinery.run(number, [None] * len(info["input_names"]), 1)
-    return _machinery.reports(raw)[0]
+def machine_infos():
+    """Each machine's description as the package's extension gives it, with
+    its inputs' names."""
+    if _machinery is None:
+        return []
+    return [dict(m, input_names=[i["name"] for i in m["inputs"]]) for m in _machinery.machines()]
+
+
+def worked_report(info):
+    from kxvlibr import _machines
+
+    return _machines.report(_machines.machine(info["name"]).solve({}))
 
 
 def machines_index(infos):
@@ -458,16 +465,14 @@ def main(argv=None):
     write(ref / "functions.md", functions_index(d))
     write(ref / "name-lists.md", name_lists_page(d))
     write(ref / "status.md", status_page(d))
-    infos = []
+    infos = machine_infos()
     items = CAPI
-    for number in range(_machinery.MACHINES if _machinery else 0):
-        info = _machinery.describe(number)
-        infos.append(info)
+    for info in infos:
         write(ref / "machines" / f"{info['name']}.md",
-              machine_page(number, info, kxvhost, items))
+              machine_page(info["id"], info, kxvhost, items))
     write(ref / "machines.md", machines_index(infos))
-    for number, info in enumerate(infos):
-        write(a.out / "_generated" / f"{info['name']}-report.txt", worked_report(number))
+    for info in infos:
+        write(a.out / "_generated" / f"{info['name']}-report.txt", worked_report(info))
 
     gen = a.out / "_generated"
     write(gen / "version.txt", a.version + "\n")

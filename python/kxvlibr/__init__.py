@@ -1,25 +1,29 @@
 """kxvlibr: properties of aqueous lithium bromide solutions from Python.
 
 The functions compute through the compiled extension kxvlibr._core, which
-holds the library's core: a number in, one native call; an array in, one
-native call over all its states. Without the extension (a package copied
-from the sources) they call the KXVLiBr module's exports over ctypes, the
-way an equation-solving host does, with a text buffer, a mode word and
-linked lists of values; both give the same values, bit for bit. A package
-built with the extension (a wheel, pip install, cmake --install) never falls
-back: without the extension, or with one built for another Python, or
-without the module file beside it, import raises ImportError naming the file.
+holds the library's core and its description of every function: a number
+in, one native call; an array in, one native call over all its states.
+Without the extension (a package copied from the sources, or one built for
+another Python), or without the module file a build puts beside it, import
+raises ImportError naming the file.
 
     import kxvlibr
     kxvlibr.enthalpy(50, 0.5)            # J/g, at the equilibrium pressure
     kxvlibr.p_sat([30, 40, 50], 0.55)    # kPa, one per temperature
     kxvlibr.flash(200, 5, 0.5).q         # vapour quality of a flash
 
-A module file, called over the protocol: m = kxvlibr.load("path/to/KXVLiBr.so"),
-then m.enthalpy(...), m.call_raw(...), m.invoke(...). kxvlibr.load() without
-a path gives the compiled functions; its call_raw and invoke use the module
-file in KXVLIBR_MODULE, else the copy installed beside this package (which
-also serves the functions when the extension is missing).
+A module file, called over the protocol the way an equation-solving host
+calls it (a text buffer, a mode word and linked lists of values; the same
+values, bit for bit): m = kxvlibr.load("path/to/KXVLiBr.so"), then
+m.enthalpy(...), m.call_raw(...), m.invoke(...). kxvlibr.load() without a
+path gives the compiled functions; its call_raw and invoke use the module
+file in KXVLIBR_MODULE, else the copy installed beside this package.
+
+The absorption machines, each from the C API's description of it:
+kxvlibr.single_effect, kxvlibr.double_effect and kxvlibr.heat_transformer
+(solve(), report(), python3 -m kxvlibr.<machine>; kxvlibr.chiller is the
+single effect under its former name), and kxvlibr.study over arrays of
+designs.
 
 Units: Tc in degrees Celsius, X the LiBr mass fraction, P in kPa; enthalpy
 and chemical potentials in J/g, entropy and heat capacity in J/g-K, volume
@@ -39,39 +43,36 @@ What a state's status says becomes Python's, by one rule for every function
 the validated ranges issues kxvlibr.RangeWarning, a result that is a flag (a
 solve that did not settle, no crystallisation line) raises
 kxvlibr.ConvergenceError, or gives NaN when the function is called with
-strict=False. Inputs must be real numbers or arrays of them (TypeError).
+strict=False. Inputs must be real numbers or arrays of them (TypeError; a
+number too large for a double: OverflowError); strict and derivatives take
+True or False.
 
 The functions, their names, inputs, units and help come from the C API's
 description of every function: kxvlibr.describe() gives it.
 """
 
 from . import _installation
-from ._description import description as _read_description
-from ._functions import name_list_table as _name_list_table
-from ._functions import records as _records
-from ._host import Answer, ValueNode, find_module  # noqa: F401 (public)
-from ._module import Module
-from ._rule import ConvergenceError, RangeWarning  # noqa: F401 (public)
-
-__version__ = "1.0.0"
-
-_default = None
 
 try:
     from . import _core
-except ImportError as error:  # no extension beside the package: the protocol serves
-    _missing = _installation.extension_error(error)
-    if _missing is not None:  # a package built with the extension
-        raise _missing from error
-    _core = None
-    Compiled = None
-else:
-    from ._compiled import FUNCTIONS as _COMPILED_FUNCTIONS
-    from ._compiled import Compiled
+except ImportError as error:
+    raise _installation.extension_error(error) from error
 
 _missing = _installation.module_file_error()
 if _missing is not None:  # a package built with the module file beside it
     raise _missing
+
+from . import _machines  # noqa: E402
+from ._compiled import FUNCTIONS as _COMPILED_FUNCTIONS  # noqa: E402
+from ._compiled import Compiled  # noqa: E402
+from ._description import description as _read_description  # noqa: E402
+from ._host import Answer, ValueNode, find_module  # noqa: E402,F401 (public)
+from ._module import Module  # noqa: E402
+from ._rule import ConvergenceError, RangeWarning  # noqa: E402,F401 (public)
+
+__version__ = "1.0.0"
+
+_default = Compiled()
 
 _STATIC = ["Answer", "Compiled", "ConvergenceError", "Module", "RangeWarning", "ValueNode",
            "describe", "find_module", "load"]
@@ -86,68 +87,35 @@ def describe(function=None):
 
 
 def load(path=None):
-    """Loads a module from path and calls its exports over the protocol.
-    Without a path: the compiled functions (with call_raw and invoke over the
-    module in KXVLIBR_MODULE, else the copy beside this package); without the
-    extension, the first module loaded that way, which also serves the
-    module-level functions."""
-    global _default
+    """Loads a module from path and calls its exports over the protocol
+    (OSError when the file is no KXVLiBr module). Without a path: the
+    compiled functions, with call_raw and invoke over the module in
+    KXVLIBR_MODULE, else the copy beside this package."""
     if path is None:
-        if _default is None:
-            _default = Module()
         return _default
     return Module(path)
 
 
-def _derivative_tuples(d):
-    return {t.__name__: t for t in d.derivative_results.values()}
-
-
-def _derived():
-    """The names the description gives the package: the named tuples of the
-    procedures and of the results with their derivatives, and the earlier
-    tables RECORDS and NAME_LISTS."""
-    d = _read_description()
-    return {**d.results, **_derivative_tuples(d), "RECORDS": _records(d),
-            "NAME_LISTS": _name_list_table(d)}
-
-
-def _function_names():
-    d = _read_description()
-    return [f.name for f in d.python_functions()] + [n.name for n in d.name_lists]
-
-
 def _public():
     d = _read_description()
-    return _STATIC + sorted(d.results) + sorted(_derivative_tuples(d)) + _function_names()
+    derivatives = sorted(t.__name__ for t in d.derivative_results.values())
+    return (_STATIC + sorted(d.results) + derivatives
+            + [f.name for f in d.python_functions()] + [n.name for n in d.name_lists])
 
 
-if _core is not None:
-    _default = Compiled()
-    globals().update(_COMPILED_FUNCTIONS)
-    globals().update(_derived())
-    __all__ = _public()
+globals().update(_COMPILED_FUNCTIONS)
+globals().update(_read_description().results)
+globals().update({t.__name__: t for t in _read_description().derivative_results.values()})
+__all__ = _public()
+_machines.install()
 
 
 def __getattr__(name):
-    # Without the extension the description, and so every name it gives, is
-    # read when first asked for (it needs libkxvlibr, found beside the module).
-    if name == "__all__":
-        return _public()
-    if name.startswith("_"):
-        raise AttributeError(f"module 'kxvlibr' has no attribute {name!r}")
-    derived = _derived()
-    if name in derived:
-        globals()[name] = derived[name]
-        return derived[name]
-    if name in _function_names():
-        return getattr(load(), name)
+    # The machines' modules (kxvlibr.single_effect, ...), made from their
+    # description when first asked for, and the studies and the cluster's
+    # layer, imported then.
+    if name in _machines.module_names() or name in ("study", "cluster"):
+        import importlib
+
+        return importlib.import_module(f"{__name__}.{name}")
     raise AttributeError(f"module 'kxvlibr' has no attribute {name!r}")
-
-
-def __dir__():
-    try:
-        names = _public() + list(_derived())
-    except OSError:  # no description at hand
-        names = []
-    return sorted(set(globals()) | set(names))

@@ -8,17 +8,25 @@ derivatives).
 """
 
 import textwrap
-from typing import NamedTuple, Optional, Tuple
+
+import numpy as np
+
+from . import _core
+from ._rule import refuse_flag
+
+
+# The C API's paragraphs of help, KXV_HELP_STATUS and KXV_HELP_SLOPES.
+_HELP_STATUS, _HELP_SLOPES = 0, 1
 
 
 def _label(q):
-    return f"{q.name} [{q.unit}]"
+    return f"{q.name} [{_core.unit_for_people(q.unit)}]"
 
 
 def docstring(d, fn):
-    """A function's docstring: its summary, the export's query answers and
-    what its inputs, results and status mean."""
-    bits = d.status
+    """A function's docstring: its summary, the export's query answers, and
+    the C API's help on what its status and its slopes mean, with how this
+    package reports them."""
     result = d.result(fn)
     if fn.export is None:
         source = ["Computed by the C API alone: no export of the module computes it.",
@@ -33,8 +41,7 @@ def docstring(d, fn):
         f"    input units:      {fn.input_units}",
         f"    output units:     {fn.output_units}",
         "",
-        f"Inputs:  {', '.join(_label(q) for q in fn.inputs)} "
-        "(C is degrees Celsius, - a mass fraction or ratio)",
+        f"Inputs:  {', '.join(_label(q) for q in fn.inputs)}",
     ]
     if fn.short_form >= 0:
         short = d[fn.short_form]
@@ -44,50 +51,35 @@ def docstring(d, fn):
         f"Returns: {', '.join(_label(q) for q in fn.outputs)}"
         + (f" as the named tuple kxvlibr.{result.__name__}" if result else ""),
         "",
-        "Inputs may be real numbers or numpy arrays of them (broadcast; the result has",
-        "their shape). X below 0 raises ValueError with the module's message; each",
-        "input outside the validated ranges issues kxvlibr.RangeWarning with the",
-        "module's message, and the value is returned (NaN where the module refuses",
-        "to compute).",
+        textwrap.fill("Inputs may be real numbers or numpy arrays of them (broadcast; the "
+                      "result has their shape).", 76),
     ]
-    for g in fn.flags:
-        output = fn.outputs[g.output].name
-        if g.bit & bits.FAILED_BITS:
-            lines.append(f"When {g.meaning} ({output} = {g.value:g} from the module), "
-                         "kxvlibr.ConvergenceError is raised, or every result is NaN with "
-                         "strict=False.")
-        else:
-            lines.append(f"When {g.meaning} ({output} = {g.value:g} from the module), "
-                         f"{output} is NaN.")
+    status = _core.help(fn.id, _HELP_STATUS)
+    if status:
+        lines += [textwrap.fill(status, 76), textwrap.fill(
+            "Here an error raises ValueError with the module's message, each warning is a "
+            "kxvlibr.RangeWarning with the module's message, and a failure raises "
+            "kxvlibr.ConvergenceError, or gives NaN with strict=False.", 76)]
     if fn.slopes:
         lines += ["", *_derivatives_text(d, fn)]
     if fn.related:
         lines += ["", f"See also: {', '.join(fn.related)}."]
-    return "\n".join(textwrap.fill(line, 76)
-                     if line.startswith("When ") else line for line in lines)
-
-
-def _per(q):
-    if q.unit == "-":
-        return f"per mass PERCENT of {q.name} (a hundredth of the derivative per unit of it)"
-    return f"per {'K' if q.unit == 'C' else q.unit} of {q.name}"
+    return "\n".join(lines)
 
 
 def _derivatives_text(d, fn):
     """What derivatives=True gives: the named tuple, its order and units."""
     forms = [fn] + ([d[fn.short_form]] if fn.short_form >= 0 and d[fn.short_form].slopes else [])
     text = [textwrap.fill(
-        "With derivatives=True: the named tuple kxvlibr.<Name>Derivatives of the results, "
-        "then the partial derivative of each result with respect to each input, result by "
-        "result and input by input (d<result>_d<input>); exact for the formulas the library "
-        "evaluates (for an equilibrium solve, from its equation at the root returned, no new "
-        "solve; at the equilibrium pressure its slope included). Units: "
-        + ", ".join(_per(q) for q in fn.inputs) + ". A state that is refused, flagged or "
-        "not a number has NaN derivatives, with the same warnings and errors as its values.",
-        76)]
+        "With derivatives=True: the named tuple kxvlibr.<Name>Derivatives of the results "
+        "and their partial derivatives. " + _core.help(fn.id, _HELP_SLOPES), 76)]
     for form in forms:
         t = d.derivative_results[form.id]
-        text.append(textwrap.fill(f"{t.__name__}({', '.join(t._fields)})", 76,
+        units = [_core.slope_unit(form.id, k, j) for k in range(len(form.outputs))
+                 for j in range(len(form.inputs))]
+        fields = [f"{q.name} [{_core.unit_for_people(q.unit)}]" for q in form.outputs] + [
+            f"{name} [{unit}]" for name, unit in zip(t._fields[len(form.outputs):], units)]
+        text.append(textwrap.fill(f"{t.__name__}({', '.join(fields)})", 76,
                                   initial_indent="    ", subsequent_indent="        "))
     return text
 
@@ -97,11 +89,17 @@ def make_functions(d, evaluator, module="kxvlibr"):
     functions = {}
     for fn in d.python_functions():
         params = [q.name for q in fn.inputs]
-        namespace = {"_long": evaluator(fn, fn.name)}
-        # The keywords, and what the evaluation takes of them.
-        keywords, passed = "strict=True", "strict"
+        namespace = {"_long": evaluator(fn, fn.name), "_flag": refuse_flag,
+                     "_bool": np.bool_}
+        # The keywords, and what the evaluation takes of them: True or False
+        # (numpy's too), checked where the two plain cases cost nothing.
+        keywords, passed, flags = "strict=True", "strict", ["strict"]
         if fn.slopes:
             keywords, passed = "strict=True, derivatives=False", "strict, derivatives"
+            flags.append("derivatives")
+        checks = "".join(
+            f"    if {k} is not True and {k} is not False and type({k}) is not _bool:\n"
+            f"        _flag({fn.name!r}, {k!r}, {k})\n" for k in flags)
         if fn.short_form >= 0:
             short = d[fn.short_form]
             assert [q.name for q in short.inputs] == params[:-1]
@@ -109,11 +107,13 @@ def make_functions(d, evaluator, module="kxvlibr"):
             namespace["_short"] = evaluator(short, fn.name)
             required, optional = params[:-1], params[-1]
             source = (f"def {fn.name}({', '.join(required)}, {optional}=None, *, {keywords}):\n"
+                      + checks +
                       f"    if {optional} is None:\n"
                       f"        return _short(({', '.join(required)},), {passed})\n"
                       f"    return _long(({', '.join(params)},), {passed})\n")
         else:
             source = (f"def {fn.name}({', '.join(params)}, *, {keywords}):\n"
+                      + checks +
                       f"    return _long(({', '.join(params)},), {passed})\n")
         exec(compile(source, f"<kxvlibr.{fn.name}>", "exec"), namespace)
         f = namespace[fn.name]
@@ -146,36 +146,3 @@ def finish(values, shape, result):
     if shape == ():
         values = tuple(float(v) for v in values)
     return values[0] if result is None else result._make(values)
-
-
-# ---- The former tables, derived ------------------------------------------------
-
-
-class Record(NamedTuple):
-    """A function as the package offers it by name (derived from the
-    description, for callers of the package's earlier tables)."""
-
-    name: str  # the Python name
-    export: str  # the name in the module's export table
-    params: Tuple[str, ...]  # inputs in calling order; a trailing "P?" is optional
-    flag: Optional[float] = None  # the flag value that is a failure, if any
-    result: Optional[type] = None  # the named tuple of a procedure
-    summary: str = ""
-
-
-def records(d):
-    """Every function offered by name, as a Record."""
-    out = []
-    for fn in d.python_functions():
-        params = [q.name for q in fn.inputs]
-        if fn.short_form >= 0:
-            params[-1] += "?"
-        failures = [g.value for g in fn.flags if g.bit & d.status.FAILED_BITS]
-        out.append(Record(fn.name, fn.export, tuple(params), failures[0] if failures else None,
-                          d.result(fn), fn.summary))
-    return tuple(out)
-
-
-def name_list_table(d):
-    """Every name list as (Python name, export, summary)."""
-    return tuple((nl.name, nl.export, nl.summary) for nl in d.name_lists)

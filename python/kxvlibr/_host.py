@@ -12,6 +12,8 @@ import os
 import sys
 from typing import NamedTuple, Optional, Sequence, Tuple, Union
 
+from . import _core
+
 
 class ValueNode(ctypes.Structure):
     """One node of the host's singly linked list of values."""
@@ -25,15 +27,17 @@ BUFFER_SIZE = 256
 # Mode words on entry that ask for the calling sequence, input and output units.
 QUERY_CALL, QUERY_INPUT_UNITS, QUERY_OUTPUT_UNITS = -1, -2, -3
 
-ENCODING = "cp1252"  # the module's texts: 0xB0 is the degree sign
-
 
 class Answer(NamedTuple):
     """What the host finds after one call."""
 
     value: Union[float, Tuple[float, ...]]  # the result, or the output values
     mode: int  # the mode word after the call
-    text: str  # the buffer, decoded
+    text: str  # the buffer, the module's Windows-1252 read by the C API into UTF-8
+
+
+def _read(buffer):
+    return _core.text(buffer)  # the C API's rule for the module's texts
 
 
 _FUNCTION = ctypes.CFUNCTYPE(
@@ -73,14 +77,19 @@ class Library:
             self._cache[key] = prototype((name, self._dll))
         return self._cache[key]
 
+    def missing(self, names):
+        """The names among names that the library does not export."""
+        return [n for n in names if not hasattr(self._dll, n)]
+
     def name_list(self, name: str) -> str:
         buffer = ctypes.create_string_buffer(BUFFER_SIZE)
         self._export(name, _NAME_LIST)(buffer)
-        return buffer.value.decode(ENCODING)
+        return _read(buffer.value)
 
-    def caller(self, name: str, inputs: int, outputs: Optional[int]):
+    def caller(self, name: str, inputs: int, outputs: Optional[int], raw=False):
         """A reusable call of one export with that many input nodes (and,
-        for a procedure, output nodes): call(values, mode) -> Answer."""
+        for a procedure, output nodes): call(values, mode) -> Answer (raw:
+        its text the buffer's bytes, as the module wrote them)."""
         procedure = outputs is not None
         fn = self._export(name, _PROCEDURE if procedure else _FUNCTION)
         in_nodes, in_head = _linked(inputs)
@@ -101,7 +110,8 @@ class Library:
                 value = tuple(out_nodes[i].value for i in range(outputs))
             else:
                 value = fn(buffer, mode_ref, in_head)
-            return Answer(value, mode_word.value, buffer.value.decode(ENCODING))
+            text = buffer.value if raw else _read(buffer.value)
+            return Answer(value, mode_word.value, text)
 
         return call
 

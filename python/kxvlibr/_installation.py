@@ -5,8 +5,8 @@ A build with the extension (the wheel, pip install, cmake --install, the
 build tree's package) writes _build_info.py beside the package. Such a
 package stops at import, naming the file, when the extension or the module
 file is missing or the extension does not load into this interpreter (built
-for another Python). A package without _build_info.py and without any
-extension file is the sources: it computes over ctypes.
+for another Python). A package without either (the sources alone) stops at
+import too and says how to build the extension.
 """
 
 import glob
@@ -36,13 +36,16 @@ def _reinstall():
 
 
 def extension_error(error):
-    """The ImportError to raise when kxvlibr._core does not import (error),
-    or None for a package copied from the sources, which computes over
-    ctypes."""
+    """The ImportError to raise when kxvlibr._core does not import (error):
+    the package reads every function's description through it."""
     info = _build_info()
     found = sorted(os.path.basename(f) for f in glob.glob(os.path.join(HERE, EXTENSION + ".*")))
     if info is None and not found:
-        return None
+        return ImportError(f"kxvlibr: the package in {HERE} has no compiled extension "
+                           f"{EXTENSION}, through which it reads the library: build it "
+                           "(cmake, with pybind11 and the Python headers: the package is then "
+                           "in build/python) or pip install <the sources or a wheel>",
+                           name=f"kxvlibr.{EXTENSION}")
     wanted = EXTENSION + importlib.machinery.EXTENSION_SUFFIXES[0]
     built_for = f" (built for Python {info.PYTHON})" if info is not None else ""
     if wanted in found:  # this Python's file, which does not load: say why

@@ -4,12 +4,12 @@ computes (the heat of absorption) come from the C API beside the module.
 
 Each function of the description becomes a function with the export's inputs
 in the export's order. The host reads each answer as the protocol gives it:
-the text in the buffer is one of the export's range texts (its status bit,
-from the description) or a count message (TypeError); a single-result
-function that refused the state returned no result (NaN); an output holding
-one of the description's flag values carries its bit. The statuses then go
-through the package's one rule (kxvlibr._rule.settle), as the compiled
-functions' do. The buffer holds one text, that of the last check that fired,
+the text in the buffer, read into status bits by the C API's rule
+(kxv_status_of_text), is one or more of the export's range texts, with the
+refusal where a check refuses the state (its result is then NaN), or a
+count message (TypeError); an output holding one of the description's flag
+values carries its bit. The statuses then go through the package's one
+rule (kxvlibr._rule.settle), as the compiled functions' do. The buffer holds one text, that of the last check that fired,
 so this face reports that one.
 """
 
@@ -17,6 +17,7 @@ import math
 
 import numpy as np
 
+from . import _core
 from ._description import description
 from ._functions import finish, make_functions, make_name_lists
 from ._host import QUERY_CALL, QUERY_INPUT_UNITS, QUERY_OUTPUT_UNITS, Answer, Library, find_module
@@ -31,7 +32,12 @@ class Module:
     def __init__(self, path=None):
         self.library = Library(find_module(path))
         self.path = self.library.path
-        self.description = description(self.path)
+        self.description = description()
+        missing = self.library.missing(
+            [f.export for f in self.description.functions if f.export]
+            + [n.export for n in self.description.name_lists])
+        if missing:
+            raise OSError(f"{self.path} is not a KXVLiBr module: it has no export {missing[0]}")
         self.queries = {}
         self._evaluators = {}
         self.__dict__.update(make_functions(self.description, self._evaluator))
@@ -85,23 +91,21 @@ class Module:
         params, result = [q.name for q in fn.inputs], d.result(fn)
         count = len(fn.outputs)
         outputs = count if fn.procedure else None
-        texts = d.range_texts(fn.id)
-        refusing = 0 if fn.procedure else bits.REFUSING_BITS
         refused = (math.nan,) * count
         library = self.library
 
         def read(answer):
-            """A state's status and values, from what the host finds."""
-            text = answer.text
+            """A state's status and values, from what the host finds: the
+            text read into status bits by the C API's rule."""
             status = 0
-            if text:
-                status = texts.get(text)
-                if status is None:
-                    raise TypeError(text)  # a count message
+            if answer.text:
+                status = _core.status_of_text(fn.id, answer.text)
+                if status & bits.CALL_BITS:
+                    raise TypeError(_core.text(answer.text))  # a count message
             elif outputs and answer.mode != 0:
-                raise TypeError(text)
-            if status & refusing:
-                return status | bits.REFUSED, refused
+                raise TypeError("")
+            if status & bits.REFUSED:
+                return status, refused
             values = answer.value if outputs else (answer.value,)
             for g in fn.flags:
                 if values[g.output] == g.value:
@@ -117,7 +121,7 @@ class Module:
                 values, status = d.call(fn, inputs)
             else:
                 size = inputs[0].size if inputs else 1
-                call = library.caller(fn.export, len(inputs), outputs)
+                call = library.caller(fn.export, len(inputs), outputs, raw=True)
                 values = np.empty((count, size))
                 status = np.zeros(size, dtype=np.uint32)
                 rows = [a.tolist() for a in inputs]

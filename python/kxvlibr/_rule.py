@@ -48,6 +48,7 @@ class ConvergenceError(ArithmeticError):
 # ---- Inputs ---------------------------------------------------------------------
 
 _REAL_KINDS = "biuf"  # numpy's bool, signed and unsigned integer, and floating kinds
+_LARGEST_INT = 2**31 - 1  # the C API's int
 
 
 def _what(value):
@@ -71,9 +72,11 @@ def _real_element(e):
     return isinstance(e, (numbers.Real, decimal.Decimal))
 
 
-def _real(name, param, value):
-    """The input as a float64 array, or TypeError naming the function and the
-    argument when it holds anything but real numbers (bools included)."""
+def real(name, param, value):
+    """The input as a float64 array, or TypeError naming the function (or
+    the machine's call) and the argument when it holds anything but real
+    numbers (bools included); OverflowError naming them for a number too
+    large for a double."""
     if value is None or isinstance(value, (str, bytes, bytearray, np.ma.MaskedArray)):
         _refuse(name, param, value)
     array = np.asarray(value)
@@ -84,14 +87,46 @@ def _real(name, param, value):
                 _refuse(name, param, e)
     elif kind not in _REAL_KINDS:
         _refuse(name, param, value)
-    return np.asarray(array, dtype=np.float64)
+    try:
+        return np.asarray(array, dtype=np.float64)
+    except OverflowError:
+        raise OverflowError(f"kxvlibr.{name}(): {param} holds a number too large for a "
+                            "double") from None
+
+
+def one(name, param, value, several):
+    """A single design's input as a float: real(), holding one number; a
+    ValueError naming the argument and pointing to `several` (the call that
+    takes arrays) when it holds more or none."""
+    array = real(name, param, value)
+    if array.size != 1:
+        raise ValueError(f"kxvlibr.{name}(): {param} holds {array.size} values: this call "
+                         f"computes one design; kxvlibr.{several}() computes arrays of them")
+    return float(array.reshape(-1)[0])
+
+
+def threads(name, value):
+    """The thread count: an integer from 1 to the C API's largest int, else
+    TypeError (not an integer: bools, floats, text) or ValueError naming it."""
+    if isinstance(value, bool) or not isinstance(value, (int, np.integer)):
+        raise TypeError(f"kxvlibr.{name}(): threads takes an integer, not {_what(value)}")
+    if not 1 <= value <= _LARGEST_INT:
+        raise ValueError(f"kxvlibr.{name}(): threads must lie from 1 to {_LARGEST_INT}, "
+                         f"not {value}")
+    return int(value)
+
+
+def refuse_flag(name, keyword, value):
+    """TypeError for a keyword that takes True or False (strict=,
+    derivatives=) given anything else: "no" and 0 are not False."""
+    raise TypeError(f"kxvlibr.{name}(): {keyword} takes True or False, not {value!r}")
 
 
 def prepare(name, params, args):
     """Checks the inputs and broadcasts them into flat, contiguous float64
     arrays: (the shape of the result, [one array an input])."""
     params = list(params) + [f"input {k + 1}" for k in range(len(params), len(args))]
-    arrays = np.broadcast_arrays(*(_real(name, p, a) for p, a in zip(params, args)))
+    arrays = np.broadcast_arrays(*(real(name, p, a) for p, a in zip(params, args)))
     shape = arrays[0].shape if arrays else ()
     return shape, [np.ascontiguousarray(a, dtype=np.float64).reshape(-1) for a in arrays]
 

@@ -4,11 +4,12 @@
 
 writes duhring.png/.svg, the equilibrium chart (equilibrium pressure on a
 log axis against solution temperature, lines of constant mass fraction, the
-pure-water line, the crystallisation line, and the worked chiller of
-kxvlibr.chiller), and
-enthalpy-concentration.png/.svg (enthalpy against mass fraction: isotherms
-of the liquid, the equilibrium lines at a few pressures and the
-crystallisation line). Every point comes from the module's exports.
+pure-water line, the crystallisation line, and the worked single-effect
+chiller of kxvlibr.single_effect), and enthalpy-concentration.png/.svg
+(enthalpy against mass fraction: isotherms of the liquid, the equilibrium
+lines at a few pressures and the crystallisation line). Every point comes
+from the library's functions, compiled or (--module) over the module's
+exports.
 """
 
 import argparse
@@ -21,7 +22,7 @@ import numpy as np
 from matplotlib.ticker import FixedLocator, FuncFormatter, NullLocator
 
 import kxvlibr
-from kxvlibr import chiller
+from kxvlibr import single_effect
 
 DUHRING_X = (0.0, 0.1, 0.2, 0.3, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7)
 DUHRING_T = (0.0, 180.0)  # degC
@@ -56,7 +57,7 @@ def _above_crystallisation(lib, T, X):
 def _chiller_cycle(lib, ax):
     """The worked chiller's solution loop between the two pressures, and its
     condenser and evaporator on the water line."""
-    c = chiller.solve(lib)
+    c = single_effect.solve()
     s = {st.number: st for st in c.states}
     boil = lib.t_sat(c.P_high, s[1].X)  # where the weak solution starts to boil
     T = [s[1].T, boil, s[4].T, s[6].T, s[1].T]
@@ -154,13 +155,13 @@ def enthalpy_concentration(lib=None):
 CHARTS = {"duhring": duhring, "enthalpy-concentration": enthalpy_concentration}
 
 
-def write_charts(charts, out_dir, lib=None):
-    """Writes each chart of charts (name: drawing function of the module)
-    as PNG and SVG into out_dir; returns the paths."""
+def write_charts(charts, out_dir, *lib):
+    """Writes each chart of charts (name: drawing function, given lib when
+    passed) as PNG and SVG into out_dir; returns the paths."""
     os.makedirs(out_dir, exist_ok=True)
     paths = []
     for name, draw in charts.items():
-        fig = draw(lib)
+        fig = draw(*lib)
         for ext, extra in (("png", dict(dpi=110)), ("svg", dict(metadata={"Date": None}))):
             path = os.path.join(out_dir, f"{name}.{ext}")
             fig.savefig(path, **extra)
@@ -174,14 +175,17 @@ def write(out_dir, lib=None):
     return write_charts(CHARTS, out_dir, lib)
 
 
-def chart_command(prog, description, charts, argv=None):
-    """A command that writes charts into --out, computed with --module."""
+def chart_command(prog, description, charts, argv=None, module=True):
+    """A command that writes charts into --out, computed with --module where
+    the charts take the functions (module=True)."""
     parser = argparse.ArgumentParser(prog=prog, description=description)
     parser.add_argument("--out", default=".", help="directory for the files (default: here)")
-    parser.add_argument("--module", help="path of the KXVLiBr module")
+    if module:
+        parser.add_argument("--module", help="path of the KXVLiBr module")
     a = parser.parse_args(argv)
     matplotlib.use("Agg")  # files only, no window
-    for path in write_charts(charts, a.out, kxvlibr.load(a.module)):
+    lib = (kxvlibr.load(a.module),) if module else ()
+    for path in write_charts(charts, a.out, *lib):
         print(path)
     return 0
 

@@ -11,7 +11,7 @@
 
 run() takes any function that evaluates its array arguments element by
 element, the designs of a study (study.single_effect, study.double_effect,
-heat_transformer.evaluate, ...) or the states of a property (kxvlibr.p_sat,
+study.heat_transformer, ...) or the states of a property (kxvlibr.p_sat,
 kxvlibr.flash, ...), and its arguments. The arrays among them are broadcast
 to one shape, flattened and cut into chunks; each chunk is one task, the
 function called on the chunk's elements with the other arguments as given.
@@ -20,7 +20,10 @@ broadcast arrays: arrays, named tuples (study.Study, kxvlibr.Flash, ...),
 dataclasses, dicts, tuples and lists of them, a field holding the designs'
 shape, and values equal in every chunk. An element's result does not depend
 on its neighbours, so run() gives the same bits as the function called on
-the whole arrays in this process.
+the whole arrays in this process. Each chunk's result leaves its worker as
+soon as it is done, and a study keeps only what it returns (it runs its
+designs in blocks): a worker's memory is bounded by the chunks it runs, not
+by the study.
 
 client is a distributed.Client, or a scheduler's address ("tcp://host:8786",
 a client opened for the call and closed after it); without one, the current
@@ -99,17 +102,31 @@ def run(function, *args, client=None, chunk=None, retries=0, **kwargs):
                           key=f"kxvlibr-{name}-{token}-{n}", pure=False, retries=retries)
             for n, (lo, hi) in enumerate(bounds)
         ]
-        try:
-            parts = client.gather(futures)
-        except BaseException:
-            client.cancel(futures)
-            raise
+        parts = _gather(distributed, client, futures)
     finally:
         if opened:
             client.close()
     if not arrays:
         return parts[0]
     return _join(parts, [hi - lo for lo, hi in bounds], shape, name)
+
+
+def _gather(distributed, client, futures):
+    """The futures' results in order, each taken from its worker as soon as
+    it is done and let go there: a worker holds the chunks it is running,
+    not every result it has made. On a failure, the chunks still running
+    are cancelled."""
+    parts = [None] * len(futures)
+    waiting = {f.key: n for n, f in enumerate(futures)}
+    try:
+        for future, result in distributed.as_completed(futures, loop=client.loop,
+                                                       with_results=True):
+            parts[waiting.pop(future.key)] = result
+            future.release()
+    except BaseException:
+        client.cancel([futures[n] for n in waiting.values()])
+        raise
+    return parts
 
 
 def _distributed():

@@ -1,8 +1,7 @@
 """Design studies: COP, capacity and crystallisation margin of the absorption
-machines over arrays of design temperatures, and the curves engineers design
-with.
+machines over arrays of designs, and the curves engineers design with.
 
-    python3 -m kxvlibr.study [--out DIR] [--module PATH]
+    python3 -m kxvlibr.study [--out DIR]
 
 writes study-chillers.png/.svg (COP and cooling capacity of the single- and
 the double-effect chiller against the generator temperature, for several
@@ -11,76 +10,26 @@ limit) and study-heat-transformer.png/.svg (COP and delivered heat of the
 heat transformer against its delivery temperature, for several waste-heat
 temperatures).
 
-single_effect(), double_effect() and heat_transformer() take the design
-inputs of kxvlibr.chiller, kxvlibr.double_effect and kxvlibr.heat_transformer
-as numbers or numpy arrays (broadcast) and evaluate every design in one call
-of the library (kxv_machine_array), on threads= threads. A design gives the
-same bits alone as inside an array, on any number of threads. A design that
-cannot run gives NaN for its COP and capacity and its reason.
+One function per machine of the library, made from the C API's description
+of it: single_effect(), double_effect() and heat_transformer() (chiller() is
+single_effect() under its former name) take the design inputs of
+kxvlibr.<machine>.solve, in the same order and with the same defaults, as
+numbers or numpy arrays (broadcast), and threads= an integer >= 1. They
+evaluate the designs block by block (kxv_machine_array), holding one block
+of the library's records beside what they return: a Study of the designs'
+shape with COP, capacity, lowest_margin, lowest_state, reason and
+crystallises (margin and margin_state are former names of lowest_margin and
+lowest_state). A design gives the same bits alone as inside an array, on any
+number of threads. A design that cannot run gives NaN for its COP and
+capacity and its reason.
 """
-
-from typing import NamedTuple
 
 import numpy as np
 
-import kxvlibr
+from . import _machines
+from ._machines import Study  # noqa: F401 (public)
 
-from . import _cycle
-from ._cycle import DOUBLE_EFFECT, HEAT_TRANSFORMER, SINGLE_EFFECT
-
-
-class Study(NamedTuple):
-    """Arrays of the designs' shape."""
-
-    COP: np.ndarray  # NaN where the design cannot run
-    capacity: np.ndarray  # kW: cooling (Q_evap) of a chiller, heat delivered (Q_abs) by a
-    # heat transformer
-    margin: np.ndarray  # K, the lowest solution state above its crystallisation line (negative
-    # where a design crosses it, NaN where it cannot be computed)
-    margin_state: np.ndarray  # the number of that state
-    reason: np.ndarray  # str, "" where the design runs
-
-    @property
-    def feasible(self):
-        return self.reason == ""
-
-
-def _study(number, design, threads):
-    raw, r, shape = _cycle.machine(number).run(design, threads)
-    reason = np.array(_cycle._machinery.reasons(raw), dtype=object)
-
-    def shaped(a):
-        return np.asarray(a).reshape(shape)
-
-    return Study(COP=shaped(r["COP"].copy()), capacity=shaped(r["capacity"].copy()),
-                 margin=shaped(r["lowest_margin"].copy()),
-                 margin_state=shaped(r["lowest_state"].copy()), reason=shaped(reason))
-
-
-def single_effect(T_evap=5.0, T_abs=35.0, T_cond=40.0, T_gen=85.0, effectiveness=0.7,
-                  m_pump=0.05, lib=None, threads=1):
-    """The single-effect chiller of kxvlibr.chiller over arrays of designs:
-    the COP and the cooling capacity of a design are those of chiller.solve
-    to the last bit. lib is accepted for older scripts: the library computes."""
-    return _study(SINGLE_EFFECT, dict(T_evap=T_evap, T_abs=T_abs, T_cond=T_cond, T_gen=T_gen,
-                                      effectiveness=effectiveness, m_pump=m_pump), threads)
-
-
-def double_effect(T_evap=5.0, T_abs=35.0, T_cond=40.0, T_gen=150.0, eff_low=0.7, eff_high=0.7,
-                  m_pump=0.05, approach=5.0, lib=None, threads=1):
-    """The double-effect chiller of kxvlibr.double_effect over arrays of
-    designs; capacity is the cooling Q_evap."""
-    return _study(DOUBLE_EFFECT, dict(T_evap=T_evap, T_abs=T_abs, T_cond=T_cond, T_gen=T_gen,
-                                      eff_low=eff_low, eff_high=eff_high, m_pump=m_pump,
-                                      approach=approach), threads)
-
-
-def heat_transformer(T_evap=80.0, T_gen=80.0, T_cond=30.0, T_abs=120.0, effectiveness=0.7,
-                     m_pump=0.05, lib=None, threads=1):
-    """The heat transformer of kxvlibr.heat_transformer over arrays of
-    designs; capacity is the delivered heat Q_abs."""
-    return _study(HEAT_TRANSFORMER, dict(T_evap=T_evap, T_gen=T_gen, T_cond=T_cond, T_abs=T_abs,
-                                         effectiveness=effectiveness, m_pump=m_pump), threads)
+globals().update(_machines.study_functions())
 
 
 # ---- the charts ---------------------------------------------------------------
@@ -96,14 +45,10 @@ TRANSFORMER_T_COND = 30.0
 TRANSFORMER_T_ABS = np.arange(95.0, 165.5, 1.0)
 
 
-def _crystallises(s):
-    return np.array(["crystallisation" in r for r in s.reason.ravel()]).reshape(s.reason.shape)
-
-
 def _limits(ax, T, s, y, colour):
     """Marks where a curve stops at the crystallisation line: the last design
     that runs before the first one that crosses it."""
-    crossing = np.flatnonzero(_crystallises(s))
+    crossing = np.flatnonzero(s.crystallises)
     runs = np.flatnonzero(s.feasible)
     if crossing.size and runs.size and runs[runs < crossing[0]].size:
         k = runs[runs < crossing[0]][-1]
@@ -111,21 +56,20 @@ def _limits(ax, T, s, y, colour):
                 gid="crystallisation limit")
 
 
-def chillers(lib=None):
+def chillers():
     """COP and cooling capacity of the single and double effect against the
     generator temperature; returns the figure."""
     import matplotlib.pyplot as plt
 
-    lib = lib or kxvlibr.load()
     fig, (cop_ax, cap_ax) = plt.subplots(2, 1, figsize=(9, 8.5), sharex=True,
                                          layout="constrained")
     colours = ("tab:blue", "tab:green", "tab:red")
     for (T_abs, T_cond), colour in zip(CHILLER_SINKS, colours):
         sinks = f"absorber {T_abs:g} °C, condenser {T_cond:g} °C"
         for T, s, style, machine in (
-            (SINGLE_T_GEN, single_effect(CHILLER_T_EVAP, T_abs, T_cond, SINGLE_T_GEN, lib=lib),
+            (SINGLE_T_GEN, single_effect(CHILLER_T_EVAP, T_abs, T_cond, SINGLE_T_GEN),
              "-", "single effect"),
-            (DOUBLE_T_GEN, double_effect(CHILLER_T_EVAP, T_abs, T_cond, DOUBLE_T_GEN, lib=lib),
+            (DOUBLE_T_GEN, double_effect(CHILLER_T_EVAP, T_abs, T_cond, DOUBLE_T_GEN),
              "--", "double effect"),
         ):
             gid = f"{machine}, {T_abs:g}/{T_cond:g}"
@@ -150,18 +94,17 @@ def chillers(lib=None):
     return fig
 
 
-def heat_transformers(lib=None):
+def heat_transformers():
     """COP and delivered heat of the heat transformer against its delivery
     temperature; returns the figure."""
     import matplotlib.pyplot as plt
 
-    lib = lib or kxvlibr.load()
     fig, (cop_ax, cap_ax) = plt.subplots(2, 1, figsize=(9, 8.5), sharex=True,
                                          layout="constrained")
     colours = ("tab:orange", "tab:red", "tab:purple")
     T = TRANSFORMER_T_ABS
     for waste, colour in zip(TRANSFORMER_WASTE, colours):
-        s = heat_transformer(waste, waste, TRANSFORMER_T_COND, T, lib=lib)
+        s = heat_transformer(waste, waste, TRANSFORMER_T_COND, T)
         gid = f"waste heat {waste:g}"
         cop_ax.plot(T, s.COP, color=colour, lw=1.8, gid=gid,
                     label=f"waste heat {waste:g} °C (evaporator and generator)")
@@ -183,18 +126,18 @@ def heat_transformers(lib=None):
 CHARTS = {"study-chillers": chillers, "study-heat-transformer": heat_transformers}
 
 
-def write(out_dir, lib=None):
+def write(out_dir):
     """Writes every chart as PNG and SVG into out_dir; returns the paths."""
     from .charts import write_charts  # matplotlib only where charts are drawn
 
-    return write_charts(CHARTS, out_dir, lib)
+    return write_charts(CHARTS, out_dir)
 
 
 def main(argv=None):
     from .charts import chart_command
 
     return chart_command("python3 -m kxvlibr.study", "Writes the design-study charts.", CHARTS,
-                         argv)
+                         argv, module=False)
 
 
 if __name__ == "__main__":

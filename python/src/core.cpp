@@ -2,7 +2,9 @@
 //
 // describe() hands out kxv_describe()'s record of a function and
 // describe_names() that of a name list, message() the module's texts for a
-// status, crystallisation_range() and STATUS what kxv.h states. call() runs
+// status, crystallisation_range() and STATUS_BITS what kxv.h states, and the
+// C API's rules: a module's answer text read into status bits, the slopes'
+// units, the help paragraphs, units for people; every text in UTF-8. call() runs
 // kxv_call() for any function id: Python numbers go straight through as one
 // state; flat float64 arrays (prepared by the package, so that what counts
 // as a number is decided once, in Python) as one call over all their states
@@ -26,12 +28,20 @@ namespace py = pybind11;
 
 namespace {
 
-// The C API's texts are Windows-1252 (0xB0 is the degree sign).
+// A text the C API writes into a buffer (kxv_message and its kin): its
+// length first, then the text, as a Python str from UTF-8.
+template <typename Write>
+py::str written(Write write) {
+    std::string s(write(nullptr, 0), '\0');
+    write(s.data(), s.size() + 1);
+    return py::str(s);
+}
+
+// The description's texts are the module's Windows-1252 (0xB0 is the degree
+// sign); the C API writes them in UTF-8.
 py::object text(const char* s) {
     if (s == nullptr) return py::none();
-    PyObject* o = PyUnicode_Decode(s, static_cast<Py_ssize_t>(std::strlen(s)), "cp1252", "strict");
-    if (!o) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(o);
+    return written([s](char* out, size_t size) { return kxv_text_utf8(s, out, size); });
 }
 
 std::string no_function(long f) {
@@ -96,12 +106,43 @@ py::dict describe_names(long list) {
     return d;
 }
 
-py::object message(long f, kxv_status status) {
+py::str message(long f, kxv_status status) {
     const auto fn = static_cast<kxv_function>(info_of(f).id);
-    const size_t length = kxv_message(fn, status, nullptr, 0);
-    std::vector<char> buffer(length + 1);
-    kxv_message(fn, status, buffer.data(), buffer.size());
-    return text(buffer.data());
+    return written([&](char* out, size_t size) { return kxv_message_utf8(fn, status, out, size); });
+}
+
+// The status a module's answer text (its bytes, Windows-1252) stands for.
+kxv_status status_of_text(long f, const py::bytes& answer) {
+    const auto fn = static_cast<kxv_function>(info_of(f).id);
+    return kxv_status_of_text(fn, std::string(answer).c_str());
+}
+
+py::str slope_unit(long f, int k, int j) {
+    const auto fn = static_cast<kxv_function>(info_of(f).id);
+    return written([&](char* out, size_t size) { return kxv_slope_unit(fn, k, j, out, size); });
+}
+
+py::str help(long f, int part) {
+    const auto fn = static_cast<kxv_function>(info_of(f).id);
+    return written([&](char* out, size_t size) {
+        return kxv_help(fn, static_cast<kxv_help_part>(part), out, size);
+    });
+}
+
+py::str unit_for_people(const std::string& unit) {
+    return written(
+        [&](char* out, size_t size) { return kxv_unit_for_people(unit.c_str(), out, size); });
+}
+
+// Every status bit and mask kxv.h defines: (name without "KXV_", value,
+// kind, meaning), single bits first.
+py::list status_bits() {
+    py::list out;
+    kxv_bit_info bit;
+    for (int k = 0; kxv_status_describe(k, &bit) == KXV_OK; ++k)
+        out.append(
+            py::make_tuple(std::string(bit.name).substr(4), bit.value, bit.kind, bit.meaning));
+    return out;
 }
 
 // A call kxv_call() did not carry out: a fault of the caller's, in
@@ -119,8 +160,8 @@ py::object message(long f, kxv_status status) {
 }
 
 // One state from Python numbers (float, int, bool and their subclasses):
-// (values, status). None when an input is no such number: the package then
-// prepares arrays.
+// (values, status). None when an input is no such number, or an int too
+// large for a double: the package then prepares arrays, and says why.
 constexpr int kMaxValues = KXV_MAX_OUTPUTS * (1 + KXV_MAX_INPUTS);
 
 // The number of values a call gives: the outputs, and with slopes theirs.
@@ -147,7 +188,10 @@ PyObject* call_numbers(const kxv_info& info, PyObject* const* items, bool slopes
             in[k] = PyFloat_AS_DOUBLE(o);
         } else if (PyLong_Check(o)) {
             in[k] = PyLong_AsDouble(o);
-            if (in[k] == -1.0 && PyErr_Occurred()) return nullptr;  // too large a number
+            if (in[k] == -1.0 && PyErr_Occurred()) {  // too large a number: the package names it
+                PyErr_Clear();
+                Py_RETURN_NONE;
+            }
         } else {
             Py_RETURN_NONE;
         }
@@ -277,6 +321,18 @@ PYBIND11_MODULE(_core, m) {
     m.def("message", &message, py::arg("f"), py::arg("status"),
           "The module's texts for the range bits of a status of function f, one per line, in "
           "the order its export checks them (kxv_message).");
+    m.def("status_of_text", &status_of_text, py::arg("f"), py::arg("text"),
+          "The status the text (bytes, as the module wrote it) the export of function f left "
+          "in the host's buffer stands for (kxv_status_of_text).");
+    m.def(
+        "text", [](const py::bytes& module_text) { return text(std::string(module_text).c_str()); },
+        py::arg("module_text"), "A text of the module's (Windows-1252 bytes) in a str.");
+    m.def("slope_unit", &slope_unit, py::arg("f"), py::arg("k"), py::arg("j"),
+          "The unit of the slope of output k with respect to input j of function f.");
+    m.def("help", &help, py::arg("f"), py::arg("part"),
+          "A paragraph of help on function f (kxv_help; part 0: status, 1: slopes).");
+    m.def("unit_for_people", &unit_for_people, py::arg("unit"),
+          "A unit text as people read it (C written with the degree sign).");
     m.def(
         "crystallisation_range",
         [] {
@@ -293,30 +349,9 @@ PYBIND11_MODULE(_core, m) {
 
     m.attr("FUNCTION_COUNT") = static_cast<int>(KXV_FUNCTION_COUNT);
     m.attr("NAME_LIST_COUNT") = static_cast<int>(KXV_NAME_LIST_COUNT);
+    m.attr("HELP_PARTS") = static_cast<int>(KXV_HELP_PART_COUNT);
+    m.attr("STATUS_BITS") = status_bits();
     py::dict status;
-#define KXV_STATE(name) status[#name] = KXV_##name
-    KXV_STATE(OK);
-    KXV_STATE(X_LOW);
-    KXV_STATE(X_HIGH);
-    KXV_STATE(TC_RANGE);
-    KXV_STATE(P_RANGE);
-    KXV_STATE(X_SPAN);
-    KXV_STATE(X_CRYST);
-    KXV_STATE(RANGE_BITS);
-    KXV_STATE(REFUSED);
-    KXV_STATE(NOT_SETTLED);
-    KXV_STATE(NO_LINE);
-    KXV_STATE(NO_VAPOUR);
-    KXV_STATE(FLAG_BITS);
-    KXV_STATE(ERROR_BITS);
-    KXV_STATE(WARNING_BITS);
-    KXV_STATE(FAILED_BITS);
-    KXV_STATE(BAD_POINTER);
-    KXV_STATE(BAD_OVERLAP);
-    KXV_STATE(BAD_THREADS);
-    KXV_STATE(BAD_FUNCTION);
-    KXV_STATE(BAD_ARITY);
-    KXV_STATE(CALL_BITS);
-#undef KXV_STATE
+    for (py::handle bit : m.attr("STATUS_BITS")) status[bit[py::int_(0)]] = bit[py::int_(1)];
     m.attr("STATUS") = status;
 }

@@ -1,9 +1,10 @@
 // kxvlibr._machinery: the absorption machines of the C API for Python. It
-// moves arrays of designs in and the C API's result records out, and asks
-// the C API for the machines' descriptions and texts; it computes nothing.
+// hands out the C API's description of the machines (their inputs with
+// bounds, the result record's fields, the reasons), runs blocks of designs
+// into records the caller owns, and hands out the records' texts; it
+// computes nothing and knows no machine, input or field by name.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
-#include <pybind11/stl.h>
 
 #include <cstddef>
 #include <string>
@@ -15,128 +16,143 @@ namespace py = pybind11;
 
 namespace {
 
-using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
+using Doubles = py::array_t<double, py::array::c_style>;
+using Records = py::array_t<unsigned char, py::array::c_style>;
 
-kxv_machine machine_of(int m) {
-    if (m < 0 || m >= KXV_MACHINE_COUNT) throw py::value_error("no such machine");
-    return static_cast<kxv_machine>(m);
+py::list words(const char* const* s, int n) {
+    py::list out;
+    for (int k = 0; k < n; ++k) out.append(s[k]);
+    return out;
 }
 
-std::vector<std::string> strings(const char* const* s, int n) { return {s, s + n}; }
+py::object text(const char* s) { return s ? py::object(py::str(s)) : py::object(py::none()); }
 
-py::dict describe(int m) {
-    kxv_machine_info info;
-    kxv_machine_describe(machine_of(m), &info);
+py::dict input_of(kxv_machine m, int k) {
+    kxv_machine_input in;
+    kxv_machine_input_describe(m, k, &in);
     py::dict d;
-    d["name"] = info.name;
-    d["title"] = info.title;
-    d["input_names"] = strings(info.input_names, info.inputs);
-    d["input_options"] = strings(info.input_options, info.inputs);
-    d["input_words"] = strings(info.input_words, info.inputs);
-    d["input_units"] = strings(info.input_units, info.inputs);
-    d["defaults"] = std::vector<double>(info.defaults, info.defaults + info.inputs);
-    d["state_names"] = strings(info.state_names, info.states);
-    d["solution_states"] = info.solution_states;
-    d["balance_names"] = strings(info.balance_names, info.balances);
-    d["capacity_name"] = info.capacity_name;
+    d["name"] = in.name;
+    d["option"] = in.option;
+    d["words"] = in.words;
+    d["unit"] = in.unit;
+    d["meaning"] = in.meaning;
+    d["default"] = in.default_value;
+    d["low"] = in.low;
+    d["high"] = in.high;
+    d["low_included"] = in.low_included != 0;
+    d["high_included"] = in.high_included != 0;
+    d["bound_reason"] = in.bound_reason;
+    py::list above;
+    for (int a : in.above)
+        if (a >= 0) above.append(a);
+    d["above"] = above;
     return d;
 }
 
-// The record's fields: (name, offset, numpy type, shape), for a dtype over
-// the records' bytes.
-py::list layout() {
-    using R = kxv_machine_result;
-    py::list fields;
-    const auto field = [&](const char* name, std::size_t offset, const char* type,
-                           std::vector<int> shape) {
-        fields.append(py::make_tuple(name, offset, type, py::tuple(py::cast(shape))));
-    };
-    field("machine", offsetof(R, machine), "i4", {});
-    field("reason", offsetof(R, reason), "i4", {});
-    field("where", offsetof(R, where), "i4", {2});
-    field("states", offsetof(R, states), "i4", {});
-    field("solution_states", offsetof(R, solution_states), "i4", {});
-    field("lowest_state", offsetof(R, lowest_state), "i4", {});
-    field("balances", offsetof(R, balances), "i4", {});
-    field("value", offsetof(R, value), "f8", {3});
-    field("design", offsetof(R, design), "f8", {KXV_MACHINE_INPUTS});
-    field("state", offsetof(R, state), "f8", {KXV_MACHINE_STATES, 6});
-    field("x_liquid", offsetof(R, x_liquid), "f8", {KXV_MACHINE_STATES});
-    field("margin", offsetof(R, margin), "f8", {KXV_MACHINE_STATES});
-    field("balance", offsetof(R, balance), "f8", {KXV_MACHINE_BALANCES, 3});
-#define KXV_SCALAR(name) field(#name, offsetof(R, name), "f8", {})
-    KXV_SCALAR(lowest_margin);
-    KXV_SCALAR(P_low);
-    KXV_SCALAR(P_mid);
-    KXV_SCALAR(P_high);
-    KXV_SCALAR(T_c);
-    KXV_SCALAR(Q_gen);
-    KXV_SCALAR(Q_low);
-    KXV_SCALAR(Q_cond);
-    KXV_SCALAR(Q_evap);
-    KXV_SCALAR(Q_abs);
-    KXV_SCALAR(Q_shx);
-    KXV_SCALAR(Q_htx);
-    KXV_SCALAR(W_pump);
-    KXV_SCALAR(W_water);
-    KXV_SCALAR(COP);
-    KXV_SCALAR(capacity);
-    KXV_SCALAR(water_balance);
-#undef KXV_SCALAR
-    return fields;
+py::dict field_of(kxv_machine m, int k) {
+    kxv_machine_field f;
+    kxv_machine_field_describe(m, k, &f);
+    py::dict d;
+    d["name"] = f.name;
+    d["unit"] = f.unit;
+    d["meaning"] = f.meaning;
+    d["offset"] = f.offset;
+    d["type"] = f.type == KXV_FIELD_INT ? "i4" : "f8";
+    d["rows"] = f.rows;
+    d["columns"] = f.columns;
+    d["used"] = f.used;
+    d["column_names"] = text(f.column_names);
+    return d;
 }
 
-// n designs from one array per input (each of n values, or None for the
-// default); the records as an (n, record size) array of bytes.
-py::array_t<unsigned char> run(int m, const std::vector<py::object>& inputs, int threads) {
-    const kxv_machine machine = machine_of(m);
+// Every machine the C API describes, in id order.
+py::list machines() {
+    py::list out;
     kxv_machine_info info;
-    kxv_machine_describe(machine, &info);
-    if (static_cast<int>(inputs.size()) != info.inputs)
-        throw py::value_error("wrong number of design inputs");
-    if (threads < 1) throw py::value_error("threads must be at least 1");
-    std::vector<Doubles> arrays;
+    for (int m = 0; kxv_machine_describe(static_cast<kxv_machine>(m), &info) == KXV_OK; ++m) {
+        const auto id = static_cast<kxv_machine>(m);
+        py::dict d;
+        d["id"] = m;
+        d["name"] = info.name;
+        d["title"] = info.title;
+        py::list inputs, fields;
+        for (int k = 0; k < info.inputs; ++k) inputs.append(input_of(id, k));
+        for (int k = 0; k < kxv_machine_field_count(); ++k) fields.append(field_of(id, k));
+        d["inputs"] = inputs;
+        d["fields"] = fields;
+        d["state_names"] = words(info.state_names, info.states);
+        d["solution_states"] = info.solution_states;
+        d["balance_names"] = words(info.balance_names, info.balances);
+        d["capacity_name"] = info.capacity_name;
+        out.append(d);
+    }
+    return out;
+}
+
+// Every reason a design may be refused for, KXV_RUNS first.
+py::list reasons() {
+    py::list out;
+    kxv_reason_info r;
+    for (int k = 0; kxv_reason_describe(static_cast<kxv_reason>(k), &r) == KXV_OK; ++k) {
+        py::dict d;
+        d["id"] = r.id;
+        d["name"] = r.name;
+        d["meaning"] = r.meaning;
+        d["where"] = r.where;
+        d["values"] = r.values;
+        d["input"] = r.input != 0;
+        d["crystallisation"] = r.crystallisation != 0;
+        out.append(d);
+    }
+    return out;
+}
+
+// The designs of machine m, one flat float64 array per input (None: its
+// default), written into the first n records of `out`, a writable (rows,
+// RECORD_SIZE) array of bytes the caller owns and may use again. The
+// package checks the inputs; this passes on what the C API refuses.
+kxv_status run(int m, const py::list& inputs, py::array out, int threads) {
     std::vector<const double*> columns;
+    std::vector<Doubles> held;
     py::ssize_t n = -1;
-    for (const py::object& v : inputs) {
+    for (const py::handle v : inputs) {
         if (v.is_none()) {
             columns.push_back(nullptr);
             continue;
         }
-        arrays.push_back(Doubles::ensure(v));
-        if (!arrays.back() || arrays.back().ndim() != 1)
-            throw py::value_error("each design input is a one-dimensional array");
-        if (n >= 0 && arrays.back().size() != n)
-            throw py::value_error("the design inputs differ in length");
-        n = arrays.back().size();
-        columns.push_back(arrays.back().data());
+        if (!Doubles::check_(v))
+            throw py::type_error("kxvlibr._machinery: the inputs are not float64 arrays");
+        held.push_back(py::reinterpret_borrow<Doubles>(v));
+        if (held.back().ndim() != 1 || (n >= 0 && held.back().size() != n))
+            throw py::value_error("kxvlibr._machinery: the inputs are not flat arrays of n values");
+        n = held.back().size();
+        columns.push_back(held.back().data());
     }
     if (n < 0) n = 1;
-    py::array_t<unsigned char> out({n, static_cast<py::ssize_t>(sizeof(kxv_machine_result))});
-    auto* results = reinterpret_cast<kxv_machine_result*>(out.mutable_data());
-    kxv_status status;
-    {
-        py::gil_scoped_release free;
-        status = kxv_machine_array(machine, static_cast<std::size_t>(n), columns.data(), results,
-                                   threads);
-    }
-    if (status & KXV_CALL_BITS) throw py::value_error("the machines' array call was refused");
-    return out;
+    if (!out.dtype().is(py::dtype::of<unsigned char>()) || !(out.flags() & Records::c_style) ||
+        out.ndim() != 2 || out.shape(1) != static_cast<py::ssize_t>(sizeof(kxv_machine_result)) ||
+        out.shape(0) < n || !out.writeable())
+        throw py::value_error("kxvlibr._machinery: out holds no room for the records");
+    auto* results = static_cast<kxv_machine_result*>(out.mutable_data());
+    py::gil_scoped_release free;
+    return kxv_machine_array(static_cast<kxv_machine>(m), static_cast<std::size_t>(n),
+                             columns.data(), results, threads);
 }
 
 using Text = std::size_t (*)(const kxv_machine_result*, char*, std::size_t);
 
-// The text of each record of an (n, record size) array of bytes.
+// The text of each of the first n records of an array of records.
 template <Text text>
-std::vector<std::string> texts(const py::array_t<unsigned char, py::array::c_style>& records) {
-    if (records.ndim() != 2 || records.shape(1) != sizeof(kxv_machine_result))
-        throw py::value_error("not an array of result records");
-    std::vector<std::string> out;
-    for (py::ssize_t i = 0; i < records.shape(0); ++i) {
+py::list texts(const Records& records, py::ssize_t n) {
+    if (records.ndim() != 2 || records.shape(1) != sizeof(kxv_machine_result) ||
+        n > records.shape(0))
+        throw py::value_error("kxvlibr._machinery: not an array of result records");
+    py::list out;
+    for (py::ssize_t i = 0; i < n; ++i) {
         const auto* r = reinterpret_cast<const kxv_machine_result*>(records.data(i, 0));
         std::string s(text(r, nullptr, 0), '\0');
         text(r, s.data(), s.size() + 1);
-        out.push_back(std::move(s));
+        out.append(py::str(s));
     }
     return out;
 }
@@ -145,12 +161,14 @@ std::vector<std::string> texts(const py::array_t<unsigned char, py::array::c_sty
 
 PYBIND11_MODULE(_machinery, m) {
     m.doc() = "The absorption machines of the KXVLiBr C API.";
-    m.attr("MACHINES") = static_cast<int>(KXV_MACHINE_COUNT);
     m.attr("RECORD_SIZE") = sizeof(kxv_machine_result);
-    m.def("describe", &describe, "The description of machine m.");
-    m.def("layout", &layout, "The result record's fields: (name, offset, type, shape).");
-    m.def("run", &run, py::arg("machine"), py::arg("inputs"), py::arg("threads") = 1,
-          "The result records of n designs, as an (n, RECORD_SIZE) array of bytes.");
-    m.def("reasons", &texts<kxv_machine_reason>, "Why each design cannot run ('' if it can).");
-    m.def("reports", &texts<kxv_machine_report>, "The report of each design.");
+    m.attr("CALL_BITS") = KXV_CALL_BITS;
+    m.def("machines", &machines, "Every machine's description: inputs, fields, states.");
+    m.def("reasons", &reasons, "Every reason's description, KXV_RUNS first.");
+    m.def("run", &run, py::arg("machine"), py::arg("inputs"), py::arg("out"), py::arg("threads"),
+          "Runs designs into the records of out; returns the C API's status.");
+    m.def("reason_texts", &texts<kxv_machine_reason>, py::arg("records"), py::arg("n"),
+          "Why each of the first n records cannot run ('' if it can).");
+    m.def("reports", &texts<kxv_machine_report>, py::arg("records"), py::arg("n"),
+          "The report of each of the first n records.");
 }

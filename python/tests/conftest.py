@@ -1,10 +1,8 @@
 """The tests load the module by path: KXVLIBR_MODULE names the built module,
 KXVLIBR_STAGE an installed prefix (both set by the test runner). The package
-comes from KXVLIBR_PACKAGE (the build tree's staged package, with the
-compiled extension), else from the sources, or with KXVLIBR_INSTALLED=1
-from where the interpreter finds it (a wheel pip installed);
-KXVLIBR_COMPILED=1 says the extension was built and must be the one
-computing."""
+comes from KXVLIBR_PACKAGE (the build tree's staged package, with its
+compiled extensions), or with KXVLIBR_INSTALLED=1 from where the
+interpreter finds it (a wheel pip installed)."""
 
 import os
 import sys
@@ -16,8 +14,6 @@ if os.environ.get("KXVLIBR_INSTALLED") != "1":  # else the package pip installed
                     or os.path.join(os.path.dirname(__file__), os.pardir))
 
 import kxvlibr  # noqa: E402
-
-COMPILED_EXPECTED = os.environ.get("KXVLIBR_COMPILED") == "1"
 
 
 def _path(variable):
@@ -46,10 +42,6 @@ def protocol(module_path):
 @pytest.fixture(scope="session")
 def compiled(module_path):
     """The compiled functions (kxvlibr.load() without a path)."""
-    if kxvlibr.Compiled is None:
-        if COMPILED_EXPECTED:
-            pytest.fail("the extension kxvlibr._core was built but does not import")
-        pytest.skip("no compiled extension beside the package")
     return kxvlibr.load()
 
 

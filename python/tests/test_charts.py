@@ -10,6 +10,7 @@ import matplotlib.pyplot as plt
 import numpy as np
 import pytest
 
+import kxvlibr
 from kxvlibr import charts
 
 
@@ -52,7 +53,7 @@ def test_the_command_writes_into_the_directory_given(module_path, tmp_path, caps
 
 
 def test_importing_the_charts_leaves_the_users_backend_alone():
-    source = os.path.join(os.path.dirname(__file__), os.pardir)
+    source = os.path.dirname(os.path.dirname(kxvlibr.__file__))
     code = ("import matplotlib; matplotlib.use('svg'); import kxvlibr.charts; "
             "print(matplotlib.get_backend())")
     env = dict(os.environ, PYTHONPATH=source, PYTHONDONTWRITEBYTECODE="1")
@@ -123,9 +124,9 @@ def test_isotherms_and_equilibrium_lines_are_ordered(hx):
 
 
 def test_duhring_shows_the_worked_chiller_between_its_pressures(lib, duhring):
-    from kxvlibr import chiller
+    from kxvlibr import single_effect
 
-    c = chiller.solve(lib)
+    c = single_effect.solve()
     lines = _lines(duhring)
     T, P = lines["chiller"].get_data()
     assert sorted(set(P)) == [c.P_low, c.P_high]

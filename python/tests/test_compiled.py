@@ -20,7 +20,6 @@ import numpy as np
 import pytest
 
 import kxvlibr
-from conftest import COMPILED_EXPECTED
 
 STATES = 100_000
 SPECIAL = np.array([math.nan, math.inf, -math.inf, 0.0, -0.0, 0.8, 300.0, 500.0, -1e-300, 1e300])
@@ -119,7 +118,8 @@ def _host_status(fn, status):
     """What a host learns of each state's status from the module's buffer:
     the text of the last check that fired, not every check."""
     seen = status & ~BITS.RANGE_BITS
-    texts = DESCRIPTION.range_texts(fn.id)
+    texts = {DESCRIPTION.message(fn.id, bit): bit for bit in
+             (1 << k for k in range(BITS.RANGE_BITS.bit_length())) if bit & BITS.RANGE_BITS}
     for i in np.flatnonzero(status & BITS.RANGE_BITS):
         seen[i] |= texts[DESCRIPTION.message(fn.id, int(status[i])).split("\n")[-1]]
     return seen
@@ -174,7 +174,8 @@ def test_the_statuses_are_what_the_exports_answer(grid):
     refused = (status & BITS.REFUSED) != 0
     assert not (fn.procedure and refused.any())
     assert np.all(raw[refused] == 0.0) and np.isnan(values[0][refused]).all()
-    assert np.array_equal(refused, (status & BITS.REFUSING_BITS != 0) & (not fn.procedure))
+    assert np.array_equal(refused, (status & fn.refusing) != 0)
+    assert fn.refusing == (0 if fn.procedure else fn.checks & (BITS.X_LOW | BITS.X_HIGH))
     flags = np.zeros(STATES, np.uint32)
     for g in fn.flags:
         flags[raw[:, g.output] == g.value] |= g.bit
@@ -304,7 +305,6 @@ def test_the_extension_needs_no_module_file(compiled, tmp_path):
     assert "OSError" in run.stderr  # the protocol needs the module file
 
 
-@pytest.mark.skipif(not COMPILED_EXPECTED, reason="the extension is not built")
 def test_the_installed_package_imports_its_extension(stage):
     site = os.path.join(stage, "lib", "python3", "dist-packages")
     env = {k: v for k, v in os.environ.items() if k not in ("KXVLIBR_MODULE", "KXVLIBR_PACKAGE")}
@@ -346,64 +346,16 @@ def test_a_function_id_the_description_does_not_have_fails_clearly(compiled):
 
 def test_the_extension_states_kxv_h(compiled):
     """The status bits the package works with are the header's, compiled
-    into the extension; the ones the package keeps for a description read
-    over ctypes are the same."""
+    into the extension."""
     from kxvlibr import _description
 
     status = kxvlibr._core.STATUS
     assert compiled.description.status == _description.Status(
         **{k: status[k] for k in _description.Status._fields})
-    assert {k: status[k] for k in _description._HEADER_STATUS} == _description._HEADER_STATUS
     bits = compiled.description.status
     assert bits.ERROR_BITS | bits.WARNING_BITS == bits.RANGE_BITS
     assert bits.FAILED_BITS | bits.NO_VAPOUR == bits.FLAG_BITS
-    assert status["BAD_FUNCTION"] == _description._BAD_FUNCTION
-
-
-def test_libkxvlibr_over_ctypes_gives_the_same_description(compiled, module_path):
-    from kxvlibr import _description
-
-    capi = _description.find_capi(module_path)
-    theirs = _description.Description(_description._CtypesSource(capi))
-    ours = compiled.description
-    assert theirs.functions == ours.functions
-    assert len(ours.functions) == kxvlibr._core.FUNCTION_COUNT
-    assert theirs.name_lists == ours.name_lists and len(ours.name_lists) == 3
-    assert theirs.status == ours.status
-    assert theirs.crystallisation_range == ours.crystallisation_range == (0.4846908, 0.7190951)
-    for fn in ours.functions:
-        for status in range(ours.status.RANGE_BITS + 1):
-            assert theirs.message(fn.id, status) == ours.message(fn.id, status)
-
-
-def test_without_the_extension_the_package_reads_libkxvlibr(compiled, module_path, tmp_path):
-    source = os.path.join(os.path.dirname(__file__), os.pardir)
-    from kxvlibr import _description
-
-    # Found beside the module where the build leaves it; an installed wheel
-    # has none there, and names it in KXVLIBR_CAPI.
-    beside = os.path.exists(os.path.join(os.path.dirname(module_path),
-                                         _description.capi_file_name()))
-    dropped = ("KXVLIBR_PACKAGE", "KXVLIBR_CAPI") if beside else ("KXVLIBR_PACKAGE",)
-    env = {k: v for k, v in os.environ.items() if k not in dropped}
-    env.update(PYTHONPATH=source, PYTHONDONTWRITEBYTECODE="1")
-    code = ("import kxvlibr; assert kxvlibr.Compiled is None; "
-            "print(kxvlibr.load().description.origin); print(len(kxvlibr.RECORDS)); "
-            "print(repr(kxvlibr.enthalpy(50, 0.5))); print(repr(kxvlibr.flash(100, 5, 0.5))); "
-            "print(sorted(kxvlibr.__all__) == sorted(dir(kxvlibr)) or 'enthalpy' in dir(kxvlibr))")
-    run = subprocess.run([sys.executable, "-c", code], env=env, cwd=tmp_path,
-                         capture_output=True, text=True, check=False)
-    assert run.returncode == 0, run.stderr
-    origin, records, h, flash, listed = run.stdout.splitlines()
-    assert os.path.samefile(origin, _description.find_capi(module_path))
-    assert int(records) == len(compiled.description.python_functions()) == 21
-    assert float(h) == kxvlibr.enthalpy(50, 0.5)
-    assert flash == repr(kxvlibr.flash(100, 5, 0.5)) and listed == "True"
-    # A C API library named but not there: the package says so.
-    env["KXVLIBR_CAPI"] = str(tmp_path / "libkxvlibr.so")
-    run = subprocess.run([sys.executable, "-c", "import kxvlibr; kxvlibr.enthalpy(50, 0.5)"],
-                         env=env, cwd=tmp_path, capture_output=True, text=True, check=False)
-    assert run.returncode == 1 and "OSError" in run.stderr
+    assert compiled.description.origin == kxvlibr._core.__file__
 
 
 def test_an_array_call_keeps_no_scratch_memory(compiled, tmp_path):

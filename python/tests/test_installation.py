@@ -1,6 +1,6 @@
 """A package built with its compiled extension, as installed: a copy missing
 the extension or the module file, or holding an extension built for another
-Python, stops at import and names the file; the sources compute over ctypes.
+Python, stops at import and names the file; so do the sources alone.
 With KXVLIBR_INSTALLED=1, the package under test is the one pip installed."""
 
 import importlib.machinery
@@ -98,11 +98,16 @@ def test_without_the_module_file_it_says_which_file_is_missing(copy, tmp_path):
                     f"or pip install --no-build-isolation <the sources>")
 
 
-def test_the_sources_alone_compute_over_ctypes(tmp_path, module_path):
-    env_code = (f"import os; os.environ['KXVLIBR_MODULE'] = {module_path!r}; import kxvlibr; "
-                f"print(type(kxvlibr.load()).__name__, kxvlibr._core)")
-    run = _import(os.path.dirname(SOURCES), tmp_path, env_code)
-    assert run.returncode == 0 and run.stdout.split() == ["Module", "None"], run.stderr
+def test_the_sources_alone_say_what_they_need(tmp_path):
+    """The package reads the library through its extension: without one it
+    says so at import, and how to build it."""
+    site = tmp_path / "site"
+    shutil.copytree(SOURCES, site / "kxvlibr", ignore=shutil.ignore_patterns("__pycache__"))
+    run = _import(site, tmp_path)
+    assert run.returncode == 1
+    last = run.stderr.strip().splitlines()[-1]
+    assert last.startswith(f"ImportError: kxvlibr: the package in {site / 'kxvlibr'} has no "
+                           "compiled extension _core, through which it reads the library")
 
 
 @pytest.mark.skipif(not INSTALLED, reason="the package under test is not an installed wheel")

@@ -5,6 +5,7 @@ import inspect
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import warnings
@@ -365,7 +366,8 @@ def test_help_shows_the_query_answers(lib, described):
     for line in (f"calling sequence: {call_text}", f"input units:      {in_units}",
                  f"output units:     {out_units}"):
         assert line.rstrip() in doc
-    labels = [f"{q.name} [{q.unit}]" for q in described.inputs + described.outputs]
+    labels = [f"{q.name} [{kxvlibr._core.unit_for_people(q.unit)}]"
+              for q in described.inputs + described.outputs]
     assert all(label in doc for label in labels)
     # The Python inputs are the export's inputs, in its order; the last one
     # optional where the function has a short form.
@@ -460,10 +462,15 @@ def test_the_installed_package_loads_the_module_beside_it(stage):
 
 
 def test_without_a_module_loading_says_where_to_put_one(tmp_path):
-    source = os.path.join(os.path.dirname(__file__), os.pardir)
-    run = _python("import kxvlibr; kxvlibr.enthalpy(50, 0.5)", {"PYTHONPATH": source},
-                  cwd=tmp_path)
-    assert run.returncode == 1
+    # The package without the module file beside it (nor the build's note
+    # that it should be there): the compiled functions compute, the
+    # protocol has no module to call.
+    package = os.path.dirname(kxvlibr.__file__)
+    shutil.copytree(package, tmp_path / "site" / "kxvlibr", ignore=shutil.ignore_patterns(
+        "KXVLiBr.*", "_build_info.py", "__pycache__"))
+    run = _python("import kxvlibr; print(kxvlibr.enthalpy(50, 0.5)); kxvlibr.load().path",
+                  {"PYTHONPATH": str(tmp_path / "site")}, cwd=tmp_path)
+    assert run.returncode == 1 and float(run.stdout) == kxvlibr.enthalpy(50, 0.5)
     assert "FileNotFoundError: no KXVLiBr module: pass its path to kxvlibr.load()" in run.stderr
     with pytest.raises(OSError):
         kxvlibr.load(tmp_path / "KXVLiBr.so")

@@ -55,14 +55,13 @@ def test_the_errors_and_the_warning_of_the_checks_pickle(lib):
 
 
 def test_an_infeasible_design_pickles_with_its_reason():
-    chiller = pytest.importorskip("kxvlibr.chiller")
+    from kxvlibr import single_effect
+
     try:
-        chiller.solve(T_gen=60.0)
-    except ImportError:
-        pytest.skip("the machines need the compiled extension")
-    except chiller.InfeasibleDesign as error:
+        single_effect.solve(T_gen=60.0)
+    except single_effect.InfeasibleDesign as error:
         back = _round_trip(error)
-        assert isinstance(back, ValueError)
+        assert type(back) is single_effect.InfeasibleDesign
         assert str(back).startswith("the weak solution does not boil in the generator")
     else:
         pytest.fail("a generator at 60 degC boils")

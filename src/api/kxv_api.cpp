@@ -21,6 +21,7 @@
 #include "checks.hpp"
 #include "description.hpp"
 #include "kxv.h"
+#include "list.hpp"
 #include "threads.hpp"
 
 namespace {
@@ -335,76 +336,29 @@ const Function* function_of(kxv_function f) {
     return i >= 0 && i < KXV_FUNCTION_COUNT ? &kFunctions[i] : nullptr;
 }
 
-kxv_quantity quantity(const api::Quantity& q) { return {q.name, q.unit}; }
-
 }  // namespace
 
-// The typed calls, one pair (scalar, array) a line: name, function id, the
-// names of the inputs and of the outputs.
-#define KXV_TYPED(name, id, ins, outs, in_decl, out_decl, in_arrays, out_arrays)                 \
-    KXV_CAPI kxv_status kxv_##name(in_decl, out_decl) { return scalar_call<id>({ins}, {outs}); } \
-    KXV_CAPI kxv_status kxv_##name##_array(std::size_t n, in_arrays, out_arrays,                 \
-                                           kxv_status* status, int threads) {                    \
-        const double* const in[] = {ins};                                                        \
-        double* const out[] = {outs};                                                            \
-        return array_call<id>(n, {in, out, status}, threads);                                    \
+// The typed calls, one pair (scalar, array) for each function of the list,
+// their parameters named as the description names the inputs and outputs.
+#define KXV_SCALAR_IN(a) double a
+#define KXV_ARRAY_IN(a) const double* a
+#define KXV_OUT(a) double* a
+#define KXV_TYPED(ID, name, inputs, outputs, typical)                              \
+    KXV_CAPI kxv_status kxv_##name(KXV_EACH_COMMA(KXV_SCALAR_IN, inputs),          \
+                                   KXV_EACH_COMMA(KXV_OUT, outputs)) {             \
+        return scalar_call<KXV_##ID>({KXV_UNPAREN inputs}, {KXV_UNPAREN outputs}); \
+    }                                                                              \
+    KXV_CAPI kxv_status kxv_##name##_array(                                        \
+        std::size_t states, KXV_EACH_COMMA(KXV_ARRAY_IN, inputs),                  \
+        KXV_EACH_COMMA(KXV_OUT, outputs), kxv_status* status, int threads) {       \
+        const double* const in[] = {KXV_UNPAREN inputs};                           \
+        double* const out[] = {KXV_UNPAREN outputs};                               \
+        return array_call<KXV_##ID>(states, {in, out, status}, threads);           \
     }
-
-#define KXV_D(...) __VA_ARGS__
-#define KXV_IN1(a) double a
-#define KXV_IN2(a, b) double a, double b
-#define KXV_IN3(a, b, c) double a, double b, double c
-#define KXV_AIN1(a) const double* a
-#define KXV_AIN2(a, b) const double *a, const double *b
-#define KXV_AIN3(a, b, c) const double *a, const double *b, const double *c
-#define KXV_OUT1(r) double* r
-#define KXV_OUT4(r0, r1, r2, r3) double *r0, double *r1, double *r2, double *r3
-#define KXV_OUT5(r0, r1, r2, r3, r4) double *r0, double *r1, double *r2, double *r3, double *r4
-
-#define KXV_F1(name, id, a, r) \
-    KXV_TYPED(name, id, KXV_D(a), KXV_D(r), KXV_IN1(a), KXV_OUT1(r), KXV_AIN1(a), KXV_OUT1(r))
-#define KXV_F2(name, id, a, b, r)                                                          \
-    KXV_TYPED(name, id, KXV_D(a, b), KXV_D(r), KXV_IN2(a, b), KXV_OUT1(r), KXV_AIN2(a, b), \
-              KXV_OUT1(r))
-#define KXV_F3(name, id, a, b, c, r)                                             \
-    KXV_TYPED(name, id, KXV_D(a, b, c), KXV_D(r), KXV_IN3(a, b, c), KXV_OUT1(r), \
-              KXV_AIN3(a, b, c), KXV_OUT1(r))
-#define KXV_P24(name, id, a, b, r0, r1, r2, r3)                            \
-    KXV_TYPED(name, id, KXV_D(a, b), KXV_D(r0, r1, r2, r3), KXV_IN2(a, b), \
-              KXV_OUT4(r0, r1, r2, r3), KXV_AIN2(a, b), KXV_OUT4(r0, r1, r2, r3))
-#define KXV_P34(name, id, a, b, c, r0, r1, r2, r3)                               \
-    KXV_TYPED(name, id, KXV_D(a, b, c), KXV_D(r0, r1, r2, r3), KXV_IN3(a, b, c), \
-              KXV_OUT4(r0, r1, r2, r3), KXV_AIN3(a, b, c), KXV_OUT4(r0, r1, r2, r3))
-#define KXV_P35(name, id, a, b, c, r0, r1, r2, r3, r4)                               \
-    KXV_TYPED(name, id, KXV_D(a, b, c), KXV_D(r0, r1, r2, r3, r4), KXV_IN3(a, b, c), \
-              KXV_OUT5(r0, r1, r2, r3, r4), KXV_AIN3(a, b, c), KXV_OUT5(r0, r1, r2, r3, r4))
 
 extern "C" {
 
-KXV_F3(mu_water, KXV_MU_WATER, Tc, X, P, mu_w)
-KXV_F3(mu_salt, KXV_MU_SALT, Tc, X, P, mu_s)
-KXV_P34(part_g, KXV_PART_G, Tc, X, P, g, dgdx, mu_w, mu_s)
-KXV_F3(enthalpy, KXV_ENTHALPY, Tc, X, P, h)
-KXV_F3(entropy, KXV_ENTROPY, Tc, X, P, s)
-KXV_F3(cp, KXV_CP, Tc, X, P, cp)
-KXV_F2(enthalpy_sat, KXV_ENTHALPY_SAT, Tc, X, h)
-KXV_F2(entropy_sat, KXV_ENTROPY_SAT, Tc, X, s)
-KXV_F2(cp_sat, KXV_CP_SAT, Tc, X, cp)
-KXV_P34(part_h, KXV_PART_H, Tc, X, P, h, dhdx, h_w, h_s)
-KXV_P34(part_s, KXV_PART_S, Tc, X, P, s, dsdx, s_w, s_s)
-KXV_F2(volume, KXV_VOLUME, Tc, X, v)
-KXV_P24(part_v, KXV_PART_V, Tc, X, v, dvdx, v_w, v_s)
-KXV_F2(p_sat, KXV_P_SAT, Tc, X, P)
-KXV_F2(t_sat, KXV_T_SAT, P, X, Tc)
-KXV_F2(x_sat, KXV_X_SAT, Tc, P, X)
-KXV_P35(flash, KXV_FLASH, h, P, x_in, q, T, x, hl, hv)
-KXV_F2(conductivity, KXV_CONDUCTIVITY, Tc, X, k)
-KXV_F2(viscosity, KXV_VISCOSITY, Tc, X, mu)
-KXV_F2(refractive_index, KXV_REFRACTIVE_INDEX, Tc, X, n_D)
-KXV_F1(t_cryst, KXV_T_CRYST, X, Tc)
-KXV_F3(activity_coefficient, KXV_ACTIVITY_COEFFICIENT, Tc, X, P, gamma)
-KXV_F2(heat_of_absorption, KXV_HEAT_OF_ABSORPTION, Tc, X, dh_abs)
-KXV_F2(heat_of_absorption_clapeyron, KXV_HEAT_OF_ABSORPTION_CLAPEYRON, Tc, X, dh_clapeyron)
+KXV_FUNCTION_LIST(KXV_TYPED)
 
 KXV_CAPI kxv_status kxv_call(kxv_function f, std::size_t n, int inputs, const double* const* in,
                              int outputs, double* const* out, kxv_status* status, int threads) {
@@ -429,15 +383,16 @@ KXV_CAPI kxv_status kxv_describe(kxv_function f, kxv_info* info) {
     if (!info) return KXV_BAD_POINTER;
     const Export& e = *fn->record;
     kxv_info d{};
+    const api::Names& names = api::kNames[fn->id];
     d.id = fn->id;
-    d.name = fn->name;
+    d.name = names.name;
     d.export_name = e.name;
     d.summary = fn->summary;
     d.procedure = e.outputs != 0;
     d.inputs = fn->inputs;
     d.outputs = fn->outputs;
-    for (int k = 0; k < fn->inputs; ++k) d.input[k] = quantity(fn->input[k]);
-    for (int k = 0; k < fn->outputs; ++k) d.output[k] = quantity(fn->output[k]);
+    for (int k = 0; k < fn->inputs; ++k) d.input[k] = {names.input[k], fn->input_unit[k]};
+    for (int k = 0; k < fn->outputs; ++k) d.output[k] = {names.output[k], fn->output_unit[k]};
     d.result_name = fn->result_name;
     d.short_form = fn->short_form;
     d.long_form = fn->long_form;
@@ -459,12 +414,21 @@ KXV_CAPI kxv_status kxv_describe(kxv_function f, kxv_info* info) {
     return KXV_OK;
 }
 
+KXV_CAPI kxv_status kxv_typical_state(kxv_function f, double* inputs) {
+    const Function* fn = function_of(f);
+    if (!fn) return KXV_BAD_FUNCTION;
+    if (!inputs) return KXV_BAD_POINTER;
+    for (int k = 0; k < fn->inputs; ++k) inputs[k] = api::kNames[fn->id].typical[k];
+    return KXV_OK;
+}
+
 KXV_CAPI kxv_status kxv_describe_names(kxv_name_list list, kxv_names_info* info) {
     const int i = static_cast<int>(list);
     if (i < 0 || i >= KXV_NAME_LIST_COUNT) return KXV_BAD_FUNCTION;
     if (!info) return KXV_BAD_POINTER;
     const api::NameList& l = api::kNameLists[i];
-    *info = {l.id, l.name, l.export_name, l.summary, l.text};
+    const catalogue::Entry& e = api::name_list_entry(i);
+    *info = {l.id, l.name, e.name, l.summary, e.text};
     return KXV_OK;
 }
 

@@ -74,6 +74,10 @@ KXV_CAPI kxv_status kxv_machine_describe(kxv_machine m, kxv_machine_info* info) 
     return KXV_OK;
 }
 
+KXV_CAPI const char* kxv_machine_alias(kxv_machine m) {
+    return m < 0 || m >= KXV_MACHINE_COUNT ? nullptr : mc::alias(m);
+}
+
 KXV_CAPI kxv_status kxv_machine_input_describe(kxv_machine m, int k, kxv_machine_input* input) {
     if (m < 0 || m >= KXV_MACHINE_COUNT || k < 0 || k >= mc::describe(m).inputs)
         return KXV_BAD_FUNCTION;

@@ -1,8 +1,9 @@
-// What every face of the library shares about one call: the range checks on
-// its inputs and their texts, the flag values a result may be, and the
-// record that states them for one property. The module's frame, the C API
-// and the language packages above it all run a state through run_checks()
-// and the record's computing call, so they check, refuse and flag alike.
+// What the module's exports and the C API share about one call: the range
+// checks on its inputs and their texts, the flag values a result may be, and
+// the record that states them for one property. The module's frame and the
+// C API both run a state through run_checks() and the record's computing
+// call, so they check, refuse and flag alike; the language packages reach
+// them through the C API.
 #pragma once
 
 #include <cstdint>

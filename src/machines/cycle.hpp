@@ -1,8 +1,9 @@
-// What the absorption machines share: the property source they are written
-// over, the secant search, the flash to a temperature, the flash's rule for
-// a state that has no result, crystallisation margins, the balances, the
-// checks of a design's inputs and the one rule that decides why a design
-// cannot run.
+// What the absorption machines share in their arithmetic: the property
+// source they are written over, the secant search, the flash to a
+// temperature, the flash's rule for a state that has no result and the
+// crystallisation margins. The checks of a design's inputs, the rule that
+// decides why a design cannot run and the balances are the machines'
+// description's (machines.hpp, describe.cpp).
 //
 // A property source P gives, for plain doubles, NaN wherever the library's
 // call refuses the state or returns a flag:

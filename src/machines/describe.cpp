@@ -188,9 +188,14 @@ const kxv_machine_info kInfo[KXV_MACHINE_COUNT] = {
      "Q_abs"},
 };
 
+// The names people already call a machine by, beside its own.
+const char* const kAlias[KXV_MACHINE_COUNT] = {"chiller", nullptr, nullptr};
+
 }  // namespace
 
 const kxv_machine_info& describe(kxv_machine m) { return kInfo[m]; }
+
+const char* alias(kxv_machine m) { return kAlias[m]; }
 
 const kxv_machine_input& input(kxv_machine m, int k) { return kInputs[m][k]; }
 

@@ -1,6 +1,7 @@
 // The machines' property source over the C API's scalar calls: NaN where a
-// call refuses the state or returns a flag, as the module's exports answer
-// a host that reads their texts and flags.
+// state's status says it has no result (an error, a refusal, a flag that is
+// a failure), and the flash's hv where no vapour forms, as kxvhost's source
+// reads a module's exports by the same bits.
 #pragma once
 
 #include <limits>
@@ -21,16 +22,17 @@ class LibraryProperties {
     Flash raw_flash(double h, double P, double x_in) {
         Flash f;
         const kxv_status s = kxv_flash(h, P, x_in, &f.q, &f.T, &f.x, &f.hl, &f.hv);
-        // An X below 0 is an error of the export: no result.
-        if ((s & KXV_X_LOW) || f.q == kNotSettled || f.T == kNotSettled) return no_flash();
-        if (f.q == 0.0 && f.hv == kNotSettled) f.hv = std::numeric_limits<double>::quiet_NaN();
+        if (s & kNoResult) return no_flash();
+        if (s & KXV_NO_VAPOUR) f.hv = std::numeric_limits<double>::quiet_NaN();
         return f;
     }
 
   private:
-    static constexpr double kNotSettled = 9999.0;
+    // A state in error, refused, or whose result is a solve's or the
+    // crystallisation line's flag has no value.
+    static constexpr kxv_status kNoResult = KXV_ERROR_BITS | KXV_REFUSED | KXV_FAILED_BITS;
     double value(kxv_status s) const {
-        return s & KXV_FLAG_BITS ? std::numeric_limits<double>::quiet_NaN() : v_;
+        return s & kNoResult ? std::numeric_limits<double>::quiet_NaN() : v_;
     }
     double v_ = 0.0;
 };

@@ -21,6 +21,7 @@ constexpr double kXCrystHigh = kCrystallisationLineHigh / 100;
 // (0 <= k < inputs), field k of its result (0 <= k < field_count()) and
 // reason r (a valid reason).
 const kxv_machine_info& describe(kxv_machine m);
+const char* alias(kxv_machine m);  // null: none
 const kxv_machine_input& input(kxv_machine m, int k);
 int field_count();
 kxv_machine_field field(kxv_machine m, int k);

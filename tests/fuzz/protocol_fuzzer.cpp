@@ -172,9 +172,7 @@ struct Buffer {
 };
 
 void check_name_list(const cat::Entry& entry, void* fn) {
-    const char* expected = entry.ordinal == 1   ? cat::function_names
-                           : entry.ordinal == 2 ? cat::procedure_names
-                                                : cat::fdl_names;
+    const char* expected = entry.text;
     Buffer buffer(std::strlen(expected) + 1);
     reinterpret_cast<kxvcaller::NameListFn>(fn)(buffer.bytes);
     if (buffer.text(entry.name) != expected) fail(entry.name, "name list text differs");
@@ -781,7 +779,7 @@ void check_rating_call(Reader& r) {
     std::free(block);
 }
 
-void* exports[sizeof cat::all / sizeof cat::all[0]];
+void* exports[cat::all.size()];
 
 }  // namespace
 
@@ -793,7 +791,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::fprintf(stderr, "cannot load the module: %s\n", error.c_str());
         std::exit(1);
     }
-    for (std::size_t i = 0; i < sizeof cat::all / sizeof cat::all[0]; ++i) {
+    for (std::size_t i = 0; i < cat::all.size(); ++i) {
         exports[i] = kxvcaller::find_export(m, cat::all[i].name);
         if (!exports[i]) {
             std::fprintf(stderr, "the module has no export %s\n", cat::all[i].name);
@@ -805,7 +803,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Reader r{data, size};
-    const std::size_t n = sizeof cat::all / sizeof cat::all[0];
+    const std::size_t n = cat::all.size();
     const std::uint8_t first = r.byte();
     if (first >= 0xF8) {
         if (first == 0xF8)

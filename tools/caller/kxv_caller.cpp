@@ -227,7 +227,7 @@ std::vector<Export> offered_exports(const Module& module) {
     };
     listed(kNameLists[0], Kind::Function);
     listed(kNameLists[1], Kind::Procedure);
-    offer(kUnlistedFunction, Kind::Function, false);
+    for (const Named& e : kLibraryExports) offer(e.name, e.kind, false);
     std::sort(offered.begin(), offered.end(),
               [](const Export& a, const Export& b) { return a.name < b.name; });
     return offered;

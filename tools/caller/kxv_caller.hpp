@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KXVLiBr.h"
+#include "list.hpp"
 
 namespace kxvcaller {
 
@@ -65,13 +66,28 @@ Call call_export(void* fn, bool procedure, const std::vector<double>& inputs, st
 // A host learns the exports from the module itself: their names from the
 // name lists, and all else from each export's answers to the three queries.
 
-// The name-list exports: DLFNames lists the single-result functions and
-// DLPNames the procedures, comma-separated; FDLNames is the third list.
-inline constexpr const char* kNameLists[] = {"DLFNames", "DLPNames", "FDLNames"};
-// A single-result function reachable by name though no list names it.
-inline constexpr const char* kUnlistedFunction = "LiBrKXVActCoef";
+// The name-list exports, in the library's list of exports: the first lists
+// the single-result functions and the second the procedures,
+// comma-separated; the third is the third list.
+#define KXV_CALLER_NAME_LIST_NameList(name) #name,
+#define KXV_CALLER_NAME_LIST_Function(name)
+#define KXV_CALLER_NAME_LIST_Procedure(name)
+#define KXV_CALLER_NAME_LIST(name, kind, what) KXV_CALLER_NAME_LIST_##kind(name)
+inline constexpr const char* kNameLists[] = {KXV_EXPORT_LIST(KXV_CALLER_NAME_LIST)};
 
 enum class Kind { Function, Procedure };
+
+// The library's functions and procedures: a module may offer one by name
+// though no list names it.
+struct Named {
+    const char* name;
+    Kind kind;
+};
+#define KXV_CALLER_NAMED_NameList(name)
+#define KXV_CALLER_NAMED_Function(name) {#name, Kind::Function},
+#define KXV_CALLER_NAMED_Procedure(name) {#name, Kind::Procedure},
+#define KXV_CALLER_NAMED(name, kind, what) KXV_CALLER_NAMED_##kind(name)
+inline constexpr Named kLibraryExports[] = {KXV_EXPORT_LIST(KXV_CALLER_NAMED)};
 
 struct Export {
     std::string name;

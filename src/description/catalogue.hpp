@@ -3,9 +3,13 @@
 // computing call (calls.hpp); the C API runs the same record and call.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "checks.hpp"
 #include "correlations.hpp"
 #include "equilibrium.hpp"
+#include "list.hpp"
 
 namespace kxv::catalogue {
 
@@ -100,6 +104,8 @@ inline constexpr Export X{"LiBrKXVX", "LiBrKXVX",
     2, 2, "LiBrKXVX expects two inputs", 0, nullptr,
     {{C::Tc, 0}, {C::P, 1}}, {kSolveFlag}};
 
+// The output-count message doubles its verb ("requires requires"): hosts
+// that compare the module's texts meet it so, and it stays to the letter.
 inline constexpr Export flash{"LiBrKXVflash", "LiBrKXVflash",
     "CALL LiBrKXVflash(h, P, x_in : q, T, x, hl, hv)", "J/g,kPa,-", "-,C,-,J/g,J/g",
     3, 3, "LiBrKXVflash expects three inputs", 5, "LiBrKXVflash requires requires 5 outputs",
@@ -133,42 +139,6 @@ inline constexpr Export ActCoef{"LiBrKXVActCoef", "LiBrKXVActCoef",
     3, 3, "LiBrKXVActCoef expects three inputs", 0, nullptr,
     {}, {kActivityFlag}};
 
-// ---- The whole module, in ordinal order ------------------------------------
-
-enum class Kind { NameList, Function, Procedure };
-
-struct Entry {
-    int ordinal;
-    const char* name;
-    Kind kind;
-    const Export* record;  // null for the name lists
-};
-
-inline constexpr Entry all[] = {
-    {1,  "DLFNames",        Kind::NameList,  nullptr},
-    {2,  "DLPNames",        Kind::NameList,  nullptr},
-    {3,  "FDLNames",        Kind::NameList,  nullptr},
-    {4,  "LiBrKXVActCoef",  Kind::Function,  &ActCoef},
-    {5,  "LiBrKXVCond",     Kind::Function,  &Cond},
-    {6,  "LiBrKXVCp",       Kind::Function,  &Cp},
-    {7,  "LiBrKXVRefIndex", Kind::Function,  &RefIndex},
-    {8,  "LiBrKXVT",        Kind::Function,  &T},
-    {9,  "LiBrKXVTCryst",   Kind::Function,  &TCryst},
-    {10, "LiBrKXVVisc",     Kind::Function,  &Visc},
-    {11, "LiBrKXVX",        Kind::Function,  &X},
-    {12, "LiBrKXVflash",    Kind::Procedure, &flash},
-    {13, "LiBrKXVh",        Kind::Function,  &h},
-    {14, "LiBrKXVp",        Kind::Function,  &p},
-    {15, "LiBrKXVs",        Kind::Function,  &s},
-    {16, "LiBrKXVus",       Kind::Function,  &us},
-    {17, "LiBrKXVuw",       Kind::Function,  &uw},
-    {18, "LiBrKXVv",        Kind::Function,  &v},
-    {19, "LibrKXVpart_g",   Kind::Procedure, &part_g},
-    {20, "LibrKXVpart_h",   Kind::Procedure, &part_h},
-    {21, "LibrKXVpart_s",   Kind::Procedure, &part_s},
-    {22, "LibrKXVpart_v",   Kind::Procedure, &part_v},
-};
-
 // Texts of the name-list exports.
 inline constexpr const char* function_names =
     "LiBrKXVCond,LiBrKXVVisc,LiBrKXVCp,LiBrKXVT,LiBrKXVX,LiBrKXVh,LiBrKXVuw,LiBrKXVus,"
@@ -178,6 +148,55 @@ inline constexpr const char* procedure_names =
 inline constexpr const char* fdl_names = "";
 
 // clang-format on
+
+// ---- The whole module, in ordinal order ------------------------------------
+
+enum class Kind { NameList, Function, Procedure };
+
+struct Entry {
+    const char* name;
+    Kind kind;
+    const Export* record;  // null for the name lists
+    const char* text;      // a name list's text; null for the others
+    int ordinal = 0;       // from 1, the place in the list
+};
+
+#define KXV_CATALOGUE_NameList(text) nullptr, text
+#define KXV_CATALOGUE_Function(record) &record, nullptr
+#define KXV_CATALOGUE_Procedure(record) &record, nullptr
+#define KXV_CATALOGUE_ENTRY(name, kind, what) {#name, Kind::kind, KXV_CATALOGUE_##kind(what)},
+
+inline constexpr Entry kListed[] = {KXV_EXPORT_LIST(KXV_CATALOGUE_ENTRY)};
+
+#undef KXV_CATALOGUE_ENTRY
+#undef KXV_CATALOGUE_Procedure
+#undef KXV_CATALOGUE_Function
+#undef KXV_CATALOGUE_NameList
+
+template <std::size_t N>
+constexpr std::array<Entry, N> numbered(const Entry (&listed)[N]) {
+    std::array<Entry, N> entries{};
+    for (std::size_t i = 0; i < N; ++i) {
+        entries[i] = listed[i];
+        entries[i].ordinal = static_cast<int>(i) + 1;
+    }
+    return entries;
+}
+
+inline constexpr auto all = numbered(kListed);
+
+constexpr bool before(const char* a, const char* b) {
+    for (; *a != '\0' && *a == *b; ++a, ++b) {
+    }
+    return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b);
+}
+
+constexpr bool in_byte_order() {
+    for (std::size_t i = 1; i < all.size(); ++i)
+        if (!before(all[i - 1].name, all[i].name)) return false;
+    return true;
+}
+static_assert(in_byte_order(), "the exports' ordinals are the byte order of their names");
 
 // Finds an export by its exact name; null when there is none.
 const Entry* find(const char* name);
