@@ -5,7 +5,9 @@
 //   - the sizing of those same designs with their circuits, and its ratio
 //     to the design evaluation;
 //   - the rating of the map from a cold start, on one thread and on two,
-//     and its ratio to the design evaluation.
+//     and its ratio to the design evaluation;
+//   - the capacity target (KXV_CAPACITY) of the capacities the first 20
+//     ratings with a result found, and its ratio to their ratings.
 // The map: hot water 70 to 130 degC, cooling water 20 to 35 degC, chilled
 // water 5 to 15 degC, at the worked design's conductances. Prints a table;
 // the first argument, if any, is the number of ratings (about).
@@ -94,6 +96,20 @@ int main(int argc, char** argv) {
     const double t_rate_only = best_of_three(
         [&] { kxv_single_effect_rating_array(KXV_RATING, m, only.data(), rated_only.data(), 1); });
 
+    // Capacity targets: the capacities of the first ratings with a result.
+    const std::size_t t = std::min<std::size_t>(m, 20);
+    std::vector<double> target(t);
+    for (std::size_t i = 0; i < t; ++i) target[i] = rated_only[i].machine.Q_evap;
+    std::vector<const double*> cap(only);
+    cap[5] = target.data();
+    std::vector<kxv_rating_result> targeted(t), rated_t(t);
+    const double t_capacity = best_of_three(
+        [&] { kxv_single_effect_rating_array(KXV_CAPACITY, t, cap.data(), targeted.data(), 1); });
+    const double t_rate_t = best_of_three(
+        [&] { kxv_single_effect_rating_array(KXV_RATING, t, only.data(), rated_t.data(), 1); });
+    std::size_t reached = 0;
+    for (const kxv_rating_result& r : targeted) reached += r.reason == KXV_RATED;
+
     const double us = 1e6;
     std::printf(
         "%zu ratings, %zu with an operating point (%.2f Newton passes, %.2f machines "
@@ -106,5 +122,7 @@ int main(int argc, char** argv) {
     std::printf("| %.1f | %.1f | %.2f | %.1f | %.1f | %.1f | %.1f | %.2f |\n", t_design / m * us,
                 t_size / m * us, t_size / t_design, t_rate_only / m * us, t_rate_only / t_design,
                 t_rate / n * us, t_rate_two / n * us, t_rate / t_rate_two);
+    std::printf("capacity targets: %zu of %zu reached, %.1f µs each, %.1f ratings' time\n", reached,
+                t, t_capacity / t * us, t_capacity / t_rate_t);
     return 0;
 }
