@@ -795,9 +795,9 @@ typedef enum kxv_rating_reason {
                                 water would freeze (value: its temperature) */
     KXV_RATING_MACHINE,      /* the machine cannot run (machine.reason says why) */
     KXV_RATING_NO_SOLUTION,  /* the rating's solve found no operating point */
-    KXV_RATING_CAPACITY,     /* a capacity target not above 0, or above what the machine
-                                gives at any pump flow (where: its column, 5; value: the
-                                target, kW, the most found and the pump flow giving it) */
+    KXV_RATING_CAPACITY,     /* a capacity target not above 0, or out of reach at any pump
+                                flow (where: its column, 5; value: the target, kW, the
+                                most or least found and the pump flow giving it) */
     KXV_RATING_REASON_COUNT
 } kxv_rating_reason;
 
@@ -825,9 +825,10 @@ typedef struct kxv_rating_result {
  * rating's the five conductances in the exchangers' order and the pump
  * flow; both end with the circuits' eleven: T_hot, m_hot, cp_hot,
  * T_cooling, m_cooling, cp_cooling, T_chilled, m_chilled, cp_chilled,
- * parallel (0: series; NaN refused), absorber_share (unused in series). kxv_rating_input_describe
- * tells each column (the kxv_machine_input's bound_reason a kxv_rating_reason, or for the machine's
- * own columns a kxv_reason). */
+ * parallel (0 or -0: series; any other finite value: split), absorber_share
+ * (unused in series). kxv_rating_input_describe tells each column (the
+ * kxv_machine_input's bound_reason a kxv_rating_reason, or for the
+ * machine's own columns a kxv_reason). */
 #define KXV_SIZING 0
 #define KXV_RATING 1
 /* The capacity target: a rating's row whose column 5 is the cooling capacity
