@@ -498,9 +498,9 @@ static void put_function(FILE* o, const kxv_info* f) {
             may_fail(f) ? "true" : "false");
 }
 
-/* The older name a machine keeps, for the people and scripts that use it: the
- * single effect was kxvlibr.chiller before the faces took the C API's names. */
-static const char* older_name(kxv_machine m) { return m == KXV_SINGLE_EFFECT ? "chiller" : NULL; }
+/* The older name a machine keeps, for the people and scripts that use it, as
+ * the C API gives it (the single effect was kxvlibr.chiller). */
+static const char* older_name(kxv_machine m) { return kxv_machine_alias(m); }
 
 /* Machine m as element m + 1 of the struct array m. */
 static void put_machine(FILE* o, kxv_machine m, const kxv_machine_info* info) {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -39,10 +38,17 @@ TEST(StatusDescribe, EveryBitTheHeaderDefinesWithItsValue) {
     const std::string header = kxvtest::read_text(KXVLIBR_CAPI_HEADER);
     ASSERT_FALSE(header.empty()) << KXVLIBR_CAPI_HEADER;
     std::map<std::string, kxv_status> defined;
-    const std::regex hex(R"(#define (KXV_[A-Z_]+) 0x([0-9A-F]+)u)");
-    for (auto m = std::sregex_iterator(header.begin(), header.end(), hex);
-         m != std::sregex_iterator(); ++m)
-        defined[(*m)[1]] = static_cast<kxv_status>(std::stoul((*m)[2], nullptr, 16));
+    std::istringstream lines(header);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string define, name, value;
+        words >> define >> name >> value;
+        if (define != "#define" || name.rfind("KXV_", 0) != 0 || value.size() < 4 ||
+            value.rfind("0x", 0) != 0 || value.back() != 'u' ||
+            value.find_first_not_of("0123456789ABCDEF", 2) != value.size() - 1)
+            continue;
+        defined[name] = static_cast<kxv_status>(std::stoul(value.substr(2), nullptr, 16));
+    }
     defined.erase("KXV_OK");
     ASSERT_GE(defined.size(), 16u);
 

@@ -24,10 +24,6 @@ end
 assert(isequal(faces(:, 1)', {'single_effect', 'chiller', 'double_effect', 'heat_transformer'}), ...
        'the machines and their older names: %s', strjoin(faces(:, 1)', ', '));
 host_word = @(name) strrep(name, '_', '-');
-[rc, ~] = system(['"' host '" single-effect']);
-if rc ~= 0  % a kxvhost that knows the single effect by its older word only
-    host_word = @(name) strrep(strrep(name, 'single_effect', 'chiller'), '_', '-');
-end
 run_host = @(name, d) system(sprintf('"%s" %s%s 2>&1', host, host_word(name), ...
                                      sprintf(repmat(' --%s %.17g', 1, numel(d) / 2), d{:})));
 

@@ -35,7 +35,6 @@ from . import _core, _machinery
 from ._rule import one, real, threads as _threads
 
 # Names people already use for a machine, beside the C API's.
-ALIASES = {"chiller": "single_effect"}
 
 # Designs per call of the C API in a study: one block of records is all a
 # study holds beside what it returns.
@@ -131,6 +130,7 @@ class Machine:
         self.id = d["id"]
         self.name = d["name"]
         self.title = d["title"]
+        self.alias = d["alias"]  # an older name it answers to, or None
         self.inputs = tuple(Input(**{**i, "above": tuple(i["above"])}) for i in d["inputs"])
         self.fields = tuple(Field(**f) for f in d["fields"])
         self.state_names = tuple(d["state_names"])
@@ -320,13 +320,18 @@ def machines():
     return _MACHINES
 
 
+def aliases():
+    """{older name: the machine's name}, as the C API gives them."""
+    return {m.alias: name for name, m in machines().items() if m.alias}
+
+
 def module_names():
     """The names of the machines' modules: the C API's, then the aliases."""
-    return [*machines(), *(a for a, m in ALIASES.items() if m in machines())]
+    return [*machines(), *aliases()]
 
 
 def machine(name):
-    return machines()[ALIASES.get(name, name)]
+    return machines()[aliases().get(name, name)]
 
 
 def report(cycle):

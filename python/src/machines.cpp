@@ -75,6 +75,7 @@ py::list machines() {
         d["id"] = m;
         d["name"] = info.name;
         d["title"] = info.title;
+        d["alias"] = text(kxv_machine_alias(id));
         py::list inputs, fields;
         for (int k = 0; k < info.inputs; ++k) inputs.append(input_of(id, k));
         for (int k = 0; k < kxv_machine_field_count(); ++k) fields.append(field_of(id, k));

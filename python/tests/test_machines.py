@@ -299,12 +299,8 @@ def kxvhost(*args):
 
 
 def _command(name):
-    """kxvhost's command for a machine: its name, '_' written '-' (or its
-    former name, for a kxvhost that does not know the C API's yet)."""
-    word = name.replace("_", "-")
-    if kxvhost(word, "--pump", "nan").returncode == 2:
-        word = next(a for a, m in kxvlibr._machines.ALIASES.items() if m == name)
-    return word
+    """kxvhost's command for a machine: its name, '_' written '-'."""
+    return name.replace("_", "-")
 
 
 COMMANDS = {name: _command(name) for name in MACHINES}
