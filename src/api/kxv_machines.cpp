@@ -2,14 +2,10 @@
 // the one implementation of its machine over the library's calls, shared
 // among threads; each design's result is the one it gives alone.
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <limits>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "kxv.h"
 #include "library_properties.hpp"
@@ -117,28 +113,13 @@ KXV_CAPI kxv_status kxv_machine_array(kxv_machine m, size_t n, const double* con
             if (design[k] && overlaps(results, bytes, design[k], n * sizeof(double)))
                 return KXV_BAD_OVERLAP;
 
-    // Designs go out in small blocks, each to the next thread free for it:
-    // designs near a limit take many more steps than the others.
+    // Designs go out in small blocks.
     constexpr std::size_t kBlock = 16;
-    const std::size_t blocks = (n + kBlock - 1) / kBlock;
-    const std::size_t wanted = kxv::api::threads_to_use(threads, blocks);
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> refused{false};
-    const auto work = [&]() {
-        for (std::size_t b; (b = next.fetch_add(1)) < blocks;)
-            if (run_designs(m, design, info.defaults, info.inputs, results, b * kBlock,
-                            std::min(n, (b + 1) * kBlock)))
-                refused = true;
-    };
-    std::vector<std::thread> workers;
-    try {
-        workers.reserve(wanted - 1);
-        for (std::size_t w = 1; w < wanted; ++w) workers.emplace_back(work);
-    } catch (const std::exception&) {
-        // No more threads to be had: those started and the caller's share the designs.
-    }
-    work();
-    for (std::thread& w : workers) w.join();
+    const bool refused =
+        kxv::api::share_blocks(threads, (n + kBlock - 1) / kBlock, [&](std::size_t b) {
+            return run_designs(m, design, info.defaults, info.inputs, results, b * kBlock,
+                               std::min(n, (b + 1) * kBlock));
+        });
     return refused ? KXV_INFEASIBLE : KXV_OK;
 }
 

@@ -3,14 +3,10 @@
 // the library's calls, shared among threads; each row's result is the one
 // it gives alone.
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <limits>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "kxv.h"
 #include "library_properties.hpp"
@@ -71,24 +67,11 @@ KXV_CAPI kxv_status kxv_single_effect_rating_array(int kind, size_t n, const dou
     for (int k = 0; k < KXV_RATING_INPUTS; ++k)
         defaults[k] = mc::rating_input(kind, k).default_value;
 
-    // Rows go out one by one, each to the next thread free for it: a rating
-    // near a limit takes many more steps than the others.
-    const std::size_t wanted = kxv::api::threads_to_use(threads, n);
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> refused{false};
-    const auto work = [&]() {
-        for (std::size_t i; (i = next.fetch_add(1)) < n;)
-            if (run_rows(kind, inputs, defaults, results, i, i + 1)) refused = true;
-    };
-    std::vector<std::thread> workers;
-    try {
-        workers.reserve(wanted - 1);
-        for (std::size_t w = 1; w < wanted; ++w) workers.emplace_back(work);
-    } catch (const std::exception&) {
-        // No more threads to be had: those started and the caller's share the rows.
-    }
-    work();
-    for (std::thread& w : workers) w.join();
+    // Rows go out one by one: a rating near a limit takes many more steps
+    // than the others.
+    const bool refused = kxv::api::share_blocks(threads, n, [&](std::size_t i) {
+        return run_rows(kind, inputs, defaults, results, i, i + 1);
+    });
     return refused ? KXV_INFEASIBLE : KXV_OK;
 }
 
