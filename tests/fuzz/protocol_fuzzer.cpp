@@ -458,6 +458,28 @@ void check_slopes_call(Reader& r) {
     std::free(status);
 }
 
+// What every array call of records does with a call it refuses: the status
+// of the first fault (no such machine or kind, threads below 1, no designs,
+// no results, a column inside the results), and not a byte of the records
+// written. True, with the block freed, when the call was to be refused.
+constexpr unsigned char kFreshResult = 0x5A;
+
+bool refused_as_it_should(const char* name, kxv_status got, bool known, int threads, std::size_t n,
+                          bool no_results, bool inside, unsigned char* block, std::size_t bytes) {
+    const kxv_status refused = !known        ? KXV_BAD_FUNCTION
+                               : threads < 1 ? KXV_BAD_THREADS
+                               : n == 0      ? KXV_OK
+                               : no_results  ? KXV_BAD_POINTER
+                               : inside      ? KXV_BAD_OVERLAP
+                                             : 0xFFFFFFFF;
+    if (refused == 0xFFFFFFFF) return false;
+    if (got != refused) fail(name, "a refused call gave another status");
+    for (std::size_t b = 0; b < bytes; ++b)
+        if (block[b] != kFreshResult) fail(name, "a refused call wrote a result");
+    std::free(block);
+    return true;
+}
+
 // A design input: mostly near the machine's default (so that designs run,
 // or fail near their limits), now and then any picked value.
 double pick_design(Reader& r, double fallback) {
@@ -505,7 +527,6 @@ void check_machine_call(Reader& r) {
     const std::uint8_t fault = r.byte() % 8;  // 0 to 4: none
     const std::uint8_t which = r.byte();
     const bool no_design = fault == 4 && (which & 1);
-    constexpr unsigned char kFreshResult = 0x5A;
 
     // The results, then room for one design column right after them.
     const std::size_t record = sizeof(kxv_machine_result);
@@ -535,20 +556,9 @@ void check_machine_call(Reader& r) {
 
     const kxv_status got = kxv_machine_array(m, n, no_design ? nullptr : design,
                                              no_results ? nullptr : results, threads);
-    const kxv_status refused = !known        ? KXV_BAD_FUNCTION
-                               : threads < 1 ? KXV_BAD_THREADS
-                               : n == 0      ? KXV_OK
-                               : no_results  ? KXV_BAD_POINTER
-                               : inside      ? KXV_BAD_OVERLAP
-                                             : 0xFFFFFFFF;
     const char* name = "kxv_machine_array";
-    if (refused != 0xFFFFFFFF) {
-        if (got != refused) fail(name, "a refused machine call gave another status");
-        for (std::size_t b = 0; b < n * record; ++b)
-            if (block[b] != kFreshResult) fail(name, "a refused machine call wrote a result");
-        std::free(block);
+    if (refused_as_it_should(name, got, known, threads, n, no_results, inside, block, n * record))
         return;
-    }
     bool any_refused = false;
     for (std::size_t i = 0; i < n; ++i) {
         double row[KXV_MACHINE_INPUTS];
@@ -692,7 +702,6 @@ void check_rating_call(Reader& r) {
     const std::uint8_t which = r.byte();
     const bool no_columns = fault == 6;
     const bool no_results = fault == 7;
-    constexpr unsigned char kFreshResult = 0x5A;
 
     const std::size_t record = sizeof(kxv_rating_result);
     auto* block = static_cast<unsigned char*>(std::malloc(n * record + n * sizeof(double) + 1));
@@ -724,19 +733,8 @@ void check_rating_call(Reader& r) {
 
     const kxv_status got = kxv_single_effect_rating_array(kind, n, no_columns ? nullptr : in,
                                                           no_results ? nullptr : results, threads);
-    const kxv_status refused = !known        ? KXV_BAD_FUNCTION
-                               : threads < 1 ? KXV_BAD_THREADS
-                               : n == 0      ? KXV_OK
-                               : no_results  ? KXV_BAD_POINTER
-                               : inside      ? KXV_BAD_OVERLAP
-                                             : 0xFFFFFFFF;
-    if (refused != 0xFFFFFFFF) {
-        if (got != refused) fail(name, "a refused rating call gave another status");
-        for (std::size_t b = 0; b < n * record; ++b)
-            if (block[b] != kFreshResult) fail(name, "a refused rating call wrote a result");
-        std::free(block);
+    if (refused_as_it_should(name, got, known, threads, n, no_results, inside, block, n * record))
         return;
-    }
     bool any_refused = false;
     for (std::size_t i = 0; i < n; ++i) {
         double row[KXV_RATING_INPUTS];
