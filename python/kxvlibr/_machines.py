@@ -178,6 +178,11 @@ class Machine:
                                  f"study.{self.name}")]) for i in self.inputs]
         block = np.empty((1, _machinery.RECORD_SIZE), np.uint8)
         self._run(columns, block, 1)
+        return self.cycle(block)
+
+    def cycle(self, block):
+        """The Cycle of a record (a (1, RECORD_SIZE) array of its bytes, kept
+        as the cycle's record); InfeasibleDesign when it cannot run."""
         r = block.view(self.dtype).reshape(-1)[0]
         if r["reason"]:
             raise InfeasibleDesign(_machinery.reason_texts(block, 1)[0])

@@ -27,9 +27,7 @@ py::list words(const char* const* s, int n) {
 
 py::object text(const char* s) { return s ? py::object(py::str(s)) : py::object(py::none()); }
 
-py::dict input_of(kxv_machine m, int k) {
-    kxv_machine_input in;
-    kxv_machine_input_describe(m, k, &in);
+py::dict input_of(const kxv_machine_input& in) {
     py::dict d;
     d["name"] = in.name;
     d["option"] = in.option;
@@ -49,20 +47,32 @@ py::dict input_of(kxv_machine m, int k) {
     return d;
 }
 
-py::dict field_of(kxv_machine m, int k) {
-    kxv_machine_field f;
-    kxv_machine_field_describe(m, k, &f);
+py::dict input_of(kxv_machine m, int k) {
+    kxv_machine_input in;
+    kxv_machine_input_describe(m, k, &in);
+    return input_of(in);
+}
+
+// A field: numpy's type of its values, or "machine" for a whole machine's
+// record (the rating's nested machine).
+py::dict field_of(const kxv_machine_field& f) {
     py::dict d;
     d["name"] = f.name;
     d["unit"] = f.unit;
     d["meaning"] = f.meaning;
     d["offset"] = f.offset;
-    d["type"] = f.type == KXV_FIELD_INT ? "i4" : "f8";
+    d["type"] = f.type == KXV_FIELD_INT ? "i4" : f.type == KXV_FIELD_MACHINE ? "machine" : "f8";
     d["rows"] = f.rows;
     d["columns"] = f.columns;
     d["used"] = f.used;
     d["column_names"] = text(f.column_names);
     return d;
+}
+
+py::dict field_of(kxv_machine m, int k) {
+    kxv_machine_field f;
+    kxv_machine_field_describe(m, k, &f);
+    return field_of(f);
 }
 
 // Every machine the C API describes, in id order.
@@ -90,11 +100,12 @@ py::list machines() {
     return out;
 }
 
-// Every reason a design may be refused for, KXV_RUNS first.
+// Every reason of a describing call, from id 0 (the design runs) on.
+template <typename Reason, kxv_status (*describe)(Reason, kxv_reason_info*)>
 py::list reasons() {
     py::list out;
     kxv_reason_info r;
-    for (int k = 0; kxv_reason_describe(static_cast<kxv_reason>(k), &r) == KXV_OK; ++k) {
+    for (int k = 0; describe(static_cast<Reason>(k), &r) == KXV_OK; ++k) {
         py::dict d;
         d["id"] = r.id;
         d["name"] = r.name;
@@ -108,11 +119,50 @@ py::list reasons() {
     return out;
 }
 
-// The designs of machine m, one flat float64 array per input (None: its
-// default), written into the first n records of `out`, a writable (rows,
-// RECORD_SIZE) array of bytes the caller owns and may use again. The
-// package checks the inputs; this passes on what the C API refuses.
-kxv_status run(int m, const py::list& inputs, py::array out, int threads) {
+// The sizing and rating of the single effect: each kind the C API
+// describes (from 0 on) with its columns, the record's fields and the
+// reasons.
+py::dict rating() {
+    py::list kinds;
+    kxv_machine_input in;
+    for (int kind = 0; kxv_rating_input_describe(kind, 0, &in) == KXV_OK; ++kind) {
+        py::list columns;
+        for (int k = 0; kxv_rating_input_describe(kind, k, &in) == KXV_OK; ++k)
+            columns.append(input_of(in));
+        kinds.append(columns);
+    }
+    py::list fields;
+    kxv_machine_field f;
+    for (int k = 0; k < kxv_rating_field_count(); ++k) {
+        kxv_rating_field_describe(k, &f);
+        fields.append(field_of(f));
+    }
+    py::dict d;
+    d["inputs"] = kinds;
+    d["fields"] = fields;
+    d["reasons"] = reasons<kxv_rating_reason, kxv_rating_reason_describe>();
+    return d;
+}
+
+using Call = kxv_status (*)(int, std::size_t, const double* const*, void*, int);
+
+kxv_status machine_call(int m, std::size_t n, const double* const* in, void* out, int threads) {
+    return kxv_machine_array(static_cast<kxv_machine>(m), n, in,
+                             static_cast<kxv_machine_result*>(out), threads);
+}
+
+kxv_status rating_call(int kind, std::size_t n, const double* const* in, void* out, int threads) {
+    return kxv_single_effect_rating_array(kind, n, in, static_cast<kxv_rating_result*>(out),
+                                          threads);
+}
+
+// The rows of `which` (a machine, or a kind of rating), one flat float64
+// array per input (None: its default), written into the first n records of
+// `out`, a writable (rows, the record's size) array of bytes the caller
+// owns and may use again. The package checks the inputs; this passes on
+// what the C API refuses.
+template <typename Record, Call call>
+kxv_status run(int which, const py::list& inputs, py::array out, int threads) {
     std::vector<const double*> columns;
     std::vector<Doubles> held;
     py::ssize_t n = -1;
@@ -131,26 +181,23 @@ kxv_status run(int m, const py::list& inputs, py::array out, int threads) {
     }
     if (n < 0) n = 1;
     if (!out.dtype().is(py::dtype::of<unsigned char>()) || !(out.flags() & Records::c_style) ||
-        out.ndim() != 2 || out.shape(1) != static_cast<py::ssize_t>(sizeof(kxv_machine_result)) ||
+        out.ndim() != 2 || out.shape(1) != static_cast<py::ssize_t>(sizeof(Record)) ||
         out.shape(0) < n || !out.writeable())
         throw py::value_error("kxvlibr._machinery: out holds no room for the records");
-    auto* results = static_cast<kxv_machine_result*>(out.mutable_data());
+    void* results = out.mutable_data();
     py::gil_scoped_release free;
-    return kxv_machine_array(static_cast<kxv_machine>(m), static_cast<std::size_t>(n),
-                             columns.data(), results, threads);
+    return call(which, static_cast<std::size_t>(n), columns.data(), results, threads);
 }
 
-using Text = std::size_t (*)(const kxv_machine_result*, char*, std::size_t);
-
 // The text of each of the first n records of an array of records.
-template <Text text>
+template <typename Record, std::size_t (*text)(const Record*, char*, std::size_t)>
 py::list texts(const Records& records, py::ssize_t n) {
-    if (records.ndim() != 2 || records.shape(1) != sizeof(kxv_machine_result) ||
-        n > records.shape(0))
+    if (records.ndim() != 2 || records.shape(1) != static_cast<py::ssize_t>(sizeof(Record)) ||
+        n < 0 || n > records.shape(0))
         throw py::value_error("kxvlibr._machinery: not an array of result records");
     py::list out;
     for (py::ssize_t i = 0; i < n; ++i) {
-        const auto* r = reinterpret_cast<const kxv_machine_result*>(records.data(i, 0));
+        const auto* r = reinterpret_cast<const Record*>(records.data(i, 0));
         std::string s(text(r, nullptr, 0), '\0');
         text(r, s.data(), s.size() + 1);
         out.append(py::str(s));
@@ -165,11 +212,26 @@ PYBIND11_MODULE(_machinery, m) {
     m.attr("RECORD_SIZE") = sizeof(kxv_machine_result);
     m.attr("CALL_BITS") = KXV_CALL_BITS;
     m.def("machines", &machines, "Every machine's description: inputs, fields, states.");
-    m.def("reasons", &reasons, "Every reason's description, KXV_RUNS first.");
-    m.def("run", &run, py::arg("machine"), py::arg("inputs"), py::arg("out"), py::arg("threads"),
+    m.def("reasons", &reasons<kxv_reason, kxv_reason_describe>,
+          "Every reason's description, KXV_RUNS first.");
+    m.def("run", &run<kxv_machine_result, machine_call>, py::arg("machine"), py::arg("inputs"),
+          py::arg("out"), py::arg("threads"),
           "Runs designs into the records of out; returns the C API's status.");
-    m.def("reason_texts", &texts<kxv_machine_reason>, py::arg("records"), py::arg("n"),
-          "Why each of the first n records cannot run ('' if it can).");
-    m.def("reports", &texts<kxv_machine_report>, py::arg("records"), py::arg("n"),
-          "The report of each of the first n records.");
+    m.def("reason_texts", &texts<kxv_machine_result, kxv_machine_reason>, py::arg("records"),
+          py::arg("n"), "Why each of the first n records cannot run ('' if it can).");
+    m.def("reports", &texts<kxv_machine_result, kxv_machine_report>, py::arg("records"),
+          py::arg("n"), "The report of each of the first n records.");
+    // The single effect from its water circuits.
+    m.attr("RATING_RECORD_SIZE") = sizeof(kxv_rating_result);
+    py::dict kinds;
+    kinds["sizing"] = KXV_SIZING;
+    kinds["rating"] = KXV_RATING;
+    kinds["capacity"] = KXV_CAPACITY;
+    m.attr("RATING_KINDS") = kinds;
+    m.def("rating", &rating, "The sizing's and rating's description: columns, fields, reasons.");
+    m.def("run_rating", &run<kxv_rating_result, rating_call>, py::arg("kind"), py::arg("inputs"),
+          py::arg("out"), py::arg("threads"),
+          "Runs rows of a kind into the records of out; returns the C API's status.");
+    m.def("rating_reason_texts", &texts<kxv_rating_result, kxv_rating_reason_text>,
+          py::arg("records"), py::arg("n"), "Why each of the first n records has no result.");
 }
