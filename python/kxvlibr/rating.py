@@ -70,7 +70,8 @@ class Map(NamedTuple):
     """Rows of a kind over arrays: arrays of the rows' shape (a field with
     several values adds its own dimension)."""
 
-    COP: np.ndarray  # the machine's, NaN where a row has no result
+    COP: np.ndarray  # the machine's, as the record holds it (a row refused before or
+    # without an operating point: NaN; reason tells which rows have a result)
     capacity: np.ndarray  # kW, the cooling
     operating_point: np.ndarray  # the machine's design row at the operating point
     # (internal temperatures, effectiveness, pump flow), NaN where there is none
@@ -196,7 +197,7 @@ def map(kind, threads=1, **arrays):  # noqa: A001 (the module's own name for it)
     # The design row's columns the machine fills (the machine every row names).
     used = len(_machine_of(records[0][nested]).inputs) if n else 0
     return Map(COP=cop.reshape(shape), capacity=cap.reshape(shape),
-               operating_point=design[:, :used].reshape(*shape, used),
+               operating_point=design[:, :used].reshape(shape + (used,)),
                reason=text.reshape(shape),
-               fields={k: v.reshape(*shape, *v.shape[1:]) for k, v in out.items()})
+               fields={k: v.reshape(shape + v.shape[1:]) for k, v in out.items()})
 
