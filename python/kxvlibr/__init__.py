@@ -22,8 +22,9 @@ file in KXVLIBR_MODULE, else the copy installed beside this package.
 The absorption machines, each from the C API's description of it:
 kxvlibr.single_effect, kxvlibr.double_effect and kxvlibr.heat_transformer
 (solve(), report(), python3 -m kxvlibr.<machine>; kxvlibr.chiller is the
-single effect under its former name), and kxvlibr.study over arrays of
-designs.
+single effect under its former name), kxvlibr.study over arrays of
+designs, and kxvlibr.rating: the single effect sized and rated from its
+water circuits.
 
 Units: Tc in degrees Celsius, X the LiBr mass fraction, P in kPa; enthalpy
 and chemical potentials in J/g, entropy and heat capacity in J/g-K, volume
@@ -112,9 +113,9 @@ _machines.install()
 
 def __getattr__(name):
     # The machines' modules (kxvlibr.single_effect, ...), made from their
-    # description when first asked for, and the studies and the cluster's
-    # layer, imported then.
-    if name in _machines.module_names() or name in ("study", "cluster"):
+    # description when first asked for, and the studies, the rating and the
+    # cluster's layer, imported then.
+    if name in _machines.module_names() or name in ("study", "rating", "cluster"):
         import importlib
 
         return importlib.import_module(f"{__name__}.{name}")

@@ -204,6 +204,8 @@ def test_bad_inputs_are_refused_naming_them(call, kwargs, error, match):
 
 
 def test_the_kinds_and_their_inputs_come_from_the_description():
+    import kxvlibr
+    assert kxvlibr.rating is rating
     assert set(rating.INPUTS) == set(rating.KINDS.values())
     for kind, inputs in rating.INPUTS.items():
         assert len(inputs) == len(set(i.name for i in inputs))
