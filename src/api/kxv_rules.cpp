@@ -59,44 +59,45 @@ struct Bit {
     const char* meaning;
 };
 
+// Each bit by its name in kxv.h, written once.
+#define KXV_BIT(bit, kind, meaning) \
+    { #bit, bit, kind, meaning }
 constexpr Bit kBits[] = {
-    {"KXV_X_LOW", KXV_X_LOW, KXV_KIND_ERROR, "X below 0: the inputs are in error"},
-    {"KXV_X_HIGH", KXV_X_HIGH, KXV_KIND_WARNING, "X above 0.8, outside the validated range"},
-    {"KXV_TC_RANGE", KXV_TC_RANGE, KXV_KIND_WARNING, "Tc outside 0 to 300 C, the validated range"},
-    {"KXV_P_RANGE", KXV_P_RANGE, KXV_KIND_WARNING, "P outside 0 to 500 kPa, the validated range"},
-    {"KXV_X_SPAN", KXV_X_SPAN, KXV_KIND_WARNING,
-     "X outside 0 to 0.8, the validated range of conductivity and viscosity"},
-    {"KXV_X_CRYST", KXV_X_CRYST, KXV_KIND_WARNING,
-     "X outside the range of the crystallisation line"},
-    {"KXV_REFUSED", KXV_REFUSED, KXV_KIND_REFUSED,
-     "the state was refused: a single-result function's X check ends the call, the result "
-     "is NaN"},
-    {"KXV_NOT_SETTLED", KXV_NOT_SETTLED, KXV_KIND_FAILED,
-     "a solve or a search did not settle: the result is the module's flag, not a property"},
-    {"KXV_NO_LINE", KXV_NO_LINE, KXV_KIND_FAILED,
-     "no crystallisation line at this X: the result is the module's flag, not a property"},
-    {"KXV_NO_VAPOUR", KXV_NO_VAPOUR, KXV_KIND_NO_VALUE,
-     "the flash formed no vapour: hv is no value, the other results stand"},
-    {"KXV_INFEASIBLE", KXV_INFEASIBLE, KXV_KIND_INFEASIBLE,
-     "a machine's design cannot run: its result's reason says why"},
-    {"KXV_BAD_POINTER", KXV_BAD_POINTER, KXV_KIND_CALL,
-     "a null pointer where an array or a result is needed"},
-    {"KXV_BAD_OVERLAP", KXV_BAD_OVERLAP, KXV_KIND_CALL,
-     "an output array overlaps an input or another output"},
-    {"KXV_BAD_THREADS", KXV_BAD_THREADS, KXV_KIND_CALL, "a thread count below 1"},
-    {"KXV_BAD_FUNCTION", KXV_BAD_FUNCTION, KXV_KIND_CALL,
-     "no such function, or no such form of it"},
-    {"KXV_BAD_ARITY", KXV_BAD_ARITY, KXV_KIND_CALL, "not the function's number of arrays"},
-    {"KXV_RANGE_BITS", KXV_RANGE_BITS, KXV_KIND_MASK, "every range check"},
-    {"KXV_FLAG_BITS", KXV_FLAG_BITS, KXV_KIND_MASK, "every flag a result may be"},
-    {"KXV_ERROR_BITS", KXV_ERROR_BITS, KXV_KIND_MASK,
-     "the inputs are in error: report the error whatever else is set"},
-    {"KXV_WARNING_BITS", KXV_WARNING_BITS, KXV_KIND_MASK,
-     "inputs outside the validated ranges: a warning for each, the results are returned"},
-    {"KXV_FAILED_BITS", KXV_FAILED_BITS, KXV_KIND_MASK,
-     "the result is a flag, not a property: a failure, or NaN for a caller who asks for NaN"},
-    {"KXV_CALL_BITS", KXV_CALL_BITS, KXV_KIND_MASK, "the call was not carried out"},
+    KXV_BIT(KXV_X_LOW, KXV_KIND_ERROR, "X below 0: the inputs are in error"),
+    KXV_BIT(KXV_X_HIGH, KXV_KIND_WARNING, "X above 0.8, outside the validated range"),
+    KXV_BIT(KXV_TC_RANGE, KXV_KIND_WARNING, "Tc outside 0 to 300 C, the validated range"),
+    KXV_BIT(KXV_P_RANGE, KXV_KIND_WARNING, "P outside 0 to 500 kPa, the validated range"),
+    KXV_BIT(KXV_X_SPAN, KXV_KIND_WARNING,
+            "X outside 0 to 0.8, the validated range of conductivity and viscosity"),
+    KXV_BIT(KXV_X_CRYST, KXV_KIND_WARNING, "X outside the range of the crystallisation line"),
+    KXV_BIT(KXV_REFUSED, KXV_KIND_REFUSED,
+            "the state was refused: a single-result function's X check ends the call, the result "
+            "is NaN"),
+    KXV_BIT(KXV_NOT_SETTLED, KXV_KIND_FAILED,
+            "a solve or a search did not settle: the result is the module's flag, not a property"),
+    KXV_BIT(KXV_NO_LINE, KXV_KIND_FAILED,
+            "no crystallisation line at this X: the result is the module's flag, not a property"),
+    KXV_BIT(KXV_NO_VAPOUR, KXV_KIND_NO_VALUE,
+            "the flash formed no vapour: hv is no value, the other results stand"),
+    KXV_BIT(KXV_INFEASIBLE, KXV_KIND_INFEASIBLE,
+            "a machine's design cannot run: its result's reason says why"),
+    KXV_BIT(KXV_BAD_POINTER, KXV_KIND_CALL, "a null pointer where an array or a result is needed"),
+    KXV_BIT(KXV_BAD_OVERLAP, KXV_KIND_CALL, "an output array overlaps an input or another output"),
+    KXV_BIT(KXV_BAD_THREADS, KXV_KIND_CALL, "a thread count below 1"),
+    KXV_BIT(KXV_BAD_FUNCTION, KXV_KIND_CALL, "no such function, or no such form of it"),
+    KXV_BIT(KXV_BAD_ARITY, KXV_KIND_CALL, "not the function's number of arrays"),
+    KXV_BIT(KXV_RANGE_BITS, KXV_KIND_MASK, "every range check"),
+    KXV_BIT(KXV_FLAG_BITS, KXV_KIND_MASK, "every flag a result may be"),
+    KXV_BIT(KXV_ERROR_BITS, KXV_KIND_MASK,
+            "the inputs are in error: report the error whatever else is set"),
+    KXV_BIT(KXV_WARNING_BITS, KXV_KIND_MASK,
+            "inputs outside the validated ranges: a warning for each, the results are returned"),
+    KXV_BIT(
+        KXV_FAILED_BITS, KXV_KIND_MASK,
+        "the result is a flag, not a property: a failure, or NaN for a caller who asks for NaN"),
+    KXV_BIT(KXV_CALL_BITS, KXV_KIND_MASK, "the call was not carried out"),
 };
+#undef KXV_BIT
 
 constexpr int kBitCount = static_cast<int>(sizeof kBits / sizeof kBits[0]);
 
