@@ -540,8 +540,9 @@ typedef enum kxv_machine {
     KXV_MACHINE_COUNT
 } kxv_machine;
 
-/* Why a design cannot run; KXV_RUNS when it can. The first four refuse the
- * design before any state is computed. */
+/* Why a design cannot run; KXV_RUNS when it can. The first five and
+ * KXV_REASON_FREEZES refuse the design before any state is computed
+ * (kxv_reason_describe's `input`). */
 typedef enum kxv_reason {
     KXV_RUNS = 0,
     KXV_REASON_NOT_FINITE,    /* an input is NaN or infinite (where[0]: the input) */
@@ -557,6 +558,10 @@ typedef enum kxv_reason {
     KXV_REASON_NOT_SETTLED,   /* a flash or a search of state where[0] found no result */
     KXV_REASON_BEYOND_LINE,   /* state where[0] lies beyond the crystallisation line's X */
     KXV_REASON_CRYSTALLISES,  /* state where[0] lies below the crystallisation line */
+    KXV_REASON_FREEZES,       /* the refrigerant's coldest water at or below 0 degC: it would
+                                 freeze (where[0]: the input) */
+    KXV_REASON_OVERFLOW,      /* a flow or a duty beyond the largest double (the pump flow
+                                 too large) */
     KXV_REASON_COUNT
 } kxv_reason;
 
@@ -576,14 +581,17 @@ typedef struct kxv_balance {
 } kxv_balance;
 
 typedef struct kxv_machine_result {
-    int machine;                                /* a kxv_machine */
-    int reason;                                 /* a kxv_reason */
-    int where[2];                               /* the state or the inputs the reason names */
-    int states;                                 /* the machine's number of states */
-    int solution_states;                        /* states 1 to this one are solution */
-    int lowest_state;                           /* the state of the lowest margin (0: none) */
-    int balances;                               /* the number of balances */
-    double value[3];                            /* the values the reason's message names */
+    int machine;         /* a kxv_machine */
+    int reason;          /* a kxv_reason */
+    int where[2];        /* the state or the inputs the reason names */
+    int states;          /* the machine's number of states */
+    int solution_states; /* states 1 to this one are solution */
+    int lowest_state;    /* the state of the lowest margin (0: none) */
+    int balances;        /* the number of balances */
+    int warnings;        /* the properties' range-warning status bits (KXV_WARNING_BITS) of the
+                            states: a state outside the correlations' ranges */
+    int warned_states;   /* bit n - 1 set: state n lies outside a range */
+    double value[3];     /* the values the reason's message names */
     double design[KXV_MACHINE_INPUTS];          /* the inputs, in the machine's order */
     kxv_stream state[KXV_MACHINE_STATES];       /* state n at index n - 1 */
     double x_liquid[KXV_MACHINE_STATES];        /* the liquid's mass fraction of each state */

@@ -131,6 +131,44 @@ const Edge kEdges[] = {
      KXV_REASON_PUMP,
      false,
      {}},
+    // The refrigerant's coldest water (the chillers' evaporator, the heat
+    // transformer's condenser): above 0 degC.
+    {"evaporator at 0", KXV_SINGLE_EFFECT, {{0, 0.0}}, KXV_REASON_FREEZES, true, {0, 0}},
+    {"evaporator at -0", KXV_SINGLE_EFFECT, {{0, -0.0}}, KXV_REASON_FREEZES, true, {0, 0}},
+    {"evaporator just above 0", KXV_SINGLE_EFFECT, {{0, kTiny}}, KXV_REASON_FREEZES, false, {}},
+    {"evaporator below 0", KXV_SINGLE_EFFECT, {{0, -kTiny}}, KXV_REASON_FREEZES, true, {0, 0}},
+    {"evaporator -60", KXV_SINGLE_EFFECT, {{0, -60.0}}, KXV_REASON_FREEZES, true, {0, 0}},
+    {"double: evaporator at 0", KXV_DOUBLE_EFFECT, {{0, 0.0}}, KXV_REASON_FREEZES, true, {0, 0}},
+    {"double: evaporator just above 0",
+     KXV_DOUBLE_EFFECT,
+     {{0, kTiny}},
+     KXV_REASON_FREEZES,
+     false,
+     {}},
+    {"double: evaporator below 0",
+     KXV_DOUBLE_EFFECT,
+     {{0, -kTiny}},
+     KXV_REASON_FREEZES,
+     true,
+     {0, 0}},
+    {"transformer condenser at 0",
+     KXV_HEAT_TRANSFORMER,
+     {{2, 0.0}},
+     KXV_REASON_FREEZES,
+     true,
+     {2, 0}},
+    {"transformer condenser just above 0",
+     KXV_HEAT_TRANSFORMER,
+     {{2, kTiny}},
+     KXV_REASON_FREEZES,
+     false,
+     {}},
+    {"transformer condenser below 0",
+     KXV_HEAT_TRANSFORMER,
+     {{2, -kTiny}},
+     KXV_REASON_FREEZES,
+     true,
+     {2, 0}},
     // The approach: not below 0.
     {"approach 0", KXV_DOUBLE_EFFECT, {{7, 0.0}}, KXV_REASON_APPROACH, false, {}},
     {"approach -0", KXV_DOUBLE_EFFECT, {{7, -0.0}}, KXV_REASON_APPROACH, false, {}},
@@ -248,7 +286,9 @@ TEST(MachineChecks, EachBoundExactlyJustInsideAndJustOutside) {
         } else {
             EXPECT_NE(r.reason, e.check) << reason(r);
             // Past every check of the inputs: refused, if at all, by a state.
-            EXPECT_TRUE(r.reason == KXV_RUNS || r.reason >= KXV_REASON_NO_BOIL) << reason(r);
+            kxv_reason_info info;
+            ASSERT_EQ(kxv_reason_describe(static_cast<kxv_reason>(r.reason), &info), KXV_OK);
+            EXPECT_TRUE(r.reason == KXV_RUNS || !info.input) << reason(r);
         }
         EXPECT_EQ(reason(r).find("nan"), std::string::npos) << reason(r);
     }
@@ -257,8 +297,7 @@ TEST(MachineChecks, EachBoundExactlyJustInsideAndJustOutside) {
 // Designs on the edge of the line and of the searches, whose reasons a slip
 // in the rule or the search would change. The last solution state of the
 // single effect (6, the absorber inlet) is checked against the line's range
-// like every other; the double effect's design fails where its search
-// stops on two equal values.
+// like every other.
 TEST(MachineChecks, ReasonsAtTheLastSolutionStateAndWhereASearchStops) {
     const struct {
         kxv_machine m;
@@ -268,17 +307,19 @@ TEST(MachineChecks, ReasonsAtTheLastSolutionStateAndWhereASearchStops) {
         const char* message;
     } rows[] = {
         {KXV_SINGLE_EFFECT,
-         {-23.3967, 32.1766, 41.5670, 114.0955, 0.46189, 0.1076},
+         {19.4, 69.7, 54.0, 131.2, 0.24, 0.05},
          KXV_REASON_BEYOND_LINE,
          6,
          "state 6 (strong solution, absorber inlet) is beyond the crystallisation line: X = "
-         "0.72138 lies above 0.7190951"},
+         "0.72350 lies above 0.7190951"},
+        // Found where the search stopped on two equal values; its evaporator
+        // freezes, and it is refused for that before any state is computed.
         {KXV_DOUBLE_EFFECT,
          {-29.926, -1.7847, 17.0596, 170.3325, 0.2204, 0.92256, 0.011337, 0.081192},
-         KXV_REASON_NOT_SETTLED,
-         3,
-         "state 3 (weak solution, low-temperature HX outlet) does not settle: a flash or a search "
-         "in it found no result"},
+         KXV_REASON_FREEZES,
+         0,
+         "the evaporator temperature -29.926 \u00b0C is not above 0 \u00b0C: the water there "
+         "would freeze"},
     };
     for (const auto& row : rows) {
         const kxv_machine_result r = run(row.m, row.design);

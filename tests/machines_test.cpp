@@ -398,9 +398,9 @@ const Refusal kRefusals[] = {
      "the generator does not boil: at 4.2589 kPa no vapour forms at 80 \u00b0C from the weak "
      "solution of the absorber (X = 0.65468)"},
     {KXV_DOUBLE_EFFECT,
-     {{0, -30.0}, {1, 5.0}, {2, 60.0}, {3, 178.0}, {4, 0.02}, {5, 0.84}, {7, 9.0}},
+     {{0, 3.4}, {1, 52.7}, {2, 15.7}, {3, 128.7}, {4, 0.14}, {5, 0.98}, {7, 0.02}},
      KXV_REASON_LOW_NO_BOIL,
-     "the low-pressure generator does not boil: at 19.8776 kPa no vapour forms at 101.579 \u00b0C"},
+     "the low-pressure generator does not boil: at 1.7834 kPa no vapour forms at 66.344 \u00b0C"},
     {KXV_HEAT_TRANSFORMER,
      {{0, 70.0}, {1, 70.0}, {3, 115.5}},
      KXV_REASON_NO_DELIVERY,
@@ -410,7 +410,7 @@ const Refusal kRefusals[] = {
      KXV_REASON_NO_HEAT_IN,
      "the generator takes no heat: Q_gen = -0.0503 kW"},
     {KXV_SINGLE_EFFECT,
-     {{0, -20.0}, {1, 5.0}, {2, 15.0}, {3, 120.0}, {4, 0.4}},
+     {{0, 12.6}, {1, 13.8}, {2, 44.2}, {3, 120.0}, {4, 0.35}},
      KXV_REASON_NOT_SETTLED,
      "state 3 (weak solution, generator inlet) does not settle: a flash or a search in it found "
      "no result"},
@@ -439,6 +439,16 @@ const Refusal kRefusals[] = {
      KXV_REASON_BEYOND_LINE,
      "state 4 (strong solution, generator outlet) is beyond the crystallisation line: X = "
      "0.73318 lies above 0.7190951"},
+    {KXV_SINGLE_EFFECT,
+     {{0, -2.0}},
+     KXV_REASON_FREEZES,
+     "the evaporator temperature -2 \u00b0C is not above 0 \u00b0C: the water there would "
+     "freeze"},
+    {KXV_SINGLE_EFFECT,
+     {{5, 1e306}},
+     KXV_REASON_OVERFLOW,
+     "the pump flow 1e+306 kg/s is too large: a flow or a duty of the design lies beyond the "
+     "largest number a double holds"},
 };
 
 TEST(Machines, EveryReasonWithItsMessage) {

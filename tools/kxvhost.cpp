@@ -297,7 +297,10 @@ void machine_help(const char* word, kxv_machine m) {
         std::printf("  %-22s %s, %s%s\n", option.c_str(), in.words,
                     value_text(in.default_value, in.unit).c_str(), bounds_text(m, in).c_str());
     }
-    std::printf("A design that cannot run is refused with its reason and exit status 1.\n");
+    std::printf(
+        "A design that cannot run is refused with its reason and exit status 1; one whose "
+        "states lie\noutside the properties' ranges is reported with a warning and exit "
+        "status 1.\n");
 }
 
 // A machine's design options, after the machine's word; -1 when it asked
@@ -381,8 +384,10 @@ int main(int argc, char** argv) {
         kxv_machine_result result;
         kxv::machines::solve(properties, static_cast<kxv_machine>(machine), design, &result);
         if (result.reason == KXV_RUNS) {
+            // A state outside the properties' ranges: the report ends with
+            // the warning, and the status is a warned function's.
             std::fputs(machine_text(kxv_machine_report, result).c_str(), stdout);
-            return 0;
+            return result.warnings ? 1 : 0;
         }
         std::fprintf(stderr, "kxvhost %s: %s\n", machine_word,
                      machine_text(kxv_machine_reason, result).c_str());

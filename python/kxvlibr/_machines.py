@@ -250,7 +250,8 @@ class Machine:
     def command_line(self, prog, argv=None):
         """The machine's command: its design options, the report printed; a
         design that cannot run is reported on standard error with exit
-        status 1."""
+        status 1, one whose states lie outside the properties' ranges with
+        its report's warning and exit status 1."""
         parser = argparse.ArgumentParser(prog=prog, description=self.title.splitlines()[0])
         for i in self.inputs:
             parser.add_argument(f"--{i.option}", dest=i.name, type=float, default=i.default,
@@ -263,7 +264,9 @@ class Machine:
             print(f"{parser.prog}: {e}", file=sys.stderr)
             return 1
         sys.stdout.write(report(cycle))
-        return 0
+        # A state outside the properties' ranges: the report ends with the
+        # warning, and the status is kxvhost's.
+        return 1 if cycle.warnings else 0
 
     # ---- what people read -----------------------------------------------------
 

@@ -199,7 +199,10 @@ def test_the_cop_is_sane_and_below_the_reversible_one(case):
     name, d, c = case
     limit, low, high = SECOND_LAW[name]
     assert low < c.COP < high < limit(d)
-    assert c.COP == c.capacity / (c.Q_gen + (c.Q_evap if name == "heat_transformer" else 0))
+    # The COP is the ratio of the duties of a unit pump flow, the duties
+    # those times the flow: the two ratios agree to their rounding.
+    assert c.COP == pytest.approx(
+        c.capacity / (c.Q_gen + (c.Q_evap if name == "heat_transformer" else 0)), rel=1e-15)
     assert c.capacity == getattr(c, MACHINES[name].machine.capacity_name)
 
 

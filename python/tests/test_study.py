@@ -211,14 +211,14 @@ REFUSED = [
      "the weak solution does not boil in the generator: at 7.3967 kPa it boils from 74.958 °C, "
      "above the generator's 60 °C"),
     (double_effect, study.double_effect,
-     dict(T_evap=-30.0, T_abs=5.0, T_cond=60.0, T_gen=178.0, eff_low=0.02, eff_high=0.84,
-          approach=9.0),
-     "the low-pressure generator does not boil: at 19.8776 kPa no vapour forms at 101.579 °C"),
+     dict(T_evap=3.4, T_abs=52.7, T_cond=15.7, T_gen=128.7, eff_low=0.14, eff_high=0.98,
+          approach=0.02),
+     "the low-pressure generator does not boil: at 1.7834 kPa no vapour forms at 66.344 °C"),
     (heat_transformer, study.heat_transformer,
      dict(T_evap=102.7, T_gen=53.8, T_cond=24.7, T_abs=135.8, effectiveness=0.18),
      "the generator takes no heat: Q_gen = -0.0503 kW"),
     (single_effect, study.single_effect,
-     dict(T_evap=-20.0, T_abs=5.0, T_cond=15.0, T_gen=120.0, effectiveness=0.4),
+     dict(T_evap=12.6, T_abs=13.8, T_cond=44.2, T_gen=120.0, effectiveness=0.35),
      "state 3 (weak solution, generator inlet) does not settle: a flash or a search in it "
      "found no result"),
     (single_effect, study.single_effect, dict(T_gen=120.0),

@@ -18,7 +18,7 @@ namespace {
 namespace mc = kxv::machines;
 
 // Results are compared byte for byte: the record has no padding.
-static_assert(sizeof(kxv_machine_result) == 8 * sizeof(int) + 188 * sizeof(double),
+static_assert(sizeof(kxv_machine_result) == 10 * sizeof(int) + 188 * sizeof(double),
               "kxv_machine_result is packed");
 
 bool overlaps(const void* a, std::size_t a_bytes, const void* b, std::size_t b_bytes) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "checks.hpp"
 #include "machines.hpp"
 
 namespace kxv::machines {
@@ -17,6 +18,11 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // reason a value outside them gives, and the inputs it must lie above.
 #define KXV_TEMPERATURE(name, option, words, meaning, value, a0, a1) \
     X(name, option, words, "C", meaning, value, -kInf, kInf, 0, 0, KXV_RUNS, a0, a1)
+// The coldest water of the refrigerant: liquid water that evaporates or
+// condenses there, which freezes at 0 degC (the triple point lies 0.01 K
+// above it; the bound is the round figure people know).
+#define KXV_WATER_TEMPERATURE(name, option, words, meaning, value, a0, a1) \
+    X(name, option, words, "C", meaning, value, 0.0, kInf, 0, 0, KXV_REASON_FREEZES, a0, a1)
 #define KXV_EFFECTIVENESS(name, option, words, meaning, value) \
     X(name, option, words, "-", meaning, value, 0.0, 1.0, 1, 1, KXV_REASON_EFFECTIVENESS, -1, -1)
 #define KXV_PUMP(value)                                                                            \
@@ -26,19 +32,19 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // ---- The single-effect chiller ------------------------------------------------
 
-#define KXV_SINGLE_INPUTS                                                                     \
-    KXV_TEMPERATURE("T_evap", "evaporator", "evaporator temperature",                         \
-                    "where the water evaporates, taking in the cooling load", 5.0, -1, -1)    \
-    KXV_TEMPERATURE("T_abs", "absorber", "absorber temperature",                              \
-                    "the weak solution's temperature leaving the absorber", 35.0, 0, -1)      \
-    KXV_TEMPERATURE("T_cond", "condenser", "condenser temperature",                           \
-                    "where the vapour condenses; it sets the high pressure", 40.0, 0, -1)     \
-    KXV_TEMPERATURE("T_gen", "generator", "generator temperature",                            \
-                    "the strong solution's temperature leaving the generator", 85.0, 1, 2)    \
-    KXV_EFFECTIVENESS("effectiveness", "effectiveness", "heat-exchanger effectiveness",       \
-                      "the solution heat exchanger's effectiveness on the strong solution's " \
-                      "side",                                                                 \
-                      0.7)                                                                    \
+#define KXV_SINGLE_INPUTS                                                                        \
+    KXV_WATER_TEMPERATURE("T_evap", "evaporator", "evaporator temperature",                      \
+                          "where the water evaporates, taking in the cooling load", 5.0, -1, -1) \
+    KXV_TEMPERATURE("T_abs", "absorber", "absorber temperature",                                 \
+                    "the weak solution's temperature leaving the absorber", 35.0, 0, -1)         \
+    KXV_TEMPERATURE("T_cond", "condenser", "condenser temperature",                              \
+                    "where the vapour condenses; it sets the high pressure", 40.0, 0, -1)        \
+    KXV_TEMPERATURE("T_gen", "generator", "generator temperature",                               \
+                    "the strong solution's temperature leaving the generator", 85.0, 1, 2)       \
+    KXV_EFFECTIVENESS("effectiveness", "effectiveness", "heat-exchanger effectiveness",          \
+                      "the solution heat exchanger's effectiveness on the strong solution's "    \
+                      "side",                                                                    \
+                      0.7)                                                                       \
     KXV_PUMP(0.05)
 
 const char* const kSingleStates[] = {
@@ -52,25 +58,25 @@ const char* const kSingleBalances[] = {
 
 // ---- The double-effect chiller ------------------------------------------------
 
-#define KXV_DOUBLE_INPUTS                                                                      \
-    KXV_TEMPERATURE("T_evap", "evaporator", "evaporator temperature",                          \
-                    "where the water evaporates, taking in the cooling load", 5.0, -1, -1)     \
-    KXV_TEMPERATURE("T_abs", "absorber", "absorber temperature",                               \
-                    "the weak solution's temperature leaving the absorber", 35.0, 0, -1)       \
-    KXV_TEMPERATURE("T_cond", "condenser", "condenser temperature",                            \
-                    "where the vapour condenses; it sets the middle pressure", 40.0, 0, -1)    \
-    KXV_TEMPERATURE("T_gen", "generator", "high-pressure generator temperature",               \
-                    "the medium solution's temperature leaving the high-pressure generator",   \
-                    150.0, 1, 2)                                                               \
-    KXV_EFFECTIVENESS("eff_low", "low-effectiveness",                                          \
-                      "low-temperature heat-exchanger effectiveness",                          \
-                      "the low-temperature solution heat exchanger's effectiveness", 0.7)      \
-    KXV_EFFECTIVENESS("eff_high", "high-effectiveness",                                        \
-                      "high-temperature heat-exchanger effectiveness",                         \
-                      "the high-temperature solution heat exchanger's effectiveness", 0.7)     \
-    KXV_PUMP(0.05)                                                                             \
-    X("approach", "approach", "approach", "K",                                                 \
-      "how far below the condensing vapour the low-pressure generator's solution leaves", 5.0, \
+#define KXV_DOUBLE_INPUTS                                                                        \
+    KXV_WATER_TEMPERATURE("T_evap", "evaporator", "evaporator temperature",                      \
+                          "where the water evaporates, taking in the cooling load", 5.0, -1, -1) \
+    KXV_TEMPERATURE("T_abs", "absorber", "absorber temperature",                                 \
+                    "the weak solution's temperature leaving the absorber", 35.0, 0, -1)         \
+    KXV_TEMPERATURE("T_cond", "condenser", "condenser temperature",                              \
+                    "where the vapour condenses; it sets the middle pressure", 40.0, 0, -1)      \
+    KXV_TEMPERATURE("T_gen", "generator", "high-pressure generator temperature",                 \
+                    "the medium solution's temperature leaving the high-pressure generator",     \
+                    150.0, 1, 2)                                                                 \
+    KXV_EFFECTIVENESS("eff_low", "low-effectiveness",                                            \
+                      "low-temperature heat-exchanger effectiveness",                            \
+                      "the low-temperature solution heat exchanger's effectiveness", 0.7)        \
+    KXV_EFFECTIVENESS("eff_high", "high-effectiveness",                                          \
+                      "high-temperature heat-exchanger effectiveness",                           \
+                      "the high-temperature solution heat exchanger's effectiveness", 0.7)       \
+    KXV_PUMP(0.05)                                                                               \
+    X("approach", "approach", "approach", "K",                                                   \
+      "how far below the condensing vapour the low-pressure generator's solution leaves", 5.0,   \
       0.0, kInf, 1, 0, KXV_REASON_APPROACH, -1, -1)
 
 const char* const kDoubleStates[] = {"weak solution, absorber outlet",
@@ -109,10 +115,10 @@ const char* const kDoubleBalances[] = {"high-pressure generator",
     KXV_TEMPERATURE("T_gen", "generator", "generator temperature",                               \
                     "the strong solution's temperature leaving the generator, on waste heat",    \
                     80.0, 2, -1)                                                                 \
-    KXV_TEMPERATURE("T_cond", "condenser", "condenser temperature",                              \
-                    "where the vapour condenses into the cooling water; it sets the low "        \
-                    "pressure",                                                                  \
-                    30.0, -1, -1)                                                                \
+    KXV_WATER_TEMPERATURE("T_cond", "condenser", "condenser temperature",                        \
+                          "where the vapour condenses into the cooling water; it sets the low "  \
+                          "pressure",                                                            \
+                          30.0, -1, -1)                                                          \
     KXV_TEMPERATURE("T_abs", "absorber", "absorber temperature",                                 \
                     "the weak solution's temperature leaving the absorber: the delivery", 120.0, \
                     0, 1)                                                                        \
@@ -208,7 +214,7 @@ void refuse(kxv_machine_result* r, kxv_reason reason, int where, double v0, doub
     r->value[2] = v2;
 }
 
-bool begin(kxv_machine m, const double* design, kxv_machine_result* r) {
+bool begin(kxv_machine m, const double* design, kxv_machine_result* r, Checks checks) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::memset(static_cast<void*>(r), 0, sizeof *r);
     double* doubles[] = {&r->lowest_margin, &r->P_low,        &r->P_mid,  &r->P_high,  &r->T_c,
@@ -236,6 +242,7 @@ bool begin(kxv_machine m, const double* design, kxv_machine_result* r) {
         if (!std::isfinite(d[i])) refuse(r, KXV_REASON_NOT_FINITE, i, d[i]);
     for (int i = 0; i < info.inputs; ++i) {
         const kxv_machine_input& b = in[i];
+        if (checks == Checks::kWaterMayFreeze && b.bound_reason == KXV_REASON_FREEZES) continue;
         const bool above_low = b.low_included ? d[i] >= b.low : d[i] > b.low;
         const bool below_high = b.high_included ? d[i] <= b.high : d[i] < b.high;
         if (!(above_low && below_high)) refuse(r, static_cast<kxv_reason>(b.bound_reason), i, d[i]);
@@ -258,12 +265,53 @@ void check_settled(kxv_machine_result* r, int number, bool all) {
     if (unsettled) refuse(r, KXV_REASON_NOT_SETTLED, number);
 }
 
-void check_crystallisation(kxv_machine_result* r, int solution_states) {
+void check_beyond_line(kxv_machine_result* r, int solution_states) {
     for (int i = 0; i < solution_states; ++i)
         if (r->x_liquid[i] > kXCrystHigh) refuse(r, KXV_REASON_BEYOND_LINE, i + 1, r->x_liquid[i]);
+}
+
+void check_crystallisation(kxv_machine_result* r, int solution_states) {
+    check_beyond_line(r, solution_states);
     const int k = r->lowest_state - 1;
-    if (k >= 0 && !(r->lowest_margin >= 0.0))
+    // A margin NaN (a state that has not settled) is a reason of its own,
+    // given before this one.
+    if (k >= 0 && r->lowest_margin < 0.0)
         refuse(r, KXV_REASON_CRYSTALLISES, k + 1, r->state[k].T, -r->lowest_margin, r->x_liquid[k]);
+}
+
+void scale_flows(kxv_machine_result* r, double m) {
+    for (int i = 0; i < r->states; ++i) r->state[i].m *= m;
+    double* duties[] = {&r->Q_gen,   &r->Q_low,    &r->Q_cond,       &r->Q_evap,
+                        &r->Q_abs,   &r->Q_shx,    &r->Q_htx,        &r->W_pump,
+                        &r->W_water, &r->capacity, &r->water_balance};
+    bool finite = true;
+    for (double* d : duties) {
+        *d *= m;
+        finite = finite && !std::isinf(*d);
+    }
+    for (int k = 0; k < r->balances; ++k) {
+        kxv_balance& b = r->balance[k];
+        b = {b.mass * m, b.libr * m, b.energy * m};
+    }
+    for (int i = 0; i < r->states; ++i) finite = finite && !std::isinf(r->state[i].m);
+    if (finite) return;
+    const kxv_machine_info& info = kInfo[r->machine];
+    int pump = 0;
+    for (int i = 0; i < info.inputs; ++i)
+        if (kInputs[r->machine][i].bound_reason == KXV_REASON_PUMP) pump = i;
+    refuse(r, KXV_REASON_OVERFLOW, pump, m);
+}
+
+void check_ranges(kxv_machine_result* r) {
+    for (int i = 0; i < r->states; ++i) {
+        const kxv_stream& s = r->state[i];
+        Status bits = 0;
+        if (check_fails(Check::Tc, s.T)) bits |= status_bit(Check::Tc);
+        if (check_fails(Check::P, s.P)) bits |= status_bit(Check::P);
+        if (check_fails(Check::XHigh, r->x_liquid[i])) bits |= status_bit(Check::XHigh);
+        r->warnings |= static_cast<int>(bits);
+        if (bits) r->warned_states |= 1 << i;
+    }
 }
 
 void balance_row(kxv_machine_result* r, int k, const int (&into)[4], const int (&out)[4],
@@ -283,6 +331,7 @@ void balance_row(kxv_machine_result* r, int k, const int (&into)[4], const int (
 }
 
 void finish(kxv_machine_result* r) {
+    check_ranges(r);
     if (r->reason == KXV_RUNS) return;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (double* d : {&r->Q_gen, &r->Q_low, &r->Q_cond, &r->Q_evap, &r->Q_abs, &r->Q_shx, &r->Q_htx,
@@ -338,6 +387,10 @@ constexpr Field kFields[] = {
     KXV_INT(solution_states, 1, kOne, "states 1 to this one are solution, the others water"),
     KXV_INT(lowest_state, 1, kOne, "the state of the lowest crystallisation margin (0: none)"),
     KXV_INT(balances, 1, kOne, "the number of balances"),
+    KXV_INT(warnings, 1, kOne,
+            "the range-warning status bits of the states (as a function's status): a state "
+            "outside the correlations' ranges"),
+    KXV_INT(warned_states, 1, kOne, "bit n - 1 set: state n lies outside a range"),
     {"value",
      "",
      offsetof(R, value),
@@ -480,6 +533,10 @@ constexpr kxv_reason_info kReasons[KXV_REASON_COUNT] = {
      "a solution state lies beyond the crystallisation line's mass fractions", 2, 1, 0, 1},
     {KXV_REASON_CRYSTALLISES, "crystallises",
      "a solution state lies below its crystallisation line", 2, 3, 0, 1},
+    {KXV_REASON_FREEZES, "freezes",
+     "the refrigerant's coldest water lies at or below 0 C: it would freeze", 1, 1, 1, 0},
+    {KXV_REASON_OVERFLOW, "overflow",
+     "the pump flow is so large that a flow or a duty lies beyond the largest double", 1, 1, 0, 0},
 };
 
 constexpr bool reasons_in_order() {

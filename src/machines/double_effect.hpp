@@ -7,6 +7,7 @@
 // absorber. The high pressure is that of the vapour condensing at T_c in
 // the tubes; the low generator's solution leaves at T_c - approach; T_c is
 // found by secant steps so that the low generator's energy balance closes.
+// The cycle is computed for a unit pump flow and scaled to the design's.
 // The states:
 //   1  weak solution leaving the absorber, saturated at T_abs and P_low
 //   2  pumped to P_high; 3, 4 heated in the low- and high-temperature HX
@@ -27,6 +28,9 @@ namespace double_effect_detail {
 constexpr double kRTolerance = 1e-10;  // kW, the low generator's balance
 constexpr double kRSettled = 1e-7;
 constexpr double kTcStart[2] = {5.0, 10.0};  // K below the weak solution's boiling limit
+// K inside the T_c where a generator's solution leaves at the properties'
+// highest mass fraction (the searches of its feed falter right at it).
+constexpr double kEdge = 0.5;
 
 // The states that depend on the condensing temperature T_c.
 struct AtTc {
@@ -47,7 +51,7 @@ template <class P>
 AtTc at_condensing(P& p, const double* d, double T_c, double P_low, double P_mid, double h1,
                    double v1, double X1) {
     AtTc a;
-    const double T_gen = d[3], eff_low = d[4], eff_high = d[5], m1 = d[6], approach = d[7];
+    const double T_gen = d[3], eff_low = d[4], eff_high = d[5], m1 = 1.0, approach = d[7];
     a.P_high = p.p_sat(T_c, 0.0);
     a.h2 = h1 + v1 * (a.P_high - P_low);
     a.s2 = flash(p, a.h2, a.P_high, X1);
@@ -81,13 +85,24 @@ AtTc at_condensing(P& p, const double* d, double T_c, double P_low, double P_mid
     return a;
 }
 
+// No state at all: every value NaN.
+inline AtTc no_state() {
+    const double n = std::numeric_limits<double>::quiet_NaN();
+    AtTc a;
+    a.s2 = a.gen = a.low = a.s3 = a.s4 = no_flash();
+    for (double* v : {&a.P_high, &a.h2, &a.h_g, &a.m11, &a.m5, &a.h12, &a.h_l, &a.m14, &a.m8, &a.T9,
+                      &a.h9, &a.Q_ltx, &a.h3, &a.T6, &a.h6, &a.Q_htx, &a.h4, &a.Q_low, &a.residual})
+        *v = n;
+    return a;
+}
+
 }  // namespace double_effect_detail
 
 template <class P>
 void double_effect(P& p, kxv_machine_result* r) {
     using namespace double_effect_detail;
     const double* d = r->design;
-    const double T_evap = d[0], T_abs = d[1], T_cond = d[2], T_gen = d[3], m1 = d[6];
+    const double T_evap = d[0], T_abs = d[1], T_cond = d[2], T_gen = d[3], m1 = 1.0;
     const double P_low = p.p_sat(T_evap, 0.0);
     const double P_mid = p.p_sat(T_cond, 0.0);
     const double X1 = p.x_sat(T_abs, P_low);
@@ -97,12 +112,66 @@ void double_effect(P& p, kxv_machine_result* r) {
     const double T_top = p.t_sat(p.p_sat(T_gen, X1), 0.0);
     AtTc a{};
     double R;
-    const double T_c = secant(
-        [&](double t) {
-            a = at_condensing(p, d, t, P_low, P_mid, h1, v1, X1);
+
+    // Each generator's solution leaves in equilibrium with its vapour. The
+    // low-pressure one's leaves at T_c - approach and P_mid: above T_line it
+    // lies beyond the crystallisation line's mass fractions (and soon beyond
+    // the properties', where no feed has a state). The high-pressure one's
+    // leaves at T_gen and the pressure of T_c: below T_high it lies beyond
+    // them. The tubes' heat less the low generator's falls as T_c rises (less
+    // vapour from the high generator, more boiling in the low one): where it
+    // is still positive at T_line, or already negative at T_high, the balance
+    // closes only beyond the line (`beyond` names the state), and the search
+    // starts on that side to name its mass fraction; else it starts between
+    // the two.
+    const double T_line = p.t_sat(P_mid, kXCrystHigh) + d[7];
+    const double T_high = p.t_sat(p.p_sat(T_gen, kXCrystHigh), 0.0);
+    const double step = kTcStart[1] - kTcStart[0];
+    double start[2] = {T_top - kTcStart[0], T_top - kTcStart[1]};
+    // Beyond the properties' mass fractions (X = 0.8) in either generator
+    // no state is computed, and T_c has none.
+    const double T_low_edge = p.t_sat(P_mid, kXMax) + d[7];
+    const double T_high_edge = p.t_sat(p.p_sat(T_gen, kXMax), 0.0);
+    auto residual = [&](double t) {
+        if (t > T_low_edge || t < T_high_edge) {
+            a = no_state();
             return a.residual;
-        },
-        T_top - kTcStart[0], T_top - kTcStart[1], 0.0, kRTolerance, &R);
+        }
+        a = at_condensing(p, d, t, P_low, P_mid, h1, v1, X1);
+        return a.residual;
+    };
+    // The balance closes beyond the line: a search between a point just
+    // inside the properties' edge and the line names the mass fraction; where
+    // the balance closes beyond that point too, the design is refused now.
+    int beyond = 0;
+    auto refuse_beyond = [&](int state) {
+        r->P_low = P_low;
+        r->P_mid = P_mid;
+        refuse(r, KXV_REASON_BEYOND_LINE, state, kXCrystHigh, 1.0);
+        return scale_flows(r, d[6]), finish(r);
+    };
+    if (T_line < start[0]) {
+        start[0] = T_line;
+        start[1] = T_line - step;
+        if (residual(T_line) > 0.0) {
+            beyond = 8;
+            const double T_near = std::fmin(T_low_edge - kEdge, T_top - kTcStart[0]);
+            if (!(T_near > T_line && residual(T_near) <= 0.0)) return refuse_beyond(8);
+            start[0] = T_near;
+            start[1] = T_line;
+        }
+    }
+    if (!beyond && T_high > start[1]) {
+        if (!(T_high < start[0]) || residual(T_high) < 0.0) {
+            beyond = 5;
+            const double T_near = T_high_edge + kEdge;
+            const double T_end = std::fmin(T_high, start[0]);
+            if (!(T_near < T_end && residual(T_near) >= 0.0)) return refuse_beyond(5);
+            start[0] = T_near;
+        }
+        start[1] = beyond ? std::fmin(T_high, start[1] + step) : T_high;
+    }
+    const double T_c = secant(residual, start[0], start[1], 0.0, kRTolerance, &R);
     const double m5 = a.m5, m8 = a.m8, m11 = a.m11, m14 = a.m14;
     const double m_ref = m11 + m14;
     const Flash& gen = a.gen;
@@ -154,6 +223,11 @@ void double_effect(P& p, kxv_machine_result* r) {
     r->water_balance = m1 * (1.0 - X1) - m8 * (1.0 - low.x) - m_ref;
     crystallisation_margins(p, r, 10);
 
+    // Beyond the line where the balance closes: the mass fraction found
+    // there, else where the search found no state.
+    if (beyond && std::fabs(R) <= kRSettled) check_beyond_line(r, 10);
+    if (beyond) refuse(r, KXV_REASON_BEYOND_LINE, beyond, kXCrystHigh, 1.0);
+    check_beyond_line(r, 10);
     for (int n = 1; n <= 17; ++n)
         if (n != 11 && n != 14 && n != 17) check_settled(r, n);
     if (!(gen.q > 0.0)) refuse(r, KXV_REASON_NO_BOIL, 0, a.P_high, T_gen);
@@ -170,6 +244,7 @@ void double_effect(P& p, kxv_machine_result* r) {
     balance_row(r, 6, {3, 5}, {4, 6});
     r->balance[7] = {m1 - m8 - m_ref, m1 * X1 - m8 * low.x,
                      r->Q_gen + r->Q_evap + r->W_pump - r->Q_abs - r->Q_cond};
+    scale_flows(r, d[6]);
     finish(r);
 }
 

@@ -11,7 +11,8 @@
 //      stream has the smaller heat-capacity rate)
 //   8  condensate at T_cond; 9 pumped to P_high; 10 the evaporator's vapour
 // P_low = p_sat(T_cond, 0), P_high = p_sat(T_evap, 0); the pump moves m4 of
-// strong solution, m1 = m4 / (1 - q), m7 = q m1.
+// strong solution, m1 = m4 / (1 - q), m7 = q m1. The cycle is computed for a
+// unit pump flow and scaled to the design's.
 #pragma once
 
 #include "cycle.hpp"
@@ -26,13 +27,29 @@ template <class P>
 void heat_transformer(P& p, kxv_machine_result* r) {
     const double* d = r->design;
     const double T_evap = d[0], T_gen = d[1], T_cond = d[2], T_abs = d[3], eff = d[4];
-    const double m4 = d[5];
+    const double m4 = 1.0;
     const double P_low = p.p_sat(T_cond, 0.0);
     const double P_high = p.p_sat(T_evap, 0.0);
 
     const double X1 = p.x_sat(T_abs, P_high);
     const double h1 = p.enthalpy(T_abs, X1, P_high);
 
+    // The strong solution leaves the generator in equilibrium with its
+    // vapour: beyond the crystallisation line's mass fractions, the design is
+    // refused before the search that would start from there.
+    const double X4_eq = p.x_sat(T_gen, P_low);
+    if (!(X4_eq <= kXCrystHigh)) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        r->P_low = P_low;
+        r->P_high = P_high;
+        r->state[0] = {T_abs, P_high, X1, h1, 0.0, nan};
+        r->x_liquid[0] = X1;
+        r->state[3] = {T_gen, P_low, X4_eq, nan, 0.0, m4};
+        r->x_liquid[3] = X4_eq;
+        if (std::isnan(X4_eq)) refuse(r, KXV_REASON_BEYOND_LINE, 4, kXCrystHigh, 1.0);
+        refuse(r, KXV_REASON_BEYOND_LINE, 4, X4_eq);
+        return scale_flows(r, d[5]), finish(r);
+    }
     const double h_g = feed_enthalpy(p, P_low, X1, T_gen);
     const Flash gen = flash(p, h_g, P_low, X1);
     const double m1 = m4 / (1.0 - gen.q);
@@ -82,12 +99,14 @@ void heat_transformer(P& p, kxv_machine_result* r) {
     r->water_balance = m1 * (1.0 - X1) - m4 * (1.0 - X4) - m7;
     crystallisation_margins(p, r, 6);
 
+    check_beyond_line(r, 6);
     for (int n = 1; n <= 10; ++n)
         if (n != 7 && n != 10) check_settled(r, n);
     if (!(gen.q > 0.0)) refuse(r, KXV_REASON_NO_BOIL, 0, P_low, T_gen, X1);
     for (int n : {7, 10}) check_settled(r, n, false);
-    if (!(r->Q_abs > 0.0)) refuse(r, KXV_REASON_NO_DELIVERY, 0, T_abs, r->Q_abs);
-    if (!(r->Q_gen > 0.0)) refuse(r, KXV_REASON_NO_HEAT_IN, 0, r->Q_gen);
+    // The duties the messages name at the design's pump flow.
+    if (!(r->Q_abs > 0.0)) refuse(r, KXV_REASON_NO_DELIVERY, 0, T_abs, r->Q_abs * d[5]);
+    if (!(r->Q_gen > 0.0)) refuse(r, KXV_REASON_NO_HEAT_IN, 0, r->Q_gen * d[5]);
     check_crystallisation(r, 6);
 
     balance_row(r, 0, {3}, {4, 7}, r->Q_gen);
@@ -97,6 +116,7 @@ void heat_transformer(P& p, kxv_machine_result* r) {
     balance_row(r, 4, {1, 5}, {2, 6});
     r->balance[5] = {m1 - m4 - m7, m1 * X1 - m4 * X4,
                      r->Q_gen + r->Q_evap + r->W_pump + r->W_water - r->Q_abs - r->Q_cond};
+    scale_flows(r, d[5]);
     finish(r);
 }
 

@@ -456,7 +456,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         rating_begin(at);
         if (++r->evaluations > kRatingEvaluations) return false;
         kxv_machine_result& m = at->machine;
-        solve(q, KXV_SINGLE_EFFECT, row, &m);
+        solve(q, KXV_SINGLE_EFFECT, row, &m, Checks::kWaterMayFreeze);
         if (m.reason != KXV_RUNS) return false;
         size_exchangers(q, m, c, panels, at);
         const kxv_stream* s = m.state;
@@ -617,7 +617,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     // The operating point with the library's crystallisation line.
     const int passes = r->passes, evaluations = r->evaluations + 1;
     const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
-    solve(p, KXV_SINGLE_EFFECT, row, &r->machine);
+    solve(p, KXV_SINGLE_EFFECT, row, &r->machine, Checks::kWaterMayFreeze);
     size_exchangers(p, r->machine, c, panels, r);
     r->passes = passes;
     r->evaluations = evaluations;

@@ -1,21 +1,31 @@
 // The texts of a machine's result: why a design cannot run, and the report
 // every face prints.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
+#include "checks.hpp"
 #include "machines.hpp"
 
 namespace kxv::machines {
 namespace {
 
 __attribute__((format(printf, 2, 3))) void add(std::string& s, const char* fmt, ...) {
-    char text[512];
-    va_list args;
+    va_list args, again;
     va_start(args, fmt);
-    const int n = std::vsnprintf(text, sizeof text, fmt, args);
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, fmt, args);
     va_end(args);
-    if (n > 0) s.append(text, static_cast<std::size_t>(n) < sizeof text ? n : sizeof text - 1);
+    if (n > 0) {
+        const std::size_t at = s.size();
+        s.resize(at + static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(&s[at], static_cast<std::size_t>(n) + 1, fmt, again);
+        s.resize(at + static_cast<std::size_t>(n));
+    }
+    va_end(again);
 }
 
 // x in the fewest significant digits that read back as x (the C library's
@@ -29,17 +39,90 @@ std::string shortest(double x) {
     return text;
 }
 
+// The significant digits a message starts from (printf's %g).
+constexpr int kDigits = 6;
+
+std::string digits(double x, int n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*g", n, x);
+    return text;
+}
+
+double read(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+// x with kDigits, or more where fewer would not show it outside the bounds
+// of input k (a value printed at a bound it may not take is outside too).
+std::string outside(double x, const kxv_machine_input& b) {
+    std::string text;
+    for (int n = kDigits; n <= 17; ++n) {
+        text = digits(x, n);
+        const double v = read(text);
+        const bool above_low = b.low_included ? v >= b.low : v > b.low;
+        const bool below_high = b.high_included ? v <= b.high : v < b.high;
+        if (!(above_low && below_high)) break;
+    }
+    return text;
+}
+
+// a and b with kDigits, or with as many more as the texts need to stand in
+// the order of the values (equal where they are equal).
+std::pair<std::string, std::string> ordered(double a, double b) {
+    std::string ta, tb;
+    for (int n = kDigits; n <= 17; ++n) {
+        ta = digits(a, n);
+        tb = digits(b, n);
+        const double u = read(ta), v = read(tb);
+        if ((a < b) == (u < v) && (a == b) == (u == v)) break;
+    }
+    return {ta, tb};
+}
+
+// A positive x (a margin, a distance) in the fixed decimals given, or in
+// significant digits where those would print 0.
+std::string positive(double x, int decimals) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*f", decimals, x);
+    if (read(text) > 0.0) return text;
+    for (int n = 1; n <= 17; ++n)
+        if (read(digits(x, n)) > 0.0) return digits(x, n);
+    return digits(x, 17);
+}
+
 const char* state_name(const kxv_machine_result& r, int number) {
     return describe(static_cast<kxv_machine>(r.machine)).state_names[number - 1];
 }
 
+// Characters a terminal shows for a UTF-8 text.
+int shown(const char* text) {
+    int n = 0;
+    for (const char* c = text; *c; ++c) n += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
+    return n;
+}
+
+// The states' table: each column as wide as its widest number (at least
+// its usual width), its heading at its right.
 void add_states(std::string& s, const kxv_machine_result& r, int width) {
-    add(s, "%-*s", width + 7, "state");
-    s += "T [\u00b0C]  P [kPa]    X [-]   h [J/g]     q [-]  m [kg/s]\n";
-    for (int n = 1; n <= r.states; ++n) {
-        const kxv_stream& t = r.state[n - 1];
-        add(s, "%2d  %-*s%9.3f%9.4f%9.5f%10.3f%10.6f%10.6f\n", n, width, state_name(r, n), t.T, t.P,
-            t.X, t.h, t.q, t.m);
+    constexpr int kColumns = 6;
+    const char* const heading[kColumns] = {"T [\u00b0C]", "P [kPa]", "X [-]",
+                                           "h [J/g]",     "q [-]",   "m [kg/s]"};
+    const int decimals[kColumns] = {3, 4, 5, 3, 6, 6};
+    int wide[kColumns] = {9, 9, 9, 10, 10, 10};
+    std::string number[KXV_MACHINE_STATES][kColumns];
+    for (int n = 0; n < r.states; ++n) {
+        const kxv_stream& t = r.state[n];
+        const double v[kColumns] = {t.T, t.P, t.X, t.h, t.q, t.m};
+        for (int k = 0; k < kColumns; ++k) {
+            add(number[n][k], "%.*f", decimals[k], v[k]);
+            wide[k] = std::max(wide[k], static_cast<int>(number[n][k].size()) + 1);
+        }
+    }
+    add(s, "%-*s", width + 4, "state");
+    for (int k = 0; k < kColumns; ++k) add(s, "%*s%s", wide[k] - shown(heading[k]), "", heading[k]);
+    s += "\n";
+    for (int n = 0; n < r.states; ++n) {
+        add(s, "%2d  %-*s", n + 1, width, state_name(r, n + 1));
+        for (int k = 0; k < kColumns; ++k) add(s, "%*s", wide[k], number[n][k].c_str());
+        s += "\n";
     }
 }
 
@@ -130,6 +213,40 @@ void heat_transformer(std::string& s, const kxv_machine_result& r) {
     add_balances(s, r);
 }
 
+// A range check's text (Windows-1252, as the exports write it) in UTF-8.
+std::string range_text(Check c) {
+    std::string out;
+    for (const char* t = check_text(c).range; *t; ++t) {
+        const unsigned char u = static_cast<unsigned char>(*t);
+        if (u < 0x80) {
+            out += *t;
+        } else {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The states outside the properties' ranges, and the ranges, as the
+// functions' warnings name them.
+void add_warnings(std::string& s, const kxv_machine_result& r) {
+    if (!r.warnings) return;
+    std::string states;
+    int count = 0;
+    for (int n = 1; n <= r.states; ++n)
+        if (r.warned_states & (1 << (n - 1))) add(states, "%s%d", count++ ? ", " : "", n);
+    add(s, "\nWarning: %s %s %s outside the properties' ranges:", count > 1 ? "states" : "state",
+        states.c_str(), count > 1 ? "lie" : "lies");
+    const char* separator = " ";
+    for (Check c : {Check::XHigh, Check::Tc, Check::P})
+        if (static_cast<Status>(r.warnings) & status_bit(c)) {
+            add(s, "%s%s", separator, range_text(c).c_str());
+            separator = "; ";
+        }
+    s += "\n";
+}
+
 }  // namespace
 
 std::string reason_text(const kxv_machine_result& r) {
@@ -141,6 +258,8 @@ std::string reason_text(const kxv_machine_result& r) {
     const bool input = w >= 0 && w < info.inputs;
     const bool state = w >= 1 && w <= r.states;
     const double* v = r.value;
+    // The value of the input named, in the digits that show it outside its bounds.
+    const std::string out = input ? outside(v[0], machines::input(m, w)) : "";
     switch (r.reason) {
         case KXV_REASON_NOT_FINITE:
             if (input) add(s, "the %s is not a finite number: %g", info.input_words[w], v[0]);
@@ -148,43 +267,55 @@ std::string reason_text(const kxv_machine_result& r) {
         case KXV_REASON_EFFECTIVENESS:
             if (input)
                 add(s,
-                    "the %s %g lies outside 0 to 1: the heat exchanger would cross its streams' "
+                    "the %s %s lies outside 0 to 1: the heat exchanger would cross its streams' "
                     "temperatures",
-                    info.input_words[w], v[0]);
+                    info.input_words[w], out.c_str());
             break;
         case KXV_REASON_PUMP:
             if (input)
-                add(s, "the %s %g kg/s is not above 0: no solution circulates", info.input_words[w],
-                    v[0]);
+                add(s, "the %s %s kg/s is not above 0: no solution circulates", info.input_words[w],
+                    out.c_str());
             break;
         case KXV_REASON_APPROACH:
             if (input)
                 add(s,
-                    "the %s %g K is negative: the low-pressure generator's solution would leave "
+                    "the %s %s K is negative: the low-pressure generator's solution would leave "
                     "above the vapour that heats it",
-                    info.input_words[w], v[0]);
+                    info.input_words[w], out.c_str());
+            break;
+        case KXV_REASON_FREEZES:
+            if (input)
+                add(s, "the %s %s \u00b0C is not above 0 \u00b0C: the water there would freeze",
+                    info.input_words[w], out.c_str());
             break;
         case KXV_REASON_ORDER:
-            if (input && r.where[1] >= 0 && r.where[1] < info.inputs)
-                add(s, "the %s (%g \u00b0C) must lie above the %s (%g \u00b0C)",
-                    info.input_words[w], v[0], info.input_words[r.where[1]], v[1]);
+            if (input && r.where[1] >= 0 && r.where[1] < info.inputs) {
+                const auto [a, b] = ordered(v[0], v[1]);
+                add(s, "the %s (%s \u00b0C) must lie above the %s (%s \u00b0C)",
+                    info.input_words[w], a.c_str(), info.input_words[r.where[1]], b.c_str());
+            }
             break;
         case KXV_REASON_NO_BOIL:
-            if (m == KXV_SINGLE_EFFECT)
+            if (m == KXV_SINGLE_EFFECT) {
+                auto [boil, gen] = ordered(v[1], v[2]);
+                char fixed[400];
+                std::snprintf(fixed, sizeof fixed, "%.3f", v[1]);
+                if ((read(fixed) > read(gen)) == (v[1] > v[2])) boil = fixed;
                 add(s,
                     "the weak solution does not boil in the generator: at %.4f kPa it boils from "
-                    "%.3f \u00b0C, above the generator's %g \u00b0C",
-                    v[0], v[1], v[2]);
-            else if (m == KXV_DOUBLE_EFFECT)
+                    "%s \u00b0C, %s the generator's %s \u00b0C",
+                    v[0], boil.c_str(), v[1] > v[2] ? "above" : "at", gen.c_str());
+            } else if (m == KXV_DOUBLE_EFFECT) {
                 add(s,
                     "the high-pressure generator does not boil: at %.4f kPa no vapour forms at "
                     "%g \u00b0C",
                     v[0], v[1]);
-            else
+            } else {
                 add(s,
                     "the generator does not boil: at %.4f kPa no vapour forms at %g \u00b0C from "
                     "the weak solution of the absorber (X = %.5f)",
                     v[0], v[1], v[2]);
+            }
             break;
         case KXV_REASON_LOW_NO_BOIL:
             add(s,
@@ -210,18 +341,27 @@ std::string reason_text(const kxv_machine_result& r) {
                     w, state_name(r, w));
             break;
         case KXV_REASON_BEYOND_LINE:
-            if (state) {
+            if (state && v[1] != 0.0)
+                add(s, "state %d (%s) is beyond the crystallisation line: its X would lie above %s",
+                    w, state_name(r, w), shortest(kXCrystHigh).c_str());
+            else if (state)
+                // Five decimals of an X above the line's 0.7190951 read above it.
                 add(s, "state %d (%s) is beyond the crystallisation line: X = %.5f lies above %s",
                     w, state_name(r, w), v[0], shortest(kXCrystHigh).c_str());
-            }
             break;
         case KXV_REASON_CRYSTALLISES:
             if (state)
                 add(s,
-                    "state %d (%s) crosses the crystallisation line: %.3f \u00b0C is %.2f K below "
-                    "it "
-                    "at X = %.5f",
-                    w, state_name(r, w), v[0], v[1], v[2]);
+                    "state %d (%s) crosses the crystallisation line: %.3f \u00b0C is %s K below "
+                    "it at X = %.5f",
+                    w, state_name(r, w), v[0], positive(v[1], 2).c_str(), v[2]);
+            break;
+        case KXV_REASON_OVERFLOW:
+            if (input)
+                add(s,
+                    "the %s %g kg/s is too large: a flow or a duty of the design lies beyond the "
+                    "largest number a double holds",
+                    info.input_words[w], v[0]);
             break;
         default:
             break;
@@ -235,6 +375,7 @@ std::string report_text(const kxv_machine_result& r) {
     if (r.machine == KXV_SINGLE_EFFECT) single_effect(s, r);
     if (r.machine == KXV_DOUBLE_EFFECT) double_effect(s, r);
     if (r.machine == KXV_HEAT_TRANSFORMER) heat_transformer(s, r);
+    add_warnings(s, r);
     return s;
 }
 

@@ -11,7 +11,8 @@
 //   6  throttled to P_low: a flash of h5
 //   8  condensate, saturated water at the condenser temperature
 //   9  throttled to P_low: a flash of h8; 10 its vapour, leaving the evaporator
-// P_low = p_sat(T_evap, 0), P_high = p_sat(T_cond, 0).
+// P_low = p_sat(T_evap, 0), P_high = p_sat(T_cond, 0). The cycle is computed
+// for a unit pump flow and scaled to the design's.
 #pragma once
 
 #include "cycle.hpp"
@@ -22,7 +23,7 @@ template <class P>
 void single_effect(P& p, kxv_machine_result* r) {
     const double* d = r->design;
     const double T_evap = d[0], T_abs = d[1], T_cond = d[2], T_gen = d[3], eff = d[4];
-    const double m1 = d[5];
+    const double m1 = 1.0;
     const double P_low = p.p_sat(T_evap, 0.0);
     const double P_high = p.p_sat(T_cond, 0.0);
     r->P_low = P_low;
@@ -44,11 +45,24 @@ void single_effect(P& p, kxv_machine_result* r) {
         // No boiling point to compare with: the weak solution itself has no
         // state (an absorber too close to the evaporator leaves it no LiBr).
         refuse(r, KXV_REASON_NOT_SETTLED, 1);
-        return finish(r);
+        return scale_flows(r, d[5]), finish(r);
     }
     if (!(T_gen > T_boil)) {
         refuse(r, KXV_REASON_NO_BOIL, 0, P_high, T_boil, T_gen);
-        return finish(r);
+        return scale_flows(r, d[5]), finish(r);
+    }
+    // The strong solution leaves the generator in equilibrium with its
+    // vapour: beyond the crystallisation line's mass fractions, the design is
+    // refused before the searches that would start from there.
+    // (No mass fraction at all: far beyond them.)
+    const double X4_eq = p.x_sat(T_gen, P_high);
+    if (!(X4_eq <= kXCrystHigh)) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        s[3] = {T_gen, P_high, X4_eq, nan, 0.0, nan};
+        x[3] = X4_eq;
+        if (std::isnan(X4_eq)) refuse(r, KXV_REASON_BEYOND_LINE, 4, kXCrystHigh, 1.0);
+        refuse(r, KXV_REASON_BEYOND_LINE, 4, X4_eq);
+        return scale_flows(r, d[5]), finish(r);
     }
     const double h_g = feed_enthalpy(p, P_high, X1, T_gen);
     const Flash gen = flash(p, h_g, P_high, X1);
@@ -92,6 +106,7 @@ void single_effect(P& p, kxv_machine_result* r) {
     r->water_balance = m1 * (1.0 - X1) - m4 * (1.0 - X4) - m7;
     crystallisation_margins(p, r, 6);
 
+    check_beyond_line(r, 6);
     for (int n : {1, 2, 3, 4, 5, 6, 8, 9}) check_settled(r, n);
     for (int n : {7, 10}) check_settled(r, n, false);
     check_crystallisation(r, 6);
@@ -103,6 +118,7 @@ void single_effect(P& p, kxv_machine_result* r) {
     balance_row(r, 4, {2, 4}, {3, 5});
     r->balance[5] = {m1 - m4 - m7, m1 * X1 - m4 * X4,
                      r->Q_gen + r->Q_evap + r->W_pump - r->Q_abs - r->Q_cond};
+    scale_flows(r, d[5]);
     finish(r);
 }
 
