@@ -648,4 +648,371 @@ TEST(MachineReports, PumpPowersFromTheVolumeAndTheBalanceRows) {
     }
 }
 
+// ---- What a new user meets first ------------------------------------------------
+
+// Designs as a new user types them, each with its outcome: the reason (or
+// KXV_RUNS) and the state it names, and a text the reason (or the report)
+// holds whole.
+struct FirstTry {
+    const char* what;
+    kxv_machine m;
+    std::vector<std::pair<int, double>> changes;
+    kxv_reason reason;
+    int where;
+    const char* text;
+};
+
+const FirstTry kFirstTries[] = {
+    // The evaporator in the band where water's rows of the vapour curve meet.
+    {"evaporator 0.23",
+     KXV_SINGLE_EFFECT,
+     {{0, 0.23}},
+     KXV_RUNS,
+     0,
+     "COP = Q_evap / Q_gen = 0.61563"},
+    // The refrigerant is water: no evaporator at or below 0 degC.
+    {"evaporator -60",
+     KXV_SINGLE_EFFECT,
+     {{0, -60.0}},
+     KXV_REASON_FREEZES,
+     0,
+     "the evaporator temperature -60 \u00b0C is not above 0 \u00b0C: the water there would freeze"},
+    {"double: evaporator -60",
+     KXV_DOUBLE_EFFECT,
+     {{0, -60.0}},
+     KXV_REASON_FREEZES,
+     0,
+     "the evaporator temperature -60 \u00b0C is not above 0 \u00b0C: the water there would freeze"},
+    {"evaporator -2",
+     KXV_SINGLE_EFFECT,
+     {{0, -2.0}},
+     KXV_REASON_FREEZES,
+     0,
+     "the evaporator temperature -2 \u00b0C is not above 0 \u00b0C: the water there would freeze"},
+    {"evaporator -1e-300",
+     KXV_SINGLE_EFFECT,
+     {{0, -1e-300}},
+     KXV_REASON_FREEZES,
+     0,
+     "the evaporator temperature -1e-300 \u00b0C is not above 0 \u00b0C"},
+    {"transformer condenser 0",
+     KXV_HEAT_TRANSFORMER,
+     {{2, 0.0}},
+     KXV_REASON_FREEZES,
+     2,
+     "the condenser temperature 0 \u00b0C is not above 0 \u00b0C: the water there would freeze"},
+    // High generators: refused for the solution that would crystallise.
+    {"generator 141",
+     KXV_SINGLE_EFFECT,
+     {{3, 141.0}},
+     KXV_REASON_BEYOND_LINE,
+     4,
+     "state 4 (strong solution, generator outlet) is beyond the crystallisation line: X = 0.79863 "
+     "lies above 0.7190951"},
+    {"generator 143",
+     KXV_SINGLE_EFFECT,
+     {{3, 143.0}},
+     KXV_REASON_BEYOND_LINE,
+     4,
+     "state 4 (strong solution, generator outlet) is beyond the crystallisation line: X = 0.80459 "
+     "lies above 0.7190951"},
+    {"generator 300",
+     KXV_SINGLE_EFFECT,
+     {{3, 300.0}},
+     KXV_REASON_BEYOND_LINE,
+     4,
+     "state 4 (strong solution, generator outlet) is beyond the crystallisation line: its X would "
+     "lie above 0.7190951"},
+    {"double: generator 225",
+     KXV_DOUBLE_EFFECT,
+     {{3, 225.0}},
+     KXV_REASON_BEYOND_LINE,
+     8,
+     "state 8 (strong solution, low generator outlet) is beyond the crystallisation line: X = "
+     "0.79033 lies above 0.7190951"},
+    {"double: generator 231",
+     KXV_DOUBLE_EFFECT,
+     {{3, 231.0}},
+     KXV_REASON_BEYOND_LINE,
+     8,
+     "state 8 (strong solution, low generator outlet) is beyond the crystallisation line: its X "
+     "would lie above 0.7190951"},
+    {"double: generator 300",
+     KXV_DOUBLE_EFFECT,
+     {{3, 300.0}},
+     KXV_REASON_BEYOND_LINE,
+     5,
+     "state 5 (medium solution, high generator outlet) is beyond the crystallisation line: its X "
+     "would lie above 0.7190951"},
+    {"transformer generator 150",
+     KXV_HEAT_TRANSFORMER,
+     {{0, 150.0}, {1, 150.0}, {3, 160.0}},
+     KXV_REASON_BEYOND_LINE,
+     4,
+     "state 4 (strong solution, generator outlet) is beyond the "
+     "crystallisation line: X = "},
+    // Values in the digits that make the message true.
+    {"effectiveness 1.0000001",
+     KXV_SINGLE_EFFECT,
+     {{4, 1.0000001}},
+     KXV_REASON_EFFECTIVENESS,
+     4,
+     "the heat-exchanger effectiveness 1.0000001 lies outside 0 to 1"},
+    {"effectiveness up(1)",
+     KXV_SINGLE_EFFECT,
+     {{4, up(1.0)}},
+     KXV_REASON_EFFECTIVENESS,
+     4,
+     "the heat-exchanger effectiveness 1.0000000000000002 lies outside 0 to 1"},
+    {"effectiveness 1.5",
+     KXV_SINGLE_EFFECT,
+     {{4, 1.5}},
+     KXV_REASON_EFFECTIVENESS,
+     4,
+     "the heat-exchanger effectiveness 1.5 lies outside 0 to 1"},
+    {"approach just below 0",
+     KXV_DOUBLE_EFFECT,
+     {{7, -kTiny}},
+     KXV_REASON_APPROACH,
+     7,
+     "the approach -4.94066e-324 K is negative"},
+    {"absorber below the evaporator by 1e-7",
+     KXV_SINGLE_EFFECT,
+     {{0, 35.0000002}, {1, 35.0000001}},
+     KXV_REASON_ORDER,
+     1,
+     "the absorber temperature (35.0000001 \u00b0C) must lie above the evaporator temperature "
+     "(35.0000002 \u00b0C)"},
+    {"absorber at the evaporator",
+     KXV_SINGLE_EFFECT,
+     {{0, 35.0}, {1, 35.0}},
+     KXV_REASON_ORDER,
+     1,
+     "the absorber temperature (35 \u00b0C) must lie above the evaporator temperature (35 "
+     "\u00b0C)"},
+    {"absorber one ulp below the evaporator",
+     KXV_SINGLE_EFFECT,
+     {{0, up(35.0)}, {1, 35.0}},
+     KXV_REASON_ORDER,
+     1,
+     "the absorber temperature (35 \u00b0C) must lie above the evaporator temperature "
+     "(35.00000000000001 \u00b0C)"},
+    // Flows: the smallest runs as the worked one; one whose duties overflow
+    // is refused.
+    {"pump 5e-324",
+     KXV_SINGLE_EFFECT,
+     {{5, 5e-324}},
+     KXV_RUNS,
+     0,
+     "COP = Q_evap / Q_gen = 0.74168"},
+    {"pump 1e300",
+     KXV_SINGLE_EFFECT,
+     {{5, 1e300}},
+     KXV_RUNS,
+     0,
+     "\nCOP = Q_evap / Q_gen = 0.74168\n"},
+    {"pump 1e306",
+     KXV_SINGLE_EFFECT,
+     {{5, 1e306}},
+     KXV_REASON_OVERFLOW,
+     5,
+     "the pump flow 1e+306 kg/s is too large: a flow or a duty of the design lies beyond the "
+     "largest number a double holds"},
+    {"transformer pump 1e307",
+     KXV_HEAT_TRANSFORMER,
+     {{5, 1e307}},
+     KXV_REASON_OVERFLOW,
+     5,
+     "the pump flow 1e+307 kg/s is too large"},
+    {"double: pump 1e306",
+     KXV_DOUBLE_EFFECT,
+     {{6, 1e306}},
+     KXV_REASON_OVERFLOW,
+     6,
+     "the pump flow 1e+306 kg/s is too large"},
+    // Pressures above the correlations' range: the design runs, its
+    // columns apart, and says so.
+    {"transformer at 1000 kPa",
+     KXV_HEAT_TRANSFORMER,
+     {{0, 180.0}, {1, 180.0}, {2, 100.0}, {3, 200.0}},
+     KXV_RUNS,
+     0,
+     "\nWarning: states 1, 2, 5, 6, 9, 10 lie outside the properties' ranges: 0 < P < 500 kPa\n"},
+    {"transformer at 6382 kPa",
+     KXV_HEAT_TRANSFORMER,
+     {{0, 280.0}, {1, 280.0}, {2, 200.0}, {3, 330.0}},
+     KXV_RUNS,
+     0,
+     "\nWarning: states 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 lie outside the properties' ranges: "
+     "0 < Tc < 300\u00b0C; 0 < P < 500 kPa\n"},
+};
+
+TEST(MachineFirstTries, EachWithItsOutcomeAndText) {
+    for (const FirstTry& t : kFirstTries) {
+        SCOPED_TRACE(t.what);
+        std::vector<double> d = defaults(t.m);
+        for (const auto& [k, v] : t.changes) d[k] = v;
+        const kxv_machine_result r = run(t.m, d);
+        EXPECT_EQ(r.reason, t.reason) << reason(r);
+        EXPECT_EQ(r.where[0], t.where);
+        const std::string text = report(r);
+        EXPECT_NE(text.find(t.text), std::string::npos) << text;
+        // No value of a reason is NaN or infinite, and none prints so.
+        for (const char* bad : {"nan", "inf"}) EXPECT_EQ(text.find(bad), std::string::npos) << text;
+        kxv_reason_info info;
+        ASSERT_EQ(kxv_reason_describe(static_cast<kxv_reason>(r.reason), &info), KXV_OK);
+        for (int k = 0; k < info.values; ++k) EXPECT_TRUE(std::isfinite(r.value[k])) << k;
+        if (r.reason == KXV_RUNS) {
+            EXPECT_TRUE(std::isfinite(r.COP));
+        } else {
+            EXPECT_TRUE(std::isnan(r.COP) && std::isnan(r.capacity));
+        }
+    }
+}
+
+// Every state of the table printed: its number, its name, then six numbers
+// each apart from the last, whatever their width.
+TEST(MachineReports, ColumnsAsWideAsTheirNumbers) {
+    const struct {
+        kxv_machine m;
+        std::vector<std::pair<int, double>> changes;
+        const char* state_1;
+    } rows[] = {
+        {KXV_HEAT_TRANSFORMER,
+         {{0, 180.0}, {1, 180.0}, {2, 100.0}, {3, 200.0}},
+         " 1  weak solution, absorber outlet      200.000 1003.7624  0.37840   504.453  0.000000  "
+         "0.091630"},
+        {KXV_SINGLE_EFFECT,
+         {{5, 1e10}},
+         " 1  weak solution, absorber outlet       35.000   0.8638  0.55594    88.954  0.000000 "
+         "10000000000.000000"},
+    };
+    for (const auto& row : rows) {
+        std::vector<double> d = defaults(row.m);
+        for (const auto& [k, v] : row.changes) d[k] = v;
+        const kxv_machine_result r = run(row.m, d);
+        ASSERT_EQ(r.reason, KXV_RUNS) << reason(r);
+        const std::string text = report(r);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(line_of(text, "1  weak"), row.state_1);
+        kxv_machine_info info;
+        kxv_machine_describe(row.m, &info);
+        for (int n = 1; n <= r.states; ++n) {
+            const std::string line = line_of(text, std::to_string(n) + "  ");
+            const std::vector<std::string> w = words(line);
+            ASSERT_GE(w.size(), 7u) << n;
+            const kxv_stream& t = r.state[n - 1];
+            const double v[6] = {t.T, t.P, t.X, t.h, t.q, t.m};
+            const int decimals[6] = {3, 4, 5, 3, 6, 6};
+            for (int k = 0; k < 6; ++k)
+                EXPECT_EQ(w[w.size() - 6 + k], fixed(v[k], decimals[k]))
+                    << "state " << n << " column " << k;
+        }
+        // The headings end where their columns do.
+        const std::string heading = line_of(text, "state ");
+        const std::string state_1 = line_of(text, "1  weak");
+        EXPECT_EQ(heading.size() - std::string("\u00b0").size() + 1, state_1.size());
+    }
+}
+
+// The states and the COP do not depend on the pump flow: the same bits from
+// the least flow a double holds to one whose duties near the largest; the
+// flows, duties and balances are the unit flow's times the pump's.
+TEST(MachineFlows, TheStatesAndTheCopDoNotDependOnThePumpFlow) {
+    for (const kxv_machine m : {KXV_SINGLE_EFFECT, KXV_DOUBLE_EFFECT, KXV_HEAT_TRANSFORMER}) {
+        kxv_machine_info info;
+        kxv_machine_describe(m, &info);
+        int pump = 0;
+        for (int k = 0; k < info.inputs; ++k)
+            if (std::string(info.input_names[k]) == "m_pump") pump = k;
+        std::vector<double> d = defaults(m);
+        d[pump] = 1.0;
+        const kxv_machine_result unit = run(m, d);
+        ASSERT_EQ(unit.reason, KXV_RUNS) << reason(unit);
+        for (const double flow : {kTiny, 1e-310, 1e-300, 0.05, 1.0, 3.0, 1e300}) {
+            SCOPED_TRACE(::testing::Message() << info.name << " pump " << flow);
+            d[pump] = flow;
+            const kxv_machine_result r = run(m, d);
+            ASSERT_EQ(r.reason, KXV_RUNS) << reason(r);
+            EXPECT_TRUE(kxvtest::same_bits(r.COP, unit.COP));
+            for (int n = 0; n < r.states; ++n) {
+                const kxv_stream &a = r.state[n], &b = unit.state[n];
+                for (auto [x, y] : {std::pair{a.T, b.T},
+                                    {a.P, b.P},
+                                    {a.X, b.X},
+                                    {a.h, b.h},
+                                    {a.q, b.q},
+                                    {a.m, b.m * flow}})
+                    EXPECT_TRUE(kxvtest::same_bits(x, y)) << "state " << n + 1;
+                EXPECT_TRUE(kxvtest::same_bits(r.x_liquid[n], unit.x_liquid[n]));
+            }
+            for (auto [x, y] : {std::pair{r.Q_gen, unit.Q_gen},
+                                {r.Q_evap, unit.Q_evap},
+                                {r.Q_abs, unit.Q_abs},
+                                {r.Q_cond, unit.Q_cond},
+                                {r.W_pump, unit.W_pump},
+                                {r.capacity, unit.capacity}})
+                EXPECT_TRUE(kxvtest::same_bits(x, y * flow));
+            EXPECT_TRUE(kxvtest::same_bits(r.balance[r.balances - 1].energy,
+                                           unit.balance[r.balances - 1].energy * flow));
+        }
+        // The largest flow whose flows and duties a double holds: just
+        // inside it the design runs, just outside it is refused.
+        double largest = 0.0;
+        for (double v : {unit.Q_gen, unit.Q_low, unit.Q_cond, unit.Q_evap, unit.Q_abs, unit.Q_shx,
+                         unit.Q_htx, unit.W_pump, unit.W_water, unit.water_balance})
+            if (std::isfinite(v)) largest = std::fmax(largest, std::fabs(v));
+        for (int n = 0; n < unit.states; ++n) largest = std::fmax(largest, unit.state[n].m);
+        const double bound = std::numeric_limits<double>::max() / largest;
+        d[pump] = bound * (1.0 - 1e-12);
+        EXPECT_EQ(run(m, d).reason, KXV_RUNS) << info.name;
+        d[pump] = bound * (1.0 + 1e-12);
+        const kxv_machine_result over = run(m, d);
+        EXPECT_EQ(over.reason, KXV_REASON_OVERFLOW) << info.name;
+        EXPECT_EQ(over.where[0], pump);
+        EXPECT_EQ(over.value[0], d[pump]);
+        EXPECT_TRUE(std::isnan(over.COP));
+    }
+}
+
+// Designs across and beyond what the machines can run: every refusal says
+// why in words with no NaN, and a design runs or is refused, never neither.
+TEST(MachineChecks, NoReasonCarriesNaNAcrossAGridOfDesigns) {
+    int refused = 0, runs = 0;
+    for (const kxv_machine m : {KXV_SINGLE_EFFECT, KXV_DOUBLE_EFFECT, KXV_HEAT_TRANSFORMER}) {
+        const std::vector<double> base = defaults(m);
+        for (double a : {0.01, 0.5, 2.0, 10.0, 25.0})
+            for (double b : {0.02, 1.0, 5.0, 20.0, 60.0})
+                for (double gen : {30.0, 60.0, 90.0, 140.0, 200.0, 260.0, 400.0}) {
+                    std::vector<double> d = base;
+                    if (m == KXV_HEAT_TRANSFORMER) {
+                        d[2] = a;                    // condenser
+                        d[0] = d[1] = a + 40.0 + b;  // waste heat
+                        d[3] = d[0] + gen / 4.0;     // delivery
+                    } else {
+                        d[0] = a;
+                        d[1] = a + b;
+                        d[2] = a + b + 5.0;
+                        d[3] = gen;
+                    }
+                    const kxv_machine_result r = run(m, d);
+                    const std::string text = reason(r);
+                    if (r.reason == KXV_RUNS) {
+                        ++runs;
+                        EXPECT_EQ(text, "");
+                        continue;
+                    }
+                    ++refused;
+                    EXPECT_NE(text, "");
+                    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+                    kxv_reason_info info;
+                    kxv_reason_describe(static_cast<kxv_reason>(r.reason), &info);
+                    for (int k = 0; k < info.values; ++k)
+                        EXPECT_TRUE(std::isfinite(r.value[k])) << text;
+                }
+    }
+    EXPECT_GT(runs, 20);
+    EXPECT_GT(refused, 100);
+}
+
 }  // namespace
