@@ -2,8 +2,10 @@
 //   - the study (kxv_machine_array) per design against the property calls
 //     those designs make, recorded and replayed through the C API's scalar
 //     calls: the machine's own cost on top of its properties;
-//   - the study on two threads against one, on the same designs.
-// Prints a table; the first argument, if any, is the number of designs.
+//   - the study on two threads against one, on the same designs;
+//   - designs that cannot run against the worked design of their machine,
+//     one at a time: what a refusal costs.
+// Prints two tables; the first argument, if any, is the number of designs.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -116,6 +118,66 @@ void run_study(void* p) {
     kxv_machine_array(s->m, s->n, s->columns, s->results, s->threads);
 }
 
+// One design of machine m, the worked one changed at input k to v (k < 0:
+// the worked one), and what it gave.
+struct One {
+    const char* what;
+    kxv_machine m;
+    int k;
+    double v;
+    kxv_machine_result result;
+};
+
+// Microseconds per design: the least over three runs of enough of them to
+// last 50 ms.
+double microseconds(One& one) {
+    kxv_machine_info info;
+    kxv_machine_describe(one.m, &info);
+    double d[KXV_MACHINE_INPUTS];
+    const double* columns[KXV_MACHINE_INPUTS];
+    for (int k = 0; k < info.inputs; ++k) d[k] = info.defaults[k], columns[k] = &d[k];
+    if (one.k >= 0) d[one.k] = one.v;
+    double best = 1e9;
+    for (int rep = 0; rep < 3; ++rep) {
+        int n = 0;
+        const auto start = std::chrono::steady_clock::now();
+        double elapsed = 0.0;
+        do {
+            kxv_machine_array(one.m, 1, columns, &one.result, 1);
+            ++n;
+            elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        } while (elapsed < 0.05);
+        best = std::min(best, 1e6 * elapsed / n);
+    }
+    return best;
+}
+
+// The designs of the high generators a first user tries: refused before
+// and after the searches that cannot succeed, against the worked design.
+void refusals() {
+    One rows[] = {
+        {"single effect, worked design", KXV_SINGLE_EFFECT, -1, 0.0, {}},
+        {"single effect, generator 143 C", KXV_SINGLE_EFFECT, 3, 143.0, {}},
+        {"single effect, generator 300 C", KXV_SINGLE_EFFECT, 3, 300.0, {}},
+        {"double effect, worked design", KXV_DOUBLE_EFFECT, -1, 0.0, {}},
+        {"double effect, generator 225 C", KXV_DOUBLE_EFFECT, 3, 225.0, {}},
+        {"double effect, generator 231 C", KXV_DOUBLE_EFFECT, 3, 231.0, {}},
+        {"double effect, generator 240 C", KXV_DOUBLE_EFFECT, 3, 240.0, {}},
+        {"double effect, generator 300 C", KXV_DOUBLE_EFFECT, 3, 300.0, {}},
+    };
+    std::printf("\n%-32s %10s %9s  %s\n", "design", "us/design", "/ worked", "reason");
+    double worked = 0.0;
+    for (One& one : rows) {
+        const double us = microseconds(one);
+        if (one.k < 0) worked = us;
+        char text[400];
+        kxv_machine_reason(&one.result, text, sizeof text);
+        std::printf("%-32s %10.1f %9.2f  %.60s\n", one.what, us, us / worked,
+                    one.result.reason ? text : "runs");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,5 +222,6 @@ int main(int argc, char** argv) {
                     n, double(calls.size()) / double(n), study * us, props * us, study / props,
                     two * us, study / two, runs, sink == 0.5 ? " " : "");
     }
+    refusals();
     return 0;
 }

@@ -58,6 +58,36 @@ expect 1 'kxvhost heat-transformer: the absorber temperature (85 °C) must lie a
 expect 1 'kxvhost chiller: the pump flow 0 kg/s is not above 0: no solution circulates' chiller --pump 0
 expect 1 'kxvhost chiller: the heat-exchanger effectiveness 1.5 lies outside 0 to 1' chiller --effectiveness 1.5
 expect 0 'COP = Q_abs / (Q_gen + Q_evap) = 0.44278' heat-transformer --effectiveness 0
+# A first user's designs: a freezing evaporator is refused, values in the
+# digits that make the message true, high generators by their cause, flows
+# that leave the states alone or overflow.
+expect 1 'kxvhost chiller: the evaporator temperature -2 °C is not above 0 °C: the water there would freeze' chiller --evaporator -2
+expect 1 'kxvhost double-effect: the evaporator temperature -60 °C is not above 0 °C' double-effect --evaporator -60
+expect 1 'kxvhost heat-transformer: the condenser temperature 0 °C is not above 0 °C' heat-transformer --condenser 0
+expect 0 '  --evaporator           evaporator temperature, 5 °C; above 0 °C' chiller --help
+expect 0 '  --condenser            condenser temperature, 30 °C; above 0 °C' heat-transformer --help
+expect 1 'the heat-exchanger effectiveness 1.0000001 lies outside 0 to 1' chiller --effectiveness 1.0000001
+expect 1 'the absorber temperature (35.0000001 °C) must lie above the evaporator temperature (35.0000002 °C)' chiller --absorber 35.0000001 --evaporator 35.0000002
+expect 1 'kxvhost chiller: state 4 (strong solution, generator outlet) is beyond the crystallisation line: X = 0.80459 lies above 0.7190951' chiller --generator 143
+expect 1 'kxvhost double-effect: state 8 (strong solution, low generator outlet) is beyond the crystallisation line' double-effect --generator 231
+expect 0 'COP = Q_evap / Q_gen = 0.74168' chiller --pump 5e-324
+expect 0 'COP = Q_evap / Q_gen = 0.74168' chiller --pump 1e-310
+expect 0 'COP = Q_evap / Q_gen = 0.74168' chiller --pump 1e300
+expect 1 'the pump flow 1e+306 kg/s is too large' chiller --pump 1e306
+# Columns as wide as their numbers, and the range warnings of the states,
+# with a warned function's exit status.
+expect 1 ' 1  weak solution, absorber outlet      200.000 1003.7624  0.37840   504.453  0.000000  0.091630' heat-transformer --evaporator 180 --generator 180 --condenser 100 --absorber 200
+expect 1 'Warning: states 1, 2, 5, 6, 9, 10 lie outside the properties'"'"' ranges: 0 < P < 500 kPa' heat-transformer --evaporator 180 --generator 180 --condenser 100 --absorber 200
+expect 1 'Warning: states 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 lie outside the properties'"'"' ranges: 0 < Tc < 300°C; 0 < P < 500 kPa' heat-transformer --absorber 330 --evaporator 280 --generator 280 --condenser 200
+if "$host" chiller --pump 1e300 | grep -q 'kg/s.*COP\|kW.*COP'; then
+  echo "kxvhost chiller --pump 1e300 fuses its COP into another line"; fail=1
+fi
+for args in "chiller --evaporator -60" "double-effect --generator 231" "double-effect --generator 300" "chiller --generator 300"; do
+  # shellcheck disable=SC2086
+  if "$host" $args 2>&1 | grep -qi nan; then
+    echo "kxvhost $args prints NaN"; fail=1
+  fi
+done
 expect 0 'DLFNames: "OtherSum"' --module "$other" --names
 expect 0 '-3: "lb,lb"' --module "$other" --query OtherSplit
 expect 0 'sum        = 3 furlong' --module "$other" OtherSum 1 2
