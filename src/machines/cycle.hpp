@@ -79,14 +79,12 @@ Flash flash(P& p, double h, double P_, double x_in) {
 
 // The enthalpy of a solution whose flash at P ends at T: secant steps from
 // two boiling feeds when T lies above the boiling point, else the liquid's.
-// NaN at once where the flash would end beyond the properties' mass
-// fractions (the liquid in equilibrium at T and P above X = 0.8), where no
-// feed has an enthalpy and the search would wander.
+// Where the flash would end beyond the properties' mass fractions no feed
+// has a state, and the search wanders long: the machines keep it from there.
 template <class P>
 double feed_enthalpy(P& p, double P_, double X, double T) {
     const double T_eq = p.t_sat(P_, X);
     if (!(T > T_eq)) return p.enthalpy(T, X, P_);
-    if (!(p.x_sat(T, P_) <= kXMax)) return std::numeric_limits<double>::quiet_NaN();
     const double h_boil = p.enthalpy(T_eq, X, P_);
     double T_end;
     return secant([&](double h) { return p.raw_flash(h, P_, X).T; }, h_boil + 50.0, h_boil + 150.0,

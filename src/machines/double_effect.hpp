@@ -25,8 +25,10 @@ namespace kxv::machines {
 
 namespace double_effect_detail {
 
-constexpr double kRTolerance = 1e-10;  // kW, the low generator's balance
-constexpr double kRSettled = 1e-7;
+// kW per kg/s of pump flow (the cycle is computed for a unit flow): the low
+// generator's balance, and the most it may stay open by.
+constexpr double kRTolerance = 2e-9;
+constexpr double kRSettled = 2e-6;
 constexpr double kTcStart[2] = {5.0, 10.0};  // K below the weak solution's boiling limit
 // K inside the T_c where a generator's solution leaves at the properties'
 // highest mass fraction (the searches of its feed falter right at it).
@@ -132,7 +134,12 @@ void double_effect(P& p, kxv_machine_result* r) {
     // no state is computed, and T_c has none.
     const double T_low_edge = p.t_sat(P_mid, kXMax) + d[7];
     const double T_high_edge = p.t_sat(p.p_sat(T_gen, kXMax), 0.0);
+    // The last T_c evaluated, whose states `a` holds: asked again (a search
+    // that starts where a test of the line evaluated), its residual is kept.
+    double last = std::numeric_limits<double>::quiet_NaN();
     auto residual = [&](double t) {
+        if (t == last) return a.residual;
+        last = t;
         if (t > T_low_edge || t < T_high_edge) {
             a = no_state();
             return a.residual;
@@ -168,8 +175,12 @@ void double_effect(P& p, kxv_machine_result* r) {
             const double T_end = std::fmin(T_high, start[0]);
             if (!(T_near < T_end && residual(T_near) >= 0.0)) return refuse_beyond(5);
             start[0] = T_near;
+            start[1] = T_end;
+        } else {
+            // From T_high, just evaluated, toward the upper start.
+            start[1] = start[0];
+            start[0] = T_high;
         }
-        start[1] = beyond ? std::fmin(T_high, start[1] + step) : T_high;
     }
     const double T_c = secant(residual, start[0], start[1], 0.0, kRTolerance, &R);
     const double m5 = a.m5, m8 = a.m8, m11 = a.m11, m14 = a.m14;
