@@ -112,6 +112,20 @@ newer = kxvlibr.study('single_effect');
 assert(same(older.COP, newer.COP) && same(older.lowest_margin, newer.lowest_margin));
 assert(~isempty(strfind(help('kxvlibr.chiller'), 'kxvlibr.single_effect under its older name')));
 
+% A design outside the properties' ranges runs: its report ends with the
+% warning (kxvhost's status 1), its cycle holds the warning bits of its
+% states and which states they are.
+design = {'evaporator', 180, 'generator', 180, 'condenser', 100, 'absorber', 200};
+[rc, expected] = run_host('heat_transformer', design);
+assert(rc == 1, 'kxvhost warns of a design outside the ranges');
+[text, cycle] = kxvlibr.heat_transformer(design{:});
+assert(strcmp(text, expected) && ~isempty(strfind(text, sprintf('\nWarning: states 1, 2, 5, 6, 9, 10'))));
+bits = describe_package();
+assert(cycle.warnings ~= 0 && bitand(uint32(cycle.warnings), bits.bits.warning) == cycle.warnings);
+assert(cycle.warned_states == sum(bitshift(1, [1 2 5 6 9 10] - 1)));
+[~, worked] = kxvlibr.heat_transformer();
+assert(worked.warnings == 0 && worked.warned_states == 0);
+
 % Designs that cannot run, one per reason: kxvhost's message, and the error
 % kxvlibr:<name>; in a study, NaN and the same reason.
 refused = {
@@ -122,13 +136,17 @@ refused = {
     'double_effect', {'approach', -1}
     'heat_transformer', {'evaporator', 80, 'generator', 90, 'absorber', 85}
     'chiller', {'generator', 60}
-    'double_effect', {'evaporator', -30, 'absorber', 5, 'condenser', 60, 'generator', 178, ...
-                      'low-effectiveness', 0.02, 'high-effectiveness', 0.84, 'approach', 9}
+    'double_effect', {'evaporator', 3.4, 'absorber', 52.7, 'condenser', 15.7, 'generator', 128.7, ...
+                      'low-effectiveness', 0.14, 'high-effectiveness', 0.98, 'approach', 0.02}
     'heat_transformer', {'evaporator', 70, 'generator', 70, 'absorber', 115.5}
     'heat_transformer', {'evaporator', 102.7, 'generator', 53.8, 'condenser', 24.7, ...
                          'absorber', 135.8, 'effectiveness', 0.18}
-    'single_effect', {'evaporator', -20, 'absorber', 5, 'condenser', 15, 'generator', 120, ...
-                      'effectiveness', 0.4}
+    'single_effect', {'evaporator', 12.6, 'absorber', 13.8, 'condenser', 44.2, 'generator', 120, ...
+                      'effectiveness', 0.35}
+    'single_effect', {'evaporator', -2}
+    'heat_transformer', {'condenser', 0}
+    'single_effect', {'pump', 1e306}
+    'double_effect', {'generator', 240}
     'double_effect', {'generator', 190}
     'single_effect', {'generator', 100}
 };

@@ -335,6 +335,30 @@ def test_the_report_states_the_worked_figures():
     assert "0.48467" in heat_transformer.report(heat_transformer.solve())
 
 
+def test_a_design_outside_the_ranges_runs_and_says_so(capsys):
+    # Above 500 kPa in the heat transformer's absorber and evaporator; above
+    # 300 degC and 500 kPa everywhere in the second.
+    status = kxvlibr._core.STATUS
+    for design, bits, states in [
+            (dict(T_evap=180.0, T_gen=180.0, T_cond=100.0, T_abs=200.0),
+             status["P_RANGE"], (1, 2, 5, 6, 9, 10)),
+            (dict(T_evap=280.0, T_gen=280.0, T_cond=200.0, T_abs=330.0),
+             status["P_RANGE"] | status["TC_RANGE"], tuple(range(1, 11)))]:
+        cycle = heat_transformer.solve(**design)
+        assert cycle.warnings == bits
+        assert cycle.warned_states == sum(1 << (n - 1) for n in states)
+        text = heat_transformer.report(cycle)
+        assert text.endswith(f"\nWarning: states {', '.join(map(str, states))} lie outside the "
+                             "properties' ranges: " + ("0 < Tc < 300°C; " if len(states) == 10
+                                                       else "") + "0 < P < 500 kPa\n")
+        options = [f"--{i.option}={design[i.name]}" for i in heat_transformer.INPUTS
+                   if i.name in design]
+        assert heat_transformer.main(options) == 1
+        assert capsys.readouterr().out == text
+    assert single_effect.solve().warnings == 0
+    assert single_effect.main([]) == 0
+
+
 def test_the_python_command_prints_the_report(capsys):
     assert double_effect.main(["--generator", "140"]) == 0
     out = capsys.readouterr().out
