@@ -11,6 +11,7 @@
 #include "kxv.h"
 #include "library_properties.hpp"
 #include "rating.hpp"
+#include "rating_heat_transformer.hpp"
 #include "threads.hpp"
 
 namespace {
@@ -42,7 +43,22 @@ const Kinds kSingleEffect = {
         mc::capacity_single_effect(p, row, row[5], row + mc::kColumnHot, mc::kPanels, r);
     }};
 
-const Kinds* kinds_of(int m) { return m == KXV_SINGLE_EFFECT ? &kSingleEffect : nullptr; }
+const Kinds kHeatTransformer = {
+    [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
+        mc::size_heat_transformer(p, row, row + mc::kColumnWasteGen, mc::kPanels, r);
+    },
+    [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
+        mc::rate_heat_transformer(p, row, row[5], row + mc::kColumnWasteGen, mc::kPanels, r);
+    },
+    [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
+        mc::capacity_heat_transformer(p, row, row[5], row + mc::kColumnWasteGen, mc::kPanels, r);
+    }};
+
+const Kinds* kinds_of(int m) {
+    return m == KXV_SINGLE_EFFECT      ? &kSingleEffect
+           : m == KXV_HEAT_TRANSFORMER ? &kHeatTransformer
+                                       : nullptr;
+}
 
 bool kind_ok(int kind) { return kind == KXV_SIZING || kind == KXV_RATING || kind == KXV_CAPACITY; }
 

@@ -138,8 +138,8 @@ struct RatingMachine {
     kxv_machine_input capacity;             // the capacity target's in place of the pump flow
     int circuit_columns;                    // the row's last columns, its circuits'
     const kxv_machine_input* circuits;
-    const char* source;                     // the driving heat's circuit, in words
-    const char* capacity_words;             // "cooling capacity"
+    const char* source;          // the driving heat's circuit, in words
+    const char* capacity_words;  // "cooling capacity"
 };
 // The machine's, or nullptr where it is not sized and rated.
 const RatingMachine* rating_machine(int m);
@@ -544,28 +544,15 @@ constexpr int kCapacityEdgeSteps = 6;
 constexpr int kCapacitySteps = 60;
 constexpr double kCapacityTolerance = 1e-11;  // of the capacity
 
-template <class P>
-void capacity_single_effect(P& p, const double* UA, double Q, const double* circuits, int panels,
-                            kxv_rating_result* r) {
+// The search for any machine: rate(m, &result) rates it at the pump flow m
+// (its capacity the record's machine.capacity); refused() leaves *r a
+// refusal's record (NaN throughout, the pump flow too); start: the first
+// flow tried; Q the capacity asked for, from the row's column `column`.
+template <class Rate, class Refused>
+void capacity_search(Rate&& rate, Refused&& refused, double start_flow, double Q, int column,
+                     kxv_rating_result* r) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double root2 = std::sqrt(2.0);
-    // Refused: the machine's record NaN, its pump flow too.
-    auto refused = [&]() {
-        const double* defaults = describe(KXV_SINGLE_EFFECT).defaults;
-        const double design[6] = {defaults[0], defaults[1], defaults[2],
-                                  defaults[3], defaults[4], 1.0};
-        begin(KXV_SINGLE_EFFECT, design, &r->machine);
-        no_operating_point(r);
-        r->machine.design[5] = nan;
-    };
-    rating_begin(r);
-    if (!std::isfinite(Q)) rating_refuse(r, KXV_RATING_NOT_FINITE, 5, Q);
-    if (!(Q > 0.0)) rating_refuse(r, KXV_RATING_CAPACITY, 5, Q);
-    kxv_chiller_circuits c;
-    double T_boil;
-    if (r->reason != KXV_RATED || !rating_inputs_hold(p, UA, circuits, r, &c, &T_boil))
-        return refused();
-
     // A flow and its capacity less Q (NaN where it cannot be rated).
     struct Point {
         double m, g;
@@ -576,10 +563,10 @@ void capacity_single_effect(P& p, const double* UA, double Q, const double* circ
     Point best = {nan, -std::numeric_limits<double>::infinity(), false};
     Point least = {nan, std::numeric_limits<double>::infinity(), false};
     auto eval = [&](double m) {
-        rate_single_effect(p, UA, m, circuits, panels, &at);
+        rate(m, &at);
         evaluations += at.evaluations;
         const bool runs = at.reason == KXV_RATED;
-        const Point x = {m, runs ? at.machine.Q_evap - Q : nan,
+        const Point x = {m, runs ? at.machine.capacity - Q : nan,
                          at.reason == KXV_RATING_MACHINE && at.machine.reason != KXV_REASON_PUMP};
         if (runs && x.g > best.g) best = x;
         if (runs && x.g < least.g) least = x;
@@ -650,7 +637,7 @@ void capacity_single_effect(P& p, const double* UA, double Q, const double* circ
 
     // A flow that runs: up from one that crystallises, down from one that
     // has no operating point.
-    const Point start = eval(c.hot.m * c.hot.cp / 50.0);
+    const Point start = eval(start_flow);
     Point x = start;
     for (int k = 0; k < kCapacityStart && std::isnan(x.g); ++k)
         x = eval(start.crystallises ? x.m * root2 : x.m / root2);
@@ -694,12 +681,41 @@ void capacity_single_effect(P& p, const double* UA, double Q, const double* circ
         r->evaluations = evaluations;
         const Point& most = best.g >= 0.0 ? least : best;
         const bool none = std::isnan(most.m);
-        rating_refuse(r, KXV_RATING_CAPACITY, 5, Q, none ? 0.0 : Q + most.g, none ? 0.0 : most.m);
+        rating_refuse(r, KXV_RATING_CAPACITY, column, Q, none ? 0.0 : Q + most.g,
+                      none ? 0.0 : most.m);
         return;
     }
-    rate_single_effect(p, UA, found.m, circuits, panels, r);
-    if (r->reason == KXV_RATED && !(std::fabs(r->machine.Q_evap - Q) <= 1e-9 * Q))
+    rate(found.m, r);
+    if (r->reason == KXV_RATED && !(std::fabs(r->machine.capacity - Q) <= 1e-9 * Q))
         rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+}
+
+template <class P>
+void capacity_single_effect(P& p, const double* UA, double Q, const double* circuits, int panels,
+                            kxv_rating_result* r) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Refused: the machine's record NaN, its pump flow too.
+    auto refused = [&]() {
+        const double* defaults = describe(KXV_SINGLE_EFFECT).defaults;
+        const double design[6] = {defaults[0], defaults[1], defaults[2],
+                                  defaults[3], defaults[4], 1.0};
+        begin(KXV_SINGLE_EFFECT, design, &r->machine);
+        no_operating_point(r);
+        r->machine.design[5] = nan;
+    };
+    rating_begin(r);
+    if (!std::isfinite(Q)) rating_refuse(r, KXV_RATING_NOT_FINITE, 5, Q);
+    if (!(Q > 0.0)) rating_refuse(r, KXV_RATING_CAPACITY, 5, Q);
+    kxv_chiller_circuits c;
+    double T_boil;
+    if (r->reason != KXV_RATED || !rating_inputs_hold(p, UA, circuits, r, &c, &T_boil))
+        return refused();
+
+    capacity_search(
+        [&](double m, kxv_rating_result* at) {
+            rate_single_effect(p, UA, m, circuits, panels, at);
+        },
+        refused, c.hot.m * c.hot.cp / 50.0, Q, 5, r);
 }
 
 }  // namespace kxv::machines
