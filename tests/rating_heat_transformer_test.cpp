@@ -298,7 +298,7 @@ TEST(TransformerRating, AtTheConductancesASizingGaveReproducesTheDesign) {
         for (int k = 0; k < mc::kTransformerOutlets; ++k)
             EXPECT_NEAR(r.T_out[k], s.T_out[k], 1e-8) << i << " outlet " << k;
     }
-    EXPECT_GE(trips, 40 / kThin);
+    EXPECT_GE(trips, kThin == 1 ? 40 : 10);
     std::printf(
         "%d round trips: %.2f Newton passes (%.2f machines computed) on average, at most %d "
         "passes; the largest error %.2e K, %.2e of a duty\n",
