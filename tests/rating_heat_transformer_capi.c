@@ -37,12 +37,13 @@ int main(void) {
     kxv_rating_info info;
     CHECK(kxv_rating_describe(M, &info) == KXV_OK);
     CHECK(info.machine == M && info.exchangers == KXV_HX_COUNT && info.outlets == 4);
-    CHECK(info.inputs == 18 && info.machine_inputs == 6);
+    CHECK(info.inputs == 19 && info.machine_inputs == 6);
     CHECK(strcmp(info.exchanger_names[KXV_HX_ABSORBER], "absorber") == 0);
     CHECK(strcmp(info.outlet_names[3], "T_process_out") == 0);
     CHECK(column(KXV_SIZING, "T_abs") == 3 && column(KXV_RATING, "UA_shx") == 4);
     CHECK(column(KXV_CAPACITY, "Q_abs") == 5 && column(KXV_RATING, "m_pump") == 5);
     CHECK(column(KXV_RATING, "T_process") == 15 && column(KXV_SIZING, "cp_process") == 17);
+    CHECK(column(KXV_CAPACITY, "waste_series") == 18);
     kxv_machine_input none;
     CHECK(kxv_rating_input_describe(M, KXV_RATING, info.inputs, &none) == KXV_BAD_FUNCTION);
     kxv_machine_field f;

@@ -31,7 +31,7 @@ namespace mc = kxv::machines;
 // 20 degC, a process stream entering the absorber at 110 degC.
 constexpr double kDesign[6] = {80.0, 80.0, 30.0, 120.0, 0.7, 0.05};
 constexpr mc::TransformerCircuits kCircuits = {
-    {90.0, 1.0, 4.19}, {90.0, 1.0, 4.19}, {20.0, 1.0, 4.19}, {110.0, 0.8, 4.19}};
+    {90.0, 1.0, 4.19}, {90.0, 1.0, 4.19}, {20.0, 1.0, 4.19}, {110.0, 0.8, 4.19}, false};
 
 // Sanitized builds run each sweep on fewer points.
 #ifdef KXVLIBR_SANITIZED
@@ -43,14 +43,14 @@ constexpr double kKelvin = 273.15;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// The circuits as the twelve columns of a row.
+// The circuits as the thirteen columns of a row.
 struct Columns {
     double v[mc::kTransformerCircuitColumns];
 };
 Columns columns(const mc::TransformerCircuits& c) {
     return {{c.waste_gen.T_in, c.waste_gen.m, c.waste_gen.cp, c.waste_evap.T_in, c.waste_evap.m,
              c.waste_evap.cp, c.cooling.T_in, c.cooling.m, c.cooling.cp, c.process.T_in,
-             c.process.m, c.process.cp}};
+             c.process.m, c.process.cp, c.series ? 1.0 : 0.0}};
 }
 
 kxv_rating_result size(const double* design, const mc::TransformerCircuits& c,
@@ -158,6 +158,32 @@ TEST(TransformerSizing, TheWorkedDesignsExchangers) {
         r.pinch[4], T_out[0], T_out[1], T_out[2], T_out[3]);
 }
 
+// One waste-heat stream through the evaporator and then the generator: the
+// generator's inlet is the evaporator's outlet, its flow and heat capacity
+// the evaporator's circuit's; the evaporator sized as with two circuits.
+TEST(TransformerSizing, WasteHeatInSeries) {
+    mc::TransformerCircuits c = kCircuits;
+    c.waste_evap.T_in = 96.0;
+    c.waste_evap.m = 2.0;
+    c.series = true;
+    c.waste_gen = {kNaN, kNaN, kNaN};
+    const kxv_rating_result r = size(kDesign, c);
+    ASSERT_EQ(r.reason, KXV_RATED) << mc::rating_reason_text(r);
+    const kxv_machine_result& m = r.machine;
+    const double C = 2.0 * 4.19;
+    EXPECT_NEAR(r.T_out[mc::kOutWasteEvap], 96.0 - m.Q_evap / C, 1e-12);
+    EXPECT_NEAR(r.T_out[mc::kOutWasteGen], 96.0 - (m.Q_evap + m.Q_gen) / C, 1e-12);
+    EXPECT_NEAR(r.pinch[KXV_HX_GENERATOR], r.T_out[mc::kOutWasteEvap] - 80.0, 1e-9);
+    // The same as two circuits whose generator's enters where the
+    // evaporator's leaves, to the bit.
+    mc::TransformerCircuits two = c;
+    two.series = false;
+    two.waste_gen = {r.T_out[mc::kOutWasteEvap], 2.0, 4.19};
+    const kxv_rating_result t = size(kDesign, two);
+    EXPECT_EQ(std::memcmp(t.UA, r.UA, sizeof r.UA), 0);
+    EXPECT_EQ(std::memcmp(t.T_out, r.T_out, sizeof r.T_out), 0);
+}
+
 // The integral over the duty converges as its panels double, to the
 // flash's own round-off, on the worked circuits and on circuits that come
 // within 0.2 K (generator, absorber); and agrees with plain Simpson sums of
@@ -165,7 +191,7 @@ TEST(TransformerSizing, TheWorkedDesignsExchangers) {
 // exchanger.
 TEST(TransformerSizing, TheConductanceIntegralConverges) {
     const mc::TransformerCircuits tight = {
-        {80.2, 5.0, 4.19}, {85.0, 3.0, 4.19}, {25.0, 3.0, 4.19}, {119.8, 4.0, 4.19}};
+        {80.2, 5.0, 4.19}, {85.0, 3.0, 4.19}, {25.0, 3.0, 4.19}, {119.8, 4.0, 4.19}, false};
     for (const mc::TransformerCircuits& c : {kCircuits, tight}) {
         const kxv_rating_result fine = size(kDesign, c, 64);
         ASSERT_EQ(fine.reason, KXV_RATED) << mc::rating_reason_text(fine);
@@ -257,12 +283,14 @@ TEST(TransformerSizing, ExchangersWhoseStreamsMeetOrCrossAreRefused) {
 
 // ---- Rating -----------------------------------------------------------------
 
-// Designs around the worked one with circuits that fit them, sized; the
-// rating at those conductances, from a cold start, gives the design back.
+// Designs around the worked one with circuits that fit them (every third
+// with its waste heat in series, through the evaporator and then the
+// generator), sized; the rating at those conductances, from a cold start,
+// gives the design back.
 TEST(TransformerRating, AtTheConductancesASizingGaveReproducesTheDesign) {
     std::mt19937_64 rng(28);
     auto u = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
-    int trips = 0, passes = 0, most = 0, evaluations = 0;
+    int trips = 0, passes = 0, most = 0, evaluations = 0, in_series = 0;
     double worst_T = 0.0, worst_Q = 0.0;
     for (int i = 0; i < 60 / kThin; ++i) {
         const double T_evap = u(65.0, 90.0), T_cond = u(20.0, 40.0);
@@ -270,16 +298,26 @@ TEST(TransformerRating, AtTheConductancesASizingGaveReproducesTheDesign) {
                                   T_cond,      T_evap + u(20.0, 40.0),
                                   u(0.5, 0.9), u(0.03, 0.1)};
         const double scale = design[5] / 0.05;
-        const mc::TransformerCircuits c = {
-            {design[1] + u(4.0, 15.0), scale * u(0.6, 1.5), 4.19},
-            {T_evap + u(4.0, 15.0), scale * u(1.0, 2.0), u(4.0, 4.2)},
-            {T_cond - u(5.0, 12.0), scale * u(1.2, 2.5), 4.19},
-            {design[3] - u(6.0, 15.0), scale * u(0.5, 1.2), 4.19}};
+        mc::TransformerCircuits c = {{design[1] + u(4.0, 15.0), scale * u(0.6, 1.5), 4.19},
+                                     {T_evap + u(4.0, 15.0), scale * u(1.0, 2.0), u(4.0, 4.2)},
+                                     {T_cond - u(5.0, 12.0), scale * u(1.2, 2.5), 4.19},
+                                     {design[3] - u(6.0, 15.0), scale * u(0.5, 1.2), 4.19},
+                                     false};
+        // In series the evaporator's stream heats the generator: a hotter
+        // inlet than the generator's own, of its flow.
+        if (i % 3 == 2) {
+            c.waste_evap.T_in = std::fmax(design[0], design[1]) + u(12.0, 20.0);
+            c.waste_evap.m = c.waste_gen.m = scale * u(1.5, 3.0);
+            c.waste_gen.cp = c.waste_evap.cp;
+            c.waste_gen.T_in = kNaN;
+            c.series = true;
+        }
         const kxv_rating_result s = size(design, c);
         if (s.reason != KXV_RATED) continue;
         const kxv_rating_result r = rate(s.UA, design[5], c);
         ASSERT_EQ(r.reason, KXV_RATED) << i << ": " << mc::rating_reason_text(r);
         ++trips;
+        in_series += c.series;
         passes += r.passes;
         evaluations += r.evaluations;
         most = std::max(most, r.passes);
@@ -299,11 +337,13 @@ TEST(TransformerRating, AtTheConductancesASizingGaveReproducesTheDesign) {
             EXPECT_NEAR(r.T_out[k], s.T_out[k], 1e-8) << i << " outlet " << k;
     }
     EXPECT_GE(trips, kThin == 1 ? 40 : 10);
+    EXPECT_GE(in_series, kThin == 1 ? 10 : 2);
     std::printf(
-        "%d round trips: %.2f Newton passes (%.2f machines computed) on average, at most %d "
+        "%d round trips (%d in series): %.2f Newton passes (%.2f machines computed) on average, at "
+        "most %d "
         "passes; the largest error %.2e K, %.2e of a duty\n",
-        trips, static_cast<double>(passes) / trips, static_cast<double>(evaluations) / trips, most,
-        worst_T, worst_Q);
+        trips, in_series, static_cast<double>(passes) / trips,
+        static_cast<double>(evaluations) / trips, most, worst_T, worst_Q);
 }
 
 // From a cold start across the map: waste heat 70 to 100 degC (both
@@ -497,6 +537,7 @@ TEST(TransformerRating, EveryCheckAtItsBoundsJustInsideAndJustOutside) {
     constexpr int kNoLift = KXV_RATING_NO_LIFT;
     constexpr int kPump = 5, kGen = mc::kColumnWasteGen, kEvap = mc::kColumnWasteEvap;
     constexpr int kCool = mc::kColumnTransformerCooling, kProc = mc::kColumnProcess;
+    constexpr int kSeries = mc::kColumnWasteSeries;
     const double lift = top(90.0, 90.0, 20.0);
     std::vector<Case> cases = {
         // The pump flow: the machine's own check, its reason inside.
@@ -570,6 +611,23 @@ TEST(TransformerRating, EveryCheckAtItsBoundsJustInsideAndJustOutside) {
         {S, {{0, kNaN}}, kRefused, KXV_RATING_MACHINE, 0, ""},
         {S, {{4, std::nextafter(1.0, 2.0)}}, kRefused, KXV_RATING_MACHINE, 0, ""},
         {S, {{kProc, 115.0}, {kGen, 20.0}}, kPasses, kNoLift, kGen, ""},
+        // The series option: finite; in series the generator's columns
+        // are unused, the evaporator's checked.
+        {R,
+         {{kSeries, kNaN}},
+         kRefused,
+         kNotFinite,
+         kSeries,
+         "the waste heat in series is nan: it must be a finite number"},
+        {S, {{kSeries, -kInf}}, kRefused, kNotFinite, kSeries, ""},
+        {R, {{kSeries, 1.0}, {kGen, kNaN}}, kPasses, kNotFinite, kGen, ""},
+        {R, {{kSeries, 1.0}, {kGen, -kTiny}}, kPasses, kCircuit, kGen, ""},
+        {R, {{kSeries, 1.0}, {kGen, 10.0}}, kPasses, kNoLift, kGen, ""},
+        {S, {{kSeries, kTiny}, {kGen + 1, 0.0}}, kPasses, kCircuit, kGen + 1, ""},
+        {R, {{kSeries, 1.0}, {kEvap, kNaN}}, kRefused, kNotFinite, kEvap, ""},
+        {R, {{kSeries, -1.0}, {kEvap + 2, 0.0}}, kRefused, kCircuit, kEvap + 2, ""},
+        {R, {{kSeries, 1.0}, {kEvap, 20.0}}, kRefused, kNoLift, kEvap, ""},
+        {R, {{kSeries, 1.0}, {kProc, top(90.0, 90.0, 20.0)}}, kRefused, kNoLift, kProc, ""},
     };
     // Each inlet's range, for every kind.
     for (int column : {kGen, kEvap, kCool, kProc})
@@ -671,6 +729,28 @@ TEST(TransformerRating, EveryCheckAtItsBoundsJustInsideAndJustOutside) {
     }
     EXPECT_GT(refused, 100);
     EXPECT_GT(passed, 35);
+
+    // The series option: 0 and -0 are two circuits, to the bit; any other
+    // finite value one stream, the same as 1, its generator's columns
+    // ignored, NaN too.
+    std::vector<double> row = default_row(R);
+    const kxv_rating_result two = row_result(R, row.data());
+    ASSERT_EQ(two.reason, KXV_RATED);
+    row[kSeries] = -0.0;
+    const kxv_rating_result minus_zero = row_result(R, row.data());
+    EXPECT_EQ(std::memcmp(&two, &minus_zero, sizeof two), 0);
+    row[kSeries] = 1.0;
+    const kxv_rating_result one = row_result(R, row.data());
+    ASSERT_EQ(one.reason, KXV_RATED) << mc::rating_reason_text(one);
+    EXPECT_LT(one.machine.Q_abs, two.machine.Q_abs);
+    EXPECT_NEAR(one.T_out[mc::kOutWasteGen], 90.0 - (one.machine.Q_evap + one.machine.Q_gen) / 4.19,
+                1e-12);
+    for (double option : {kTiny, -1.0, 1e300}) {
+        row[kSeries] = option;
+        row[kGen] = row[kGen + 1] = row[kGen + 2] = kNaN;
+        const kxv_rating_result again = row_result(R, row.data());
+        EXPECT_EQ(std::memcmp(&again, &one, sizeof one), 0) << option;
+    }
 }
 
 // Refusals found on the way, each with its reason: a process stream the

@@ -312,6 +312,20 @@ const kxv_machine_input kTransformerCircuits[kTransformerCircuitColumns] = {
           110.0),
     flow("m_process", "process-stream-flow", "process-stream flow", 0.8),
     heat_capacity("cp_process", "process-stream-cp", "process-stream heat capacity"),
+    {"waste_series",
+     "waste-heat-series",
+     "waste heat in series",
+     "-",
+     "0: the waste heat runs in two circuits, one into the generator and one into the "
+     "evaporator; any other value: one stream through the evaporator and then the generator "
+     "(the evaporator's columns; the generator's unused)",
+     0.0,
+     -kInf,
+     kInf,
+     0,
+     0,
+     KXV_RATED,
+     {-1, -1}},
 };
 
 const char* const kTransformerOutletNames[] = {"T_waste_gen_out", "T_waste_evap_out",

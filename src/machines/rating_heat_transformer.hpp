@@ -3,9 +3,10 @@
 // conductances delivers from given circuits (rating).
 //
 // The circuits. Waste heat drives the generator and the evaporator, as two
-// circuits, each with its own inlet, flow and heat capacity (one stream
-// through both in turn is not offered); cooling water takes the
-// condenser's heat; the absorber delivers its heat to a process stream. Each
+// circuits, each with its own inlet, flow and heat capacity, or as one
+// stream through the evaporator and then the generator (the evaporator's
+// circuit entering the generator where it leaves the evaporator); cooling
+// water takes the condenser's heat; the absorber delivers its heat to a process stream. Each
 // exchanger is counterflow, of conductance UA; the circuits' fluids have
 // constant heat capacities (see rating.hpp), so their outlets follow from
 // their balances.
@@ -45,28 +46,36 @@
 namespace kxv::machines {
 
 // A row: the machine's six columns (a sizing: its design; a rating: the
-// five conductances and the pump flow), then the circuits' twelve: the
+// five conductances and the pump flow), then the circuits' thirteen: the
 // inlet temperature, flow and heat capacity of the waste heat into the
 // generator, of the waste heat into the evaporator, of the cooling water
-// and of the process stream.
-constexpr int kTransformerCircuitColumns = 12;
+// and of the process stream; and the waste heat's series option (0: two
+// circuits; any other value: one stream through the evaporator and then
+// the generator, the generator's three columns unused).
+constexpr int kTransformerCircuitColumns = 13;
 constexpr int kTransformerColumns = 6 + kTransformerCircuitColumns;
 constexpr int kColumnWasteGen = 6, kColumnWasteEvap = 9, kColumnTransformerCooling = 12;
-constexpr int kColumnProcess = 15;
+constexpr int kColumnProcess = 15, kColumnWasteSeries = 18;
 
 // The circuits' temperatures where they leave an exchanger.
 constexpr int kOutWasteGen = 0, kOutWasteEvap = 1, kOutCooling = 2, kOutProcess = 3;
 constexpr int kTransformerOutlets = 4;
 
+// In series the generator's circuit is the evaporator's stream: its flow
+// and heat capacity, its inlet NaN (the evaporator's outlet, set by each
+// machine's duty).
 struct TransformerCircuits {
     kxv_circuit waste_gen, waste_evap, cooling, process;
+    bool series;
 };
 
 inline TransformerCircuits transformer_circuits(const double* col) {
-    return {{col[0], col[1], col[2]},
-            {col[3], col[4], col[5]},
-            {col[6], col[7], col[8]},
-            {col[9], col[10], col[11]}};
+    const bool series = col[kColumnWasteSeries - kColumnWasteGen] != 0.0;
+    const kxv_circuit evap = {col[3], col[4], col[5]};
+    const kxv_circuit gen =
+        series ? kxv_circuit{std::numeric_limits<double>::quiet_NaN(), evap.m, evap.cp}
+               : kxv_circuit{col[0], col[1], col[2]};
+    return {gen, evap, {col[6], col[7], col[8]}, {col[9], col[10], col[11]}, series};
 }
 
 // Every exchanger's UA (in the exchangers' order, KXV_HX_*; NaN where its
@@ -85,16 +94,24 @@ double size_transformer_exchangers(P& p, const kxv_machine_result& m, const Tran
     double* T_out = out->T_out;
     double T_mix;
 
+    // Evaporator first: in series its outlet is the generator's inlet.
+    {
+        const double C = c.waste_evap.m * c.waste_evap.cp, T_in = c.waste_evap.T_in;
+        const double T_evap = s[9].T;
+        T_out[kOutWasteEvap] = T_in - m.Q_evap / C;
+        pinch[KXV_HX_EVAPORATOR] = std::fmin(T_out[kOutWasteEvap] - T_evap, T_in - T_evap);
+        UA[KXV_HX_EVAPORATOR] =
+            C * std::log1p((T_in - T_out[kOutWasteEvap]) / (T_out[kOutWasteEvap] - T_evap));
+    }
     // Generator: the weak solution's flash at P_low, split at its bubble
     // point where state 3 enters below it.
     {
         const double Q = m.Q_gen, C = c.waste_gen.m * c.waste_gen.cp, h3 = s[2].h;
+        const double T_in = c.series ? T_out[kOutWasteEvap] : c.waste_gen.T_in;
         const double T_b = p.t_sat(P_low, X1), h_b = p.enthalpy(T_b, X1, P_low);
-        T_out[kOutWasteGen] = c.waste_gen.T_in - Q / C;
-        auto dT = [&](double q) {
-            return c.waste_gen.T_in - (Q - q) / C - flash(p, h3 + q / m1, P_low, X1).T;
-        };
-        const double d_0 = T_out[kOutWasteGen] - s[2].T, d_Q = c.waste_gen.T_in - s[3].T;
+        T_out[kOutWasteGen] = T_in - Q / C;
+        auto dT = [&](double q) { return T_in - (Q - q) / C - flash(p, h3 + q / m1, P_low, X1).T; };
+        const double d_0 = T_out[kOutWasteGen] - s[2].T, d_Q = T_in - s[3].T;
         double low = std::fmin(d_0, d_Q);
         UA[KXV_HX_GENERATOR] =
             conductance_split(dT, 0.0, m1 * (h_b - h3), Q, d_0, d_Q, panels, &low);
@@ -113,22 +130,14 @@ double size_transformer_exchangers(P& p, const kxv_machine_result& m, const Tran
         UA[KXV_HX_ABSORBER] = conductance(dT, 0.0, Q, d_0, d_Q, panels, &low);
         pinch[KXV_HX_ABSORBER] = low;
     }
-    // Condenser and evaporator: C ln(dT_in / dT_out), the difference least
-    // where the water leaves.
+    // Condenser: C ln(dT_in / dT_out), the difference least where the
+    // water leaves.
     {
         const double C = c.cooling.m * c.cooling.cp, T_in = c.cooling.T_in, T_cond = s[7].T;
         T_out[kOutCooling] = T_in + m.Q_cond / C;
         pinch[KXV_HX_CONDENSER] = std::fmin(T_cond - T_out[kOutCooling], T_cond - T_in);
         UA[KXV_HX_CONDENSER] =
             C * std::log1p((T_out[kOutCooling] - T_in) / (T_cond - T_out[kOutCooling]));
-    }
-    {
-        const double C = c.waste_evap.m * c.waste_evap.cp, T_in = c.waste_evap.T_in;
-        const double T_evap = s[9].T;
-        T_out[kOutWasteEvap] = T_in - m.Q_evap / C;
-        pinch[KXV_HX_EVAPORATOR] = std::fmin(T_out[kOutWasteEvap] - T_evap, T_in - T_evap);
-        UA[KXV_HX_EVAPORATOR] =
-            C * std::log1p((T_in - T_out[kOutWasteEvap]) / (T_out[kOutWasteEvap] - T_evap));
     }
     // Solution heat exchanger: from its cold end, where the strong solution
     // enters (5) and the weak leaves (2).
@@ -147,15 +156,18 @@ double size_transformer_exchangers(P& p, const kxv_machine_result& m, const Tran
     return T_mix;
 }
 
-// The circuits' checks on their twelve columns (a row's from
-// kColumnWasteGen): finite; each inlet within the properties' temperature
-// range; flows and heat capacities above 0. False, with the reason and the
-// column it names, when they refuse.
+// The circuits' checks on their thirteen columns (a row's from
+// kColumnWasteGen): finite (the generator's three only where the waste heat
+// runs in two circuits: in series they are unused); each inlet within the
+// properties' temperature range; flows and heat capacities above 0. False,
+// with the reason and the column it names, when they refuse.
 inline bool transformer_circuits_hold(const double* col, kxv_rating_result* r) {
+    const bool series = col[kColumnWasteSeries - kColumnWasteGen] != 0.0;
+    const int first = series ? 3 : 0;
     for (int i = 0; i < kTransformerCircuitColumns; ++i)
-        if (!std::isfinite(col[i]))
+        if (!std::isfinite(col[i]) && i >= first)
             rating_refuse(r, KXV_RATING_NOT_FINITE, kColumnWasteGen + i, col[i]);
-    for (int k = 0; k < 4; ++k) {
+    for (int k = first / 3; k < 4; ++k) {
         const double* x = col + 3 * k;
         if (!(x[0] >= 0.0 && x[0] <= kTcMax))
             rating_refuse(r, KXV_RATING_CIRCUIT, kColumnWasteGen + 3 * k, x[0]);
@@ -169,14 +181,16 @@ inline bool transformer_circuits_hold(const double* col, kxv_rating_result* r) {
 // The most the circuits allow through exchangers without limit: the
 // evaporator at the waste heat's inlet, the condenser at the cooling
 // water's, the generator's strong solution boiled at the waste heat's inlet
-// and that pressure; the absorber's solution of it saturated at the
-// evaporator's pressure. NaN where the waste heat does not lie above the
-// cooling water, or the strong solution lies beyond the properties' range.
+// (in series the evaporator's: a bound) and that pressure; the absorber's
+// solution of it saturated at the evaporator's pressure. NaN where the
+// waste heat does not lie above the cooling water, or the strong solution
+// lies beyond the properties' range.
 template <class P>
 double transformer_top(P& p, const TransformerCircuits& c) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    if (!(c.waste_gen.T_in > c.cooling.T_in && c.waste_evap.T_in > c.cooling.T_in)) return nan;
-    const double X = p.x_sat(c.waste_gen.T_in, p.p_sat(c.cooling.T_in, 0.0));
+    const double T_gen = c.series ? c.waste_evap.T_in : c.waste_gen.T_in;
+    if (!(T_gen > c.cooling.T_in && c.waste_evap.T_in > c.cooling.T_in)) return nan;
+    const double X = p.x_sat(T_gen, p.p_sat(c.cooling.T_in, 0.0));
     return X > 0.0 ? p.t_sat(p.p_sat(c.waste_evap.T_in, 0.0), X) : nan;
 }
 
@@ -247,6 +261,7 @@ bool transformer_inputs_hold(P& p, const double* UA, const double* circuits, kxv
     const TransformerCircuits c = transformer_circuits(circuits);
     const double T_cool = c.cooling.T_in;
     for (int col : {kColumnWasteGen, kColumnWasteEvap}) {
+        if (c.series && col == kColumnWasteGen) continue;
         const double T = circuits[col - kColumnWasteGen];
         if (!(T > T_cool)) return rating_refuse(r, KXV_RATING_NO_LIFT, col, T, T_cool), false;
     }
@@ -290,7 +305,10 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
     }
     if (!transformer_inputs_hold(p, UA, circuits, r)) return transformer_no_operating_point(r);
     const TransformerCircuits c = transformer_circuits(circuits);
-    const double T_wg = c.waste_gen.T_in, T_we = c.waste_evap.T_in, T_cool = c.cooling.T_in;
+    const double T_we = c.waste_evap.T_in, T_cool = c.cooling.T_in;
+    // In series the generator's inlet lies below the evaporator's: for the
+    // start, as far below it as the evaporator lies.
+    const double T_wg = c.series ? T_we : c.waste_gen.T_in;
     const double T_proc = c.process.T_in;
 
     Uncrystallised<P> q{p};
@@ -336,7 +354,7 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
     for (double spread : {0.03, 0.06, 0.015, 0.1, 0.2}) {
         const double a = spread * span;
         x[0] = T_we - a;
-        x[1] = T_wg - a;
+        x[1] = T_wg - (c.series ? 2.0 : 1.0) * a;
         x[2] = T_cool + a;
         x[4] = 0.6;
         const double X4 = p.x_sat(x[1], p.p_sat(x[2], 0.0));
