@@ -51,6 +51,7 @@
 #include "kxv.h"
 #include "machines.hpp"
 #include "rating.hpp"
+#include "rating_solve.hpp"
 #include "solve.hpp"
 
 namespace kxv::machines {
@@ -198,6 +199,286 @@ void size_double_exchangers(P& p, const kxv_machine_result& m, const DoubleCircu
     }
     for (int k = 0; k < kDoubleExchangers; ++k)
         if (!(pinch[k] > 0.0 && pinch[k] < inf)) UA[k] = std::numeric_limits<double>::quiet_NaN();
+}
+
+
+// The circuits' checks on their twelve columns (a row's from kDeColumnHot):
+// the single effect's on the first eleven, the heat source's flow and heat
+// capacity unused for steam; the source's kind finite. False, with the
+// reason and the column it names, when they refuse.
+inline bool double_circuits_hold(const double* col, DoubleCircuits* dc, kxv_rating_result* r) {
+    const double kind = col[kRatingCircuitColumns];
+    dc->steam = std::isfinite(kind) && kind != 0.0;
+    double own[kRatingCircuitColumns];
+    for (int i = 0; i < kRatingCircuitColumns; ++i) own[i] = col[i];
+    if (dc->steam) own[1] = own[2] = 1.0;
+    const bool held = circuits_hold(own, &dc->c, r);
+    // The single effect's checks name its own row's columns.
+    if (!held && (r->reason == KXV_RATING_NOT_FINITE || r->reason == KXV_RATING_CIRCUIT))
+        r->where += kDeColumnHot - kColumnHot;
+    if (!std::isfinite(kind)) rating_refuse(r, KXV_RATING_NOT_FINITE, kDeColumnSteam, kind);
+    return r->reason == KXV_RATED;
+}
+
+// The checks of a rating's conductances and circuits, and what the circuits
+// allow through exchangers without limit: the weak solution saturated at
+// the cooling water's inlet and the chilled water's pressure must not
+// crystallise (as in the single effect); it must boil in the low generator
+// at the pressure of water condensing at the cooling water's inlet, at
+// T_low at the least, so that the high generator's vapour condenses at T_low
+// at the least; and the source must lie above the weak solution's boiling
+// point at that vapour's pressure (*T_boil). False, with the reason, when
+// they refuse; the circuits otherwise.
+template <class P>
+bool double_inputs_hold(P& p, const double* UA, const double* circuits, kxv_rating_result* r,
+                        DoubleCircuits* dc, double* T_boil) {
+    if (!double_circuits_hold(circuits, dc, r)) return false;
+    for (int k = 0; k < kDoubleExchangers; ++k)
+        if (!std::isfinite(UA[k])) rating_refuse(r, KXV_RATING_NOT_FINITE, k, UA[k]);
+    for (int k = 0; k < kDoubleExchangers; ++k)
+        if (!(UA[k] > 0.0)) rating_refuse(r, KXV_RATING_UA, k, UA[k]);
+    if (r->reason != KXV_RATED) return false;
+    const kxv_chiller_circuits& c = dc->c;
+    const double T_hot = c.hot.T_in, T_cool = c.cooling.T_in, T_chill = c.chilled.T_in;
+    if (!(T_chill > 0.0))
+        return rating_refuse(r, KXV_RATING_CHILLED_COLD, kDeColumnChilled, T_chill, T_cool),
+               false;
+    double X_ideal = 0.0;
+    if (T_chill < T_cool) {
+        X_ideal = p.x_sat(T_cool, p.p_sat(T_chill, 0.0));
+        if (!(crystallisation_margin(p, T_cool, X_ideal) > 0.0))
+            return rating_refuse(r, KXV_RATING_CHILLED_COLD, kDeColumnChilled, T_chill, T_cool),
+                   false;
+    }
+    const double T_low = p.t_sat(p.p_sat(T_cool, 0.0), X_ideal);
+    *T_boil = p.t_sat(p.p_sat(T_low, 0.0), X_ideal);
+    if (std::isnan(*T_boil)) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0), false;
+    if (!(T_hot > *T_boil))
+        return rating_refuse(r, KXV_RATING_HOT_COLD, kDeColumnHot, T_hot, *T_boil), false;
+    return true;
+}
+
+// The sizing's and the rating's exchangers into the result.
+inline void store_double(const DoubleExchangers& x, kxv_rating_result* r) {
+    for (int k = 0; k < kDoubleExchangers; ++k) r->UA[k] = x.UA[k], r->pinch[k] = x.pinch[k];
+    for (int k = 0; k < kDoubleOutlets; ++k) r->T_out[k] = x.T_out[k];
+}
+
+// Sizing: the design (the double effect's eight inputs, in its order) run
+// and every exchanger's UA from the circuits' twelve columns.
+template <class P>
+void size_double_effect(P& p, const double* design, const double* circuits, int panels,
+                        kxv_rating_result* r) {
+    rating_begin(r);
+    DoubleCircuits dc;
+    if (!double_circuits_hold(circuits, &dc, r)) {
+        begin(KXV_DOUBLE_EFFECT, design, &r->machine);
+        return finish(&r->machine);
+    }
+    solve(p, KXV_DOUBLE_EFFECT, design, &r->machine);
+    if (r->machine.reason != KXV_RUNS) return rating_refuse(r, KXV_RATING_MACHINE, 0);
+    DoubleExchangers x;
+    size_double_exchangers(p, r->machine, dc, panels, &x);
+    store_double(x, r);
+    for (int k = 0; k < kDoubleExchangers; ++k)
+        if (!(x.pinch[k] > 0.0)) rating_refuse(r, KXV_RATING_CROSSES, k, x.pinch[k]);
+    for (int k = 0; k < kDoubleExchangers; ++k)
+        if (std::isnan(x.UA[k])) rating_refuse(r, KXV_RATING_NO_SOLUTION, k);
+    r->evaluations = 1;
+}
+
+// A rating without an operating point: NaN for every result, its unknowns
+// (the internal temperatures, the effectivenesses, the approach) too; the
+// pump flow and the reason stay.
+inline void double_no_operating_point(kxv_rating_result* r) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double m_pump = r->machine.design[6];
+    if (r->machine.reason == KXV_RUNS) {
+        double design[kDeMachineColumns];
+        for (int k = 0; k < kDeMachineColumns; ++k)
+            design[k] = describe(KXV_DOUBLE_EFFECT).defaults[k];
+        design[6] = m_pump;
+        begin(KXV_DOUBLE_EFFECT, design, &r->machine);
+    }
+    for (int k = 0; k < kDeMachineColumns; ++k)
+        if (k != 6) r->machine.design[k] = nan;
+    finish(&r->machine);
+    for (double& v : r->UA) v = nan;
+    for (double& v : r->pinch) v = nan;
+    for (double& v : r->T_out) v = nan;
+}
+
+namespace double_rating_detail {
+
+constexpr int kN = 7;  // T_evap, T_abs, T_cond, T_gen, eff_low, eff_high, approach
+
+// The design row of the unknowns x and the pump flow.
+inline void design_row(const double (&x)[kN], double m_pump, double (&row)[kDeMachineColumns]) {
+    for (int k = 0; k < 6; ++k) row[k] = x[k];
+    row[6] = m_pump;
+    row[7] = x[6];
+}
+
+}  // namespace double_rating_detail
+
+
+// The rating's solve.
+constexpr int kDoubleEvaluations = 400;  // machines computed at most
+constexpr double kDoubleMaxMove = 8.0;   // K, the largest move of one step
+
+template <class P>
+void rate_double_operating_point(P& p, const double* UA, double m_pump, const double* circuits,
+                                 int panels, kxv_rating_result* r);
+
+// Rating: the machine of conductances UA (kW/K, the seven in the
+// exchangers' order) and pump flow m_pump on the circuits' twelve columns
+// (a row's from kDeColumnHot).
+template <class P>
+void rate_double_effect(P& p, const double* UA, double m_pump, const double* circuits, int panels,
+                        kxv_rating_result* r) {
+    rate_double_operating_point(p, UA, m_pump, circuits, panels, r);
+    const bool found = r->reason == KXV_RATED || r->reason == KXV_RATING_FREEZES ||
+                       (r->reason == KXV_RATING_MACHINE && r->evaluations > 0);
+    if (!found) double_no_operating_point(r);
+}
+
+template <class P>
+void rate_double_operating_point(P& p, const double* UA, double m_pump, const double* circuits,
+                                 int panels, kxv_rating_result* r) {
+    namespace d = double_rating_detail;
+    using d::kN;
+    rating_begin(r);
+    double design[kDeMachineColumns];
+    for (int k = 0; k < kDeMachineColumns; ++k) design[k] = describe(KXV_DOUBLE_EFFECT).defaults[k];
+    design[6] = m_pump;
+    // The pump flow through the machine's own checks.
+    if (!begin(KXV_DOUBLE_EFFECT, design, &r->machine))
+        return finish(&r->machine), rating_refuse(r, KXV_RATING_MACHINE, 0);
+    DoubleCircuits dc;
+    double T_boil;
+    if (!double_inputs_hold(p, UA, circuits, r, &dc, &T_boil)) return;
+    const kxv_chiller_circuits& c = dc.c;
+    const double T_hot = c.hot.T_in, T_cool = c.cooling.T_in, T_chill = c.chilled.T_in;
+
+    Uncrystallised<P> q{p};
+    const double inf = std::numeric_limits<double>::infinity();
+    // Each exchanger's equation in the form of a counterflow exchanger's
+    // effectiveness, eps(UA needed) = eps(UA given), eps over the capacity
+    // rates of its two streams at the iterate (a gliding solution's: its
+    // duty over its temperature change; the low generator's tubes and
+    // steam isothermal): as the streams close in and UA grows without
+    // limit, 1 - eps goes to 0 as the pinch does. The condenser's and the
+    // evaporator's eps is the water's own temperature ratio, defined where
+    // the streams cross too.
+    const double C_cool = c.cooling.m * c.cooling.cp;
+    const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
+    const double C_hot = dc.steam ? inf : c.hot.m * c.hot.cp;
+    // The residuals at x, the conductances scaled by `scale`; false where
+    // the machine cannot run or the streams of an exchanger with a glide
+    // meet.
+    auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
+        if (++r->evaluations > kDoubleEvaluations) return false;
+        double row[kDeMachineColumns];
+        d::design_row(x, m_pump, row);
+        kxv_machine_result m;
+        solve(q, KXV_DOUBLE_EFFECT, row, &m);
+        if (m.reason != KXV_RUNS) return false;
+        DoubleExchangers at;
+        size_double_exchangers(q, m, dc, panels, &at);
+        const kxv_stream* s = m.state;
+        const double T_in = c.parallel ? T_cool : at.T_out[kDeCoolingAbs];
+        if (!(x[2] > T_in && T_chill > x[0])) return false;
+        const double C_gen = m.Q_gen / (s[4].T - s[3].T);
+        const double C_abs_sol = s[9].T > s[0].T ? m.Q_abs / (s[9].T - s[0].T) : inf;
+        const double C[kDoubleExchangers][2] = {
+            {C_hot, C_gen},
+            {C_abs, C_abs_sol},
+            {inf, inf},
+            {inf, inf},
+            {m.Q_shx / (s[2].T - s[1].T), m.Q_shx / (s[7].T - s[8].T)},
+            {m.Q_htx / (s[3].T - s[2].T), m.Q_htx / (s[4].T - s[5].T)},
+            {m.Q_low / (s[7].T - s[6].T), inf}};
+        for (int k = 0; k < kN; ++k) {
+            const double C_min = std::fmin(C[k][0], C[k][1]);
+            const double ratio = C_min / std::fmax(C[k][0], C[k][1]);
+            double needed, given;
+            if (k == kDeCondenser) {
+                needed = (at.T_out[kDeCoolingCond] - T_in) / (x[2] - T_in);
+                const double C_w = c.parallel ? C_cool - C_abs : C_cool;
+                given = counterflow_effectiveness(scale * UA[k] / C_w, 0.0);
+            } else if (k == kDeEvaporator) {
+                needed = (T_chill - at.T_out[kDeChilledOut]) / (T_chill - x[0]);
+                given = counterflow_effectiveness(scale * UA[k] / (c.chilled.m * c.chilled.cp), 0.0);
+            } else {
+                needed = counterflow_effectiveness(at.UA[k] / C_min, ratio);
+                given = counterflow_effectiveness(scale * UA[k] / C_min, ratio);
+            }
+            F[k] = needed - given;
+            if (std::isnan(F[k])) return false;
+        }
+        return true;
+    };
+    // At most kDoubleMaxMove K, each effectiveness at most half way to 0 or
+    // 1, the approach at most half way to 0.
+    auto limit = [](const double(&x)[kN], const double(&dx)[kN]) {
+        double t = 1.0;
+        for (int i : {0, 1, 2, 3, 6}) t = std::fmin(t, kDoubleMaxMove / std::fabs(dx[i]));
+        for (int i : {4, 5}) {
+            if (dx[i] > 0.0) t = std::fmin(t, 0.5 * (1.0 - x[i]) / dx[i]);
+            if (dx[i] < 0.0) t = std::fmin(t, -0.5 * x[i] / dx[i]);
+        }
+        if (dx[6] < 0.0) t = std::fmin(t, -0.5 * x[6] / dx[6]);
+        return t;
+    };
+
+    // A cold start: the evaporator, the absorber and the condenser a little
+    // way from their circuits' inlets; the vapour condensing in the low
+    // generator above the weak solution's boiling point at the condenser's
+    // pressure; the high generator part of the way from the weak solution's
+    // boiling point at that vapour's pressure to the source; a wider spread
+    // each try, until the machine runs with its streams apart.
+    const double excess = T_hot - T_boil;
+    double x[kN], F[kN];
+    bool started = false;
+    for (double spread : {0.05, 0.1, 0.025, 0.15, 0.25}) {
+        const double a = spread * excess;
+        x[0] = T_chill - a;
+        x[1] = T_cool + a;
+        x[2] = T_cool + 1.5 * a;
+        x[4] = x[5] = 0.6;
+        x[6] = a;
+        const double X = p.x_sat(x[1], p.p_sat(x[0], 0.0));
+        const double T_low = p.t_sat(p.p_sat(x[2], 0.0), X);
+        const double T_b = p.t_sat(p.p_sat(T_low + 2.0 * a, 0.0), X);
+        for (double share : {0.3, 0.1, 0.6}) {
+            x[3] = T_b + share * (T_hot - T_b);
+            if ((started = T_b < T_hot && residual(x, F, 1.0))) break;
+        }
+        if (started) break;
+    }
+    if (!started) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+
+    RatingLimits lim;
+    if (!rating_solve<kN>(residual, limit, NoJacobian{}, x, F, lim, &r->passes))
+        return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+
+    // The operating point with the library's crystallisation line.
+    const int passes = r->passes, evaluations = r->evaluations + 1;
+    double row[kDeMachineColumns];
+    d::design_row(x, m_pump, row);
+    solve(p, KXV_DOUBLE_EFFECT, row, &r->machine);
+    DoubleExchangers at;
+    size_double_exchangers(p, r->machine, dc, panels, &at);
+    store_double(at, r);
+    r->passes = passes;
+    r->evaluations = evaluations;
+    for (int k = 0; k < kDoubleExchangers; ++k) r->UA[k] = UA[k];
+    if (r->machine.reason != KXV_RUNS) return rating_refuse(r, KXV_RATING_MACHINE, 0);
+    // An exchanger so large that its streams meet within round-off: no
+    // operating point keeps them apart.
+    for (int k = 0; k < kDoubleExchangers; ++k)
+        if (!(at.pinch[k] > 0.0)) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+    if (!(x[0] > 0.0)) rating_refuse(r, KXV_RATING_FREEZES, kDeEvaporator, x[0]);
 }
 
 }  // namespace kxv::machines
