@@ -111,10 +111,7 @@ TEST(DoubleSizing, TheWorkedDesignsExchangers) {
         const double* T = r.T_out;
         // The circuits' outlets from their balances; steam leaves as its
         // condensate, at its own temperature.
-        if (c.steam)
-            EXPECT_EQ(T[mc::kDeHotOut], 160.0);
-        else
-            EXPECT_NEAR(T[mc::kDeHotOut], 160.0 - m.Q_gen / (0.5 * 4.19), 1e-12);
+        EXPECT_NEAR(T[mc::kDeHotOut], c.steam ? 160.0 : 160.0 - m.Q_gen / (0.5 * 4.19), 1e-12);
         EXPECT_NEAR(T[mc::kDeCoolingAbs], 27.0 + m.Q_abs / (1.2 * 4.19), 1e-12);
         EXPECT_NEAR(T[mc::kDeCoolingOut], 27.0 + (m.Q_abs + m.Q_cond) / (1.2 * 4.19), 1e-12);
         EXPECT_EQ(T[mc::kDeCoolingOut], T[mc::kDeCoolingCond]);
@@ -126,10 +123,10 @@ TEST(DoubleSizing, TheWorkedDesignsExchangers) {
         const double lm_cond =
             (T[mc::kDeCoolingOut] - T[mc::kDeCoolingAbs]) /
             std::log((40.0 - T[mc::kDeCoolingAbs]) / (40.0 - T[mc::kDeCoolingOut]));
-        EXPECT_NEAR(r.UA[mc::kDeCondenser], m.Q_cond / lm_cond, 1e-12);
+        EXPECT_NEAR(r.UA[mc::kDeCondenser] / (m.Q_cond / lm_cond), 1.0, 1e-12);
         const double lm_evap =
             (12.0 - T[mc::kDeChilledOut]) / std::log((12.0 - 5.0) / (T[mc::kDeChilledOut] - 5.0));
-        EXPECT_NEAR(r.UA[mc::kDeEvaporator], m.Q_evap / lm_evap, 1e-12);
+        EXPECT_NEAR(r.UA[mc::kDeEvaporator] / (m.Q_evap / lm_evap), 1.0, 1e-12);
         // The pinches: the high generator's at its hot end, the absorber's at
         // its cold end, the low generator's the approach at the solution's
         // outlet, the condenser's and the evaporator's where the water
@@ -196,7 +193,9 @@ TEST(DoubleSizing, TheConductanceIntegralConverges) {
     // The low generator: the tubes at T_c, the medium solution flashing
     // from state 6 at P_mid (already boiling at its inlet).
     ASSERT_GT(s[6].q, 0.0);
-    auto low = [&](double q) { return 1.0 / (m.T_c - T_flash(s[5].h + q / s[4].m, m.P_mid, s[4].X)); };
+    auto low = [&](double q) {
+        return 1.0 / (m.T_c - T_flash(s[5].h + q / s[4].m, m.P_mid, s[4].X));
+    };
     EXPECT_NEAR(fine.UA[mc::kDeLowGenerator] / simpson(low, 0.0, m.Q_low), 1.0, 1e-9);
     // The high-temperature heat exchanger: both sides liquid.
     auto high = [&](double q) {
@@ -239,7 +238,7 @@ TEST(DoubleSizing, ExchangersWhoseStreamsMeetOrCrossAreRefused) {
     for (const Case& k : {Case{&kxv_circuit::m, &C::chilled, 0.4, mc::kDeEvaporator},
                           Case{&kxv_circuit::T_in, &C::chilled, 6.0, mc::kDeEvaporator},
                           Case{&kxv_circuit::T_in, &C::cooling, 36.0, mc::kDeAbsorber},
-                          Case{&kxv_circuit::T_in, &C::cooling, 34.0, mc::kDeCondenser},
+                          Case{&kxv_circuit::m, &C::cooling, 0.45, mc::kDeCondenser},
                           Case{&kxv_circuit::m, &C::hot, 0.05, mc::kDeHighGenerator}}) {
         mc::DoubleCircuits c = kCircuits;
         (c.c.*k.circuit).*k.member = k.value;
@@ -262,9 +261,8 @@ TEST(DoubleRating, AtTheConductancesASizingGaveReproducesTheDesign) {
     double worst_T = 0.0, worst_Q = 0.0;
     for (int i = 0; i < 60 / kThin; ++i) {
         const double T_evap = u(3.0, 10.0), T_abs = u(30.0, 40.0);
-        const double design[8] = {T_evap,      T_abs,       T_abs + u(0.0, 8.0),
-                                  u(135.0, 165.0), u(0.5, 0.9), u(0.5, 0.9),
-                                  u(0.03, 0.1), u(2.0, 8.0)};
+        const double design[8] = {T_evap,      T_abs,       T_abs + u(0.0, 8.0), u(135.0, 165.0),
+                                  u(0.5, 0.9), u(0.5, 0.9), u(0.03, 0.1),        u(2.0, 8.0)};
         const double scale = design[6] / 0.05;
         mc::DoubleCircuits c = {{{design[3] + u(4.0, 15.0), scale * u(0.3, 1.0), 4.19},
                                  {T_abs - u(6.0, 12.0), scale * u(1.0, 2.0), u(4.0, 4.2)},
@@ -288,7 +286,7 @@ TEST(DoubleRating, AtTheConductancesASizingGaveReproducesTheDesign) {
         EXPECT_NEAR(r.machine.design[5], design[5], 1e-9) << i;
         EXPECT_EQ(r.machine.design[6], design[6]);
         const double kxv_machine_result::*duties[] = {
-            &kxv_machine_result::Q_gen,  &kxv_machine_result::Q_low, &kxv_machine_result::Q_abs,
+            &kxv_machine_result::Q_gen,  &kxv_machine_result::Q_low,  &kxv_machine_result::Q_abs,
             &kxv_machine_result::Q_cond, &kxv_machine_result::Q_evap, &kxv_machine_result::Q_shx,
             &kxv_machine_result::Q_htx};
         for (auto q : duties) {
@@ -303,6 +301,142 @@ TEST(DoubleRating, AtTheConductancesASizingGaveReproducesTheDesign) {
         "passes; the largest error %.2e K, %.2e of a duty\n",
         trips, static_cast<double>(passes) / trips, static_cast<double>(evaluations) / trips, most,
         worst_T, worst_Q);
+}
+
+// From a cold start across the map: hot water and steam 140 to 180 degC,
+// cooling water 20 to 35 degC, chilled water 5 to 15 degC, at the worked
+// conductances and pump flow. Every rating has a result or a reason; the
+// results lie below the reversible COP of the circuits' inlets, balance the
+// circuits' heat, keep every exchanger's streams apart, and need exactly
+// the conductances given; the ratings without a result are refused for
+// crystallisation or freezing.
+TEST(DoubleRating, FromAColdStartAcrossTheMap) {
+    const double* UA = worked_UA();
+    int rated = 0, passes = 0, evaluations = 0, ratings = 0, most = 0;
+    int reasons[KXV_RATING_REASON_COUNT] = {0};
+    for (bool is_steam : {false, true})
+        for (double hot = 140.0; hot <= 180.0; hot += 10.0 * kThin)
+            for (double cool = 20.0; cool <= 35.0; cool += 2.5 * kThin)
+                for (double chill = 5.0; chill <= 15.0; chill += 2.5 * kThin) {
+                    mc::DoubleCircuits c = at(hot, cool, chill);
+                    c.steam = is_steam;
+                    const kxv_rating_result r = rate(UA, 0.05, c);
+                    ++ratings;
+                    ++reasons[r.reason];
+                    const std::string where = std::to_string(hot) + " " + std::to_string(cool) +
+                                              " " + std::to_string(chill) +
+                                              (is_steam ? " steam" : "");
+                    if (r.reason != KXV_RATED) {
+                        EXPECT_NE(text(r), "") << where;
+                        if (r.reason == KXV_RATING_MACHINE) {
+                            EXPECT_TRUE(r.machine.reason == KXV_REASON_CRYSTALLISES ||
+                                        r.machine.reason == KXV_REASON_BEYOND_LINE)
+                                << where << ": " << text(r);
+                        } else {
+                            EXPECT_EQ(r.reason, KXV_RATING_FREEZES) << where << ": " << text(r);
+                            EXPECT_LE(r.machine.design[0], 0.0);
+                            EXPECT_EQ(r.where, mc::kDeEvaporator);
+                        }
+                        continue;
+                    }
+                    ++rated;
+                    passes += r.passes;
+                    evaluations += r.evaluations;
+                    most = std::max(most, r.evaluations);
+                    const kxv_machine_result& m = r.machine;
+                    const double* T = r.T_out;
+                    EXPECT_GT(m.COP, 0.0) << where;
+                    EXPECT_LT(m.COP, reversible_cop(c)) << where;
+                    const double hot_drop = is_steam ? 0.0 : m.Q_gen / (0.5 * 4.19);
+                    EXPECT_NEAR(hot - T[mc::kDeHotOut], hot_drop, 1e-12);
+                    EXPECT_NEAR(T[mc::kDeCoolingOut] - cool, (m.Q_abs + m.Q_cond) / (1.2 * 4.19),
+                                1e-12);
+                    EXPECT_NEAR(chill - T[mc::kDeChilledOut], m.Q_evap / (1.0 * 4.19), 1e-12);
+                    for (int k = 0; k < kHX; ++k) EXPECT_GT(r.pinch[k], 0.0) << where;
+                    EXPECT_LT(m.design[0], T[mc::kDeChilledOut]);
+                    EXPECT_GT(m.design[2], T[mc::kDeCoolingOut]);
+                    EXPECT_LT(m.design[3], hot);
+                    // The exchangers the operating point needs are the given ones.
+                    const kxv_rating_result s = size(m.design, c);
+                    for (int k = 0; k < kHX; ++k)
+                        EXPECT_NEAR(s.UA[k] / UA[k], 1.0, 1e-9) << where << " exchanger " << k;
+                }
+    EXPECT_GE(rated, ratings / 2);
+    std::printf(
+        "%d ratings, %d rated: %.2f Newton passes (%.2f machines computed) on average, at most "
+        "%d machines; refused: %d crystallise, %d freeze, %d no solution\n",
+        ratings, rated, static_cast<double>(passes) / rated,
+        static_cast<double>(evaluations) / rated, most, reasons[KXV_RATING_MACHINE],
+        reasons[KXV_RATING_FREEZES], reasons[KXV_RATING_NO_SOLUTION]);
+}
+
+TEST(DoubleRating, CapacityRisesWithTheSourceAndFallsWithCoolingWater) {
+    const double* UA = worked_UA();
+    for (bool is_steam : {false, true})
+        for (double cool : {22.0, 27.0, 32.0}) {
+            double last = 0.0;
+            int points = 0;
+            for (double hot = 140.0; hot <= 170.0; hot += 2.5) {
+                mc::DoubleCircuits c = at(hot, cool, 12.0);
+                c.steam = is_steam;
+                const kxv_rating_result r = rate(UA, 0.05, c);
+                if (r.reason != KXV_RATED) continue;
+                EXPECT_GT(r.machine.Q_evap, last) << hot << " " << cool;
+                last = r.machine.Q_evap;
+                ++points;
+            }
+            EXPECT_GE(points, 6) << cool;
+        }
+    for (double hot : {145.0, 155.0, 165.0}) {
+        double last = kInf;
+        int points = 0;
+        for (double cool = 20.0; cool <= 35.0; cool += 1.5) {
+            const kxv_rating_result r = rate(UA, 0.05, at(hot, cool, 12.0));
+            if (r.reason != KXV_RATED) continue;
+            EXPECT_LT(r.machine.Q_evap, last) << hot << " " << cool;
+            last = r.machine.Q_evap;
+            ++points;
+        }
+        EXPECT_GE(points, 6) << hot;
+    }
+}
+
+// As every exchanger grows (to 30 times the worked design's), its streams
+// close in, and the internal temperatures approach the circuits' own: the
+// evaporator the chilled water's outlet, the condenser the cooling
+// water's, the high generator near the source's inlet, the heat exchangers'
+// effectivenesses 1 and the low generator's approach 0. At the worked pump
+// flow the strong solution then crystallises (larger exchangers
+// concentrate it): twice the flow, and hot water at 125 degC, keep it clear.
+TEST(DoubleRating, LargerExchangersApproachTheCircuitsTemperatures) {
+    double last = kInf;
+    const mc::DoubleCircuits c = at(125.0, 32.0, 12.0);
+    kxv_rating_result r{};
+    for (double scale : {1.0, 3.0, 10.0, 30.0}) {
+        double UA[kHX];
+        for (int k = 0; k < kHX; ++k) UA[k] = scale * worked_UA()[k];
+        r = rate(UA, 0.1, c);
+        ASSERT_EQ(r.reason, KXV_RATED) << scale << ": " << text(r);
+        double largest = 0.0;
+        for (int k = 0; k < kHX; ++k) largest = std::fmax(largest, r.pinch[k]);
+        EXPECT_LT(largest, last / 2.0) << scale;
+        last = largest;
+    }
+    EXPECT_LT(last, 0.5);
+    const double* d = r.machine.design;
+    EXPECT_NEAR(d[0], r.T_out[mc::kDeChilledOut], 0.05);
+    EXPECT_NEAR(d[2], r.T_out[mc::kDeCoolingOut], 0.05);
+    // The high generator's streams come closest at its cold end (the
+    // boiling solution's capacity rate exceeds the hot water's).
+    EXPECT_LT(d[3], c.c.hot.T_in);
+    EXPECT_GT(d[3], c.c.hot.T_in - 1.5);
+    EXPECT_NEAR(r.T_out[mc::kDeHotOut] - r.machine.state[3].T, r.pinch[mc::kDeHighGenerator], 1e-9);
+    EXPECT_GT(d[4], 0.98);
+    EXPECT_GT(d[5], 0.98);
+    EXPECT_LT(d[7], 0.05);
+    std::printf("at 30 times the conductances: pinches");
+    for (int k = 0; k < kHX; ++k) std::printf(" %.3g", r.pinch[k]);
+    std::printf(" K; effectivenesses %.5f %.5f\n", d[4], d[5]);
 }
 
 }  // namespace

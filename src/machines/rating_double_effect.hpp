@@ -201,7 +201,6 @@ void size_double_exchangers(P& p, const kxv_machine_result& m, const DoubleCircu
         if (!(pinch[k] > 0.0 && pinch[k] < inf)) UA[k] = std::numeric_limits<double>::quiet_NaN();
 }
 
-
 // The circuits' checks on their twelve columns (a row's from kDeColumnHot):
 // the single effect's on the first eleven, the heat source's flow and heat
 // capacity unused for steam; the source's kind finite. False, with the
@@ -241,8 +240,7 @@ bool double_inputs_hold(P& p, const double* UA, const double* circuits, kxv_rati
     const kxv_chiller_circuits& c = dc->c;
     const double T_hot = c.hot.T_in, T_cool = c.cooling.T_in, T_chill = c.chilled.T_in;
     if (!(T_chill > 0.0))
-        return rating_refuse(r, KXV_RATING_CHILLED_COLD, kDeColumnChilled, T_chill, T_cool),
-               false;
+        return rating_refuse(r, KXV_RATING_CHILLED_COLD, kDeColumnChilled, T_chill, T_cool), false;
     double X_ideal = 0.0;
     if (T_chill < T_cool) {
         X_ideal = p.x_sat(T_cool, p.p_sat(T_chill, 0.0));
@@ -320,7 +318,6 @@ inline void design_row(const double (&x)[kN], double m_pump, double (&row)[kDeMa
 }
 
 }  // namespace double_rating_detail
-
 
 // The rating's solve.
 constexpr int kDoubleEvaluations = 400;  // machines computed at most
@@ -408,7 +405,8 @@ void rate_double_operating_point(P& p, const double* UA, double m_pump, const do
                 given = counterflow_effectiveness(scale * UA[k] / C_w, 0.0);
             } else if (k == kDeEvaporator) {
                 needed = (T_chill - at.T_out[kDeChilledOut]) / (T_chill - x[0]);
-                given = counterflow_effectiveness(scale * UA[k] / (c.chilled.m * c.chilled.cp), 0.0);
+                given =
+                    counterflow_effectiveness(scale * UA[k] / (c.chilled.m * c.chilled.cp), 0.0);
             } else {
                 needed = counterflow_effectiveness(at.UA[k] / C_min, ratio);
                 given = counterflow_effectiveness(scale * UA[k] / C_min, ratio);
