@@ -439,4 +439,318 @@ TEST(DoubleRating, LargerExchangersApproachTheCircuitsTemperatures) {
     std::printf(" K; effectivenesses %.5f %.5f\n", d[4], d[5]);
 }
 
+// ---- The rows' checks --------------------------------------------------------
+
+// A whole row (a sizing's or a rating's twenty columns), as the C API takes
+// it, every column at its described default but those set.
+std::vector<double> default_row(int kind) {
+    kxv_rating_info info;
+    EXPECT_EQ(kxv_rating_describe(KXV_DOUBLE_EFFECT, &info), KXV_OK);
+    EXPECT_EQ(info.inputs, mc::kDeColumns);
+    std::vector<double> row(info.inputs);
+    kxv_machine_input in;
+    for (int c = 0; c < info.inputs; ++c) {
+        EXPECT_EQ(kxv_rating_input_describe(KXV_DOUBLE_EFFECT, kind, c, &in), KXV_OK);
+        row[c] = in.default_value;
+    }
+    return row;
+}
+
+kxv_rating_result row_result(int kind, const double* row) {
+    mc::LibraryProperties p;
+    kxv_rating_result r;
+    if (kind == KXV_SIZING)
+        mc::size_double_effect(p, row, row + mc::kDeColumnHot, mc::kPanels, &r);
+    else
+        mc::rate_double_effect(p, row, row[mc::kDePump], row + mc::kDeColumnHot, mc::kPanels, &r);
+    return r;
+}
+
+bool same_bits(const kxv_rating_result& a, const kxv_rating_result& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The described defaults: a sizing's row is the worked design on the worked
+// circuits; a rating's conductances are its own, rounded, and rate close to
+// it.
+TEST(DoubleRows, TheDefaultsAreTheWorkedDesign) {
+    const kxv_rating_result s = row_result(KXV_SIZING, default_row(KXV_SIZING).data());
+    EXPECT_TRUE(same_bits(s, size(kDesign, kCircuits)));
+    const kxv_rating_result r = row_result(KXV_RATING, default_row(KXV_RATING).data());
+    ASSERT_EQ(r.reason, KXV_RATED) << text(r);
+    for (int k = 0; k < kHX; ++k) EXPECT_NEAR(r.UA[k] / s.UA[k], 1.0, 1e-5) << k;
+    for (int k : {0, 1, 2, 3, 7}) EXPECT_NEAR(r.machine.design[k], kDesign[k], 1e-4) << k;
+}
+
+// Every check of a row's columns, at its bound, just inside and just
+// outside: each refusal with its reason, the column it names, its message,
+// and nothing computed (NaN for every result, a rating's unknowns too);
+// each value just inside passes that check. The source's kind: 0 and -0 hot
+// water, any other finite value steam, whose flow and heat capacity go
+// unchecked and unused.
+TEST(DoubleRows, EveryCheckAtItsBoundsJustInsideAndJustOutside) {
+    constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+    const double above_300 = std::nextafter(300.0, 400.0);
+    enum { kRefused, kPasses };
+    struct Case {
+        int kind;
+        std::vector<std::pair<int, double>> set;  // column, value
+        int outcome;
+        int reason, where;  // the refusal, or the reason just inside must not give
+        std::string text;   // the refusal's whole message ("": not pinned)
+    };
+    constexpr int S = KXV_SIZING, R = KXV_RATING;
+    constexpr int kNotFinite = KXV_RATING_NOT_FINITE, kCircuit = KXV_RATING_CIRCUIT;
+    constexpr int kPump = mc::kDePump, kHot = mc::kDeColumnHot, kCool = mc::kDeColumnCooling;
+    constexpr int kChill = mc::kDeColumnChilled, kSteam = mc::kDeColumnSteam;
+    constexpr int kSplit = kHot + 9, kShare = kHot + 10;
+    std::vector<Case> cases = {
+        // The pump flow: the machine's own check.
+        {R, {{kPump, 0.0}}, kRefused, KXV_RATING_MACHINE, 0, ""},
+        {R, {{kPump, kNaN}}, kRefused, KXV_RATING_MACHINE, 0, ""},
+        {R, {{kPump, kTiny}}, kPasses, KXV_RATING_MACHINE, 0, ""},
+        // The source's inlet: within 0 to 300 degC, both in; for steam too.
+        {R,
+         {{kHot, -kTiny}},
+         kRefused,
+         kCircuit,
+         kHot,
+         "the heat-source inlet temperature is -4.94066e-324 \u00b0C: it must lie within the "
+         "properties' range, 0 to 300 \u00b0C"},
+        {R,
+         {{kHot, 0.0}},
+         kRefused,
+         KXV_RATING_HOT_COLD,
+         kHot,
+         "the heat source at 0 \u00b0C does not boil the weak solution: even through exchangers "
+         "without limit it boils at "},
+        {R, {{kHot, 300.0}}, kPasses, kCircuit, 0, ""},
+        {R, {{kHot, above_300}}, kRefused, kCircuit, kHot, ""},
+        {R, {{kSteam, 1.0}, {kHot, above_300}}, kRefused, kCircuit, kHot, ""},
+        {R, {{kSteam, 1.0}, {kHot, 300.0}}, kPasses, kCircuit, 0, ""},
+        {R, {{kSteam, 1.0}, {kHot, 0.0}}, kRefused, KXV_RATING_HOT_COLD, kHot, ""},
+        {S, {{kHot, -kTiny}}, kRefused, kCircuit, kHot, ""},
+        {R,
+         {{kHot, kInf}},
+         kRefused,
+         kNotFinite,
+         kHot,
+         "the heat-source inlet temperature is inf: it must be a finite number"},
+        // The hot water's flow and heat capacity, unused for steam.
+        {R,
+         {{kHot + 1, 0.0}},
+         kRefused,
+         kCircuit,
+         kHot + 1,
+         "the hot-water flow is 0 kg/s: it must lie above 0"},
+        {R, {{kSteam, -0.0}, {kHot + 1, 0.0}}, kRefused, kCircuit, kHot + 1, ""},
+        {R, {{kHot + 2, -kTiny}}, kRefused, kCircuit, kHot + 2, ""},
+        {S, {{kHot + 2, kNaN}}, kRefused, kNotFinite, kHot + 2, ""},
+        {R, {{kHot + 1, kTiny}}, kPasses, kCircuit, 0, ""},
+        {R, {{kSteam, 1.0}, {kHot + 1, 0.0}}, kPasses, kCircuit, 0, ""},
+        {R, {{kSteam, kTiny}, {kHot + 1, kNaN}, {kHot + 2, -1.0}}, kPasses, kNotFinite, 0, ""},
+        {S, {{kSteam, -2.0}, {kHot + 1, -kInf}}, kPasses, kNotFinite, 0, ""},
+        // The source's kind: finite.
+        {R,
+         {{kSteam, kNaN}},
+         kRefused,
+         kNotFinite,
+         kSteam,
+         "the heat source's kind is nan: it must be a finite number"},
+        {S, {{kSteam, kInf}}, kRefused, kNotFinite, kSteam, ""},
+        {R, {{kSteam, -kInf}}, kRefused, kNotFinite, kSteam, ""},
+        // The cooling water's inlet and the chilled water's, named in the
+        // double effect's row.
+        {R,
+         {{kCool, above_300}},
+         kRefused,
+         kCircuit,
+         kCool,
+         "the cooling-water inlet temperature is 300.00000000000006 \u00b0C: it must lie within "
+         "the properties' range, 0 to 300 \u00b0C"},
+        {R, {{kCool, 0.0}}, kPasses, kCircuit, 0, ""},
+        {S, {{kCool, -kTiny}}, kRefused, kCircuit, kCool, ""},
+        {R,
+         {{kCool, 15.0}, {kChill, 0.0}},
+         kRefused,
+         KXV_RATING_CHILLED_COLD,
+         kChill,
+         "the chilled water at 0 \u00b0C would freeze in the evaporator: it must enter above "
+         "0 \u00b0C"},
+        {R, {{kCool, 15.0}, {kChill, kTiny}}, kPasses, KXV_RATING_CHILLED_COLD, 0, ""},
+        {R,
+         {{kChill + 1, 0.0}},
+         kRefused,
+         kCircuit,
+         kChill + 1,
+         "the chilled-water flow is 0 kg/s: it must lie above 0"},
+        {R,
+         {{kSplit, 1.0}, {kShare, 1.0}},
+         kRefused,
+         kCircuit,
+         kShare,
+         "the absorber's share of the cooling water is 1: it must lie between 0 and 1, both "
+         "excluded"},
+        {R, {{kSplit, 1.0}, {kShare, kTiny}}, kPasses, kCircuit, 0, ""},
+        {R, {{kShare, kNaN}}, kPasses, kNotFinite, 0, ""},
+        {R, {{kSplit, kNaN}}, kRefused, kNotFinite, kSplit, ""},
+        // The sizing's design: the machine's own checks, the approach above 0.
+        {S, {{7, -kTiny}}, kRefused, KXV_RATING_MACHINE, 0, ""},
+        {S, {{7, 0.0}}, kPasses, KXV_RATING_MACHINE, 0, ""},
+        {S, {{5, std::nextafter(1.0, 2.0)}}, kRefused, KXV_RATING_MACHINE, 0, ""},
+    };
+    // Each exchanger's conductance: above 0 and finite.
+    const char* const names[kHX] = {"high-pressure generator",
+                                    "absorber",
+                                    "condenser",
+                                    "evaporator",
+                                    "low-temperature heat exchanger",
+                                    "high-temperature heat exchanger",
+                                    "low-pressure generator"};
+    for (int k = 0; k < kHX; ++k) {
+        const std::string name = names[k];
+        cases.push_back({R,
+                         {{k, 0.0}},
+                         kRefused,
+                         KXV_RATING_UA,
+                         k,
+                         "the " + name + "'s conductance UA is 0 kW/K: it must lie above 0"});
+        cases.push_back({R, {{k, -0.0}}, kRefused, KXV_RATING_UA, k, ""});
+        cases.push_back({R, {{k, -kTiny}}, kRefused, KXV_RATING_UA, k, ""});
+        cases.push_back({R, {{k, kTiny}}, kPasses, KXV_RATING_UA, 0, ""});
+        cases.push_back({R,
+                         {{k, kNaN}},
+                         kRefused,
+                         kNotFinite,
+                         k,
+                         "the " + name + "'s conductance UA is nan: it must be a finite number"});
+        cases.push_back({R, {{k, -kInf}}, kRefused, kNotFinite, k, ""});
+    }
+
+    int refused = 0, passed = 0;
+    for (const Case& k : cases) {
+        std::vector<double> row = default_row(k.kind);
+        std::string what = k.kind == S ? "sizing" : "rating";
+        for (const auto& [column, value] : k.set) {
+            row[column] = value;
+            what += " column " + std::to_string(column) + " = " + std::to_string(value);
+        }
+        const kxv_rating_result r = row_result(k.kind, row.data());
+        const std::string message = text(r);
+        if (k.outcome == kPasses) {
+            ++passed;
+            EXPECT_NE(r.reason, k.reason) << what << ": " << message;
+            EXPECT_EQ(message.find("nan"), std::string::npos) << what << ": " << message;
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(r.reason, k.reason) << what << ": " << message;
+        EXPECT_EQ(r.where, k.where) << what << ": " << message;
+        if (!k.text.empty()) {
+            EXPECT_EQ(message.rfind(k.text, 0), 0u) << what << ": " << message;
+        }
+        bool nan_given = false;
+        for (const auto& set : k.set) nan_given = nan_given || std::isnan(set.second);
+        if (!nan_given) {
+            EXPECT_EQ(message.find("nan"), std::string::npos) << message;
+        }
+        // Nothing computed: the results NaN, the outlets and the duties too.
+        EXPECT_TRUE(std::isnan(r.machine.COP) && std::isnan(r.machine.Q_evap)) << what;
+        for (int j = 0; j < KXV_RATING_OUTLETS; ++j) EXPECT_TRUE(std::isnan(r.T_out[j])) << what;
+        for (int j = 0; j < KXV_RATING_EXCHANGERS; ++j)
+            EXPECT_TRUE(std::isnan(r.pinch[j]) && std::isnan(r.UA[j])) << what;
+        if (k.kind == R) {
+            for (int j : {0, 1, 2, 3, 4, 5, 7})
+                EXPECT_TRUE(std::isnan(r.machine.design[j])) << what;
+            EXPECT_EQ(r.evaluations, 0) << what;
+        }
+        if (k.reason == KXV_RATING_MACHINE) {
+            EXPECT_NE(r.machine.reason, KXV_RUNS) << what;
+        }
+    }
+    EXPECT_GT(refused, 50);
+    EXPECT_GT(passed, 15);
+
+    // The source's kind: 0 and -0 hot water, to the bit; any other finite
+    // value steam, the same as 1, whatever the hot water's flow.
+    std::vector<double> row = default_row(KXV_RATING);
+    const kxv_rating_result water = row_result(KXV_RATING, row.data());
+    ASSERT_EQ(water.reason, KXV_RATED);
+    row[kSteam] = -0.0;
+    EXPECT_TRUE(same_bits(row_result(KXV_RATING, row.data()), water));
+    row[kSteam] = 1.0;
+    const kxv_rating_result steamed = row_result(KXV_RATING, row.data());
+    ASSERT_EQ(steamed.reason, KXV_RATED);
+    EXPECT_GT(steamed.machine.Q_evap, water.machine.Q_evap);
+    EXPECT_EQ(steamed.T_out[mc::kDeHotOut], row[kHot]);
+    for (double option : {kTiny, -1.0, 1e300}) {
+        row[kSteam] = option;
+        row[kHot + 1] = option;
+        EXPECT_TRUE(same_bits(row_result(KXV_RATING, row.data()), steamed)) << option;
+    }
+}
+
+// Refusals found on the way, each with its reason and message: circuits
+// that cannot drive the machine, and the source's bound (the ideal
+// machine's boiling point: the weak solution boiling in the low generator
+// at the cooling water's condensing pressure, and in the high one at that
+// vapour's pressure) exactly and an ulp either side.
+TEST(DoubleRows, CircuitsThatCannotDriveTheMachineAreRefusedWithTheirReasons) {
+    const double* ua = worked_UA();
+    struct Case {
+        const char* what;
+        mc::DoubleCircuits c;
+        int reason, where;
+        const char* text;  // the start of the message
+    };
+    const Case cases[] = {
+        {"chilled water colder than reachable", at(160.0, 55.0, 1.0), KXV_RATING_CHILLED_COLD,
+         mc::kDeColumnChilled,
+         "the chilled water at 1 \u00b0C is colder than the cooling water at 55 \u00b0C lets the "
+         "evaporator reach"},
+        {"hot water too cold", at(60.0, 27.0, 12.0), KXV_RATING_HOT_COLD, mc::kDeColumnHot,
+         "the heat source at 60 \u00b0C does not boil the weak solution: even through "
+         "exchangers without limit it boils at "},
+        {"steam too cold", steam(60.0), KXV_RATING_HOT_COLD, mc::kDeColumnHot,
+         "the heat source at 60 \u00b0C does not boil the weak solution"},
+        {"no operating point", at(112.0, 35.0, 5.0), KXV_RATING_NO_SOLUTION, 0,
+         "the circuits do not drive this machine"},
+    };
+    for (const Case& k : cases) {
+        const kxv_rating_result r = rate(ua, 0.05, k.c);
+        EXPECT_EQ(r.reason, k.reason) << k.what << ": " << text(r);
+        EXPECT_EQ(r.where, k.where) << k.what;
+        const std::string message = text(r);
+        EXPECT_EQ(message.rfind(k.text, 0), 0u) << k.what << ": " << message;
+        EXPECT_EQ(message.find("nan"), std::string::npos) << message;
+        EXPECT_TRUE(std::isnan(r.machine.COP)) << k.what;
+        for (int j : {0, 1, 2, 3, 4, 5, 7}) EXPECT_TRUE(std::isnan(r.machine.design[j])) << k.what;
+    }
+
+    // The source at the ideal machine's boiling point, an ulp either side.
+    mc::LibraryProperties p;
+    const double X = p.x_sat(27.0, p.p_sat(12.0, 0.0));
+    const double T_low = p.t_sat(p.p_sat(27.0, 0.0), X);
+    const double T_boil = p.t_sat(p.p_sat(T_low, 0.0), X);
+    EXPECT_GT(T_boil, T_low + 10.0);
+    // Where the machine fades out: the capacity 3 K above the source that
+    // has no operating point.
+    const kxv_rating_result faint = rate(ua, 0.05, at(115.0, 35.0, 5.0));
+    ASSERT_EQ(faint.reason, KXV_RATED) << text(faint);
+    EXPECT_LT(faint.machine.Q_evap, 1.0);
+    const kxv_rating_result below = rate(ua, 0.05, at(60.0, 27.0, 12.0));
+    EXPECT_EQ(below.value[1], T_boil);
+    for (bool is_steam : {false, true}) {
+        mc::DoubleCircuits c = at(T_boil, 27.0, 12.0);
+        c.steam = is_steam;
+        EXPECT_EQ(rate(ua, 0.05, c).reason, KXV_RATING_HOT_COLD);
+        c.c.hot.T_in = std::nextafter(T_boil, 0.0);
+        EXPECT_EQ(rate(ua, 0.05, c).reason, KXV_RATING_HOT_COLD);
+        c.c.hot.T_in = std::nextafter(T_boil, 400.0);
+        const kxv_rating_result r = rate(ua, 0.05, c);
+        EXPECT_NE(r.reason, KXV_RATING_HOT_COLD);
+        EXPECT_EQ(r.reason, KXV_RATING_NO_SOLUTION) << text(r);
+    }
+}
+
 }  // namespace
