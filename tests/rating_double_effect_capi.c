@@ -3,7 +3,7 @@
  * a sizing's conductances rated back give its design; a map of hot water
  * and steam in one array call gives each row the bits it gives alone, on
  * one thread and on two; a row that cannot be rated holds NaN and its
- * reason while the others run; the capacity target is not offered. */
+ * reason while the others run; a capacity target is the rating at its flow. */
 #include <kxv.h>
 #include <math.h>
 #include <stdio.h>
@@ -120,11 +120,22 @@ int main(void) {
      * cools on its way. */
     CHECK(one[4].machine.Q_evap > one[0].machine.Q_evap);
 
-    /* The capacity target is not offered for the double effect. */
+    /* The capacity target: the least pump flow that gives 14 kW, in place of
+     * the pump flow's column; the rating at that flow, to the bit. */
     kxv_machine_input in;
-    CHECK(kxv_rating_array(KXV_DOUBLE_EFFECT, KXV_CAPACITY, 1, NULL, &alone, 1) ==
-          KXV_BAD_FUNCTION);
-    CHECK(kxv_rating_input_describe(KXV_DOUBLE_EFFECT, KXV_CAPACITY, 0, &in) == KXV_BAD_FUNCTION);
+    CHECK(kxv_rating_input_describe(KXV_DOUBLE_EFFECT, KXV_CAPACITY, 7, &in) == KXV_OK);
+    CHECK(strcmp(in.name, "Q_evap") == 0);
+    double Q = 14.0, flow[1];
+    const double* cap_in[KXV_RATING_COLUMNS] = {0};
+    cap_in[7] = &Q;
+    kxv_rating_result met, at;
+    CHECK(kxv_rating_array(KXV_DOUBLE_EFFECT, KXV_CAPACITY, 1, cap_in, &met, 1) == KXV_OK);
+    CHECK(fabs(met.machine.Q_evap / Q - 1.0) < 1e-11);
+    flow[0] = met.machine.design[6];
+    cap_in[7] = flow;
+    CHECK(kxv_rating_array(KXV_DOUBLE_EFFECT, KXV_RATING, 1, cap_in, &at, 1) == KXV_OK);
+    CHECK(memcmp(&at.machine, &met.machine, sizeof at.machine) == 0);
+    printf("14 kW at a pump flow of %.6f kg/s, COP %.5f\n", flow[0], met.machine.COP);
     /* The fields: UA and pinch use the seven exchangers' rows, T_out five. */
     kxv_machine_field field;
     for (int k = 0; k < kxv_rating_field_count(); ++k) {

@@ -439,6 +439,81 @@ TEST(DoubleRating, LargerExchangersApproachTheCircuitsTemperatures) {
     std::printf(" K; effectivenesses %.5f %.5f\n", d[4], d[5]);
 }
 
+// ---- The capacity target -------------------------------------------------------
+
+kxv_rating_result target(double Q, const mc::DoubleCircuits& c) {
+    mc::LibraryProperties p;
+    kxv_rating_result r;
+    mc::capacity_double_effect(p, worked_UA(), Q, columns(c).v, mc::kPanels, &r);
+    return r;
+}
+
+// Below the peak the capacity has two flows; the lesser is the answer where
+// the machine runs down to it (a flow 1e-6 less gives less), the greater
+// (past the peak's flow: a flow 1e-6 less gives more) where the lesser flows
+// crystallise first (13 kW here; on steam 14 kW too). Each answer is the
+// rating at its flow to the bit, the capacity met to 1e-11 of itself.
+TEST(DoubleCapacity, TheLeastPumpFlowThatGivesACapacity) {
+    for (bool is_steam : {false, true}) {
+        mc::DoubleCircuits c = kCircuits;
+        c.steam = is_steam;
+        // The peak's flow, from the refusal of a capacity out of reach.
+        const double peak = target(20.0, c).value[2];
+        ASSERT_GT(peak, 0.05);
+        ASSERT_LT(peak, 0.07);
+        for (double Q : {13.0, 14.0, 14.4}) {
+            const kxv_rating_result r = target(Q, c);
+            ASSERT_EQ(r.reason, KXV_RATED) << Q << ": " << text(r);
+            const double m = r.machine.design[6];
+            EXPECT_NEAR(r.machine.Q_evap / Q, 1.0, 1e-11) << Q;
+            const kxv_rating_result at = rate(worked_UA(), m, c);
+            kxv_rating_result same = r;
+            same.passes = at.passes;
+            same.evaluations = at.evaluations;
+            EXPECT_EQ(std::memcmp(&same, &at, sizeof at), 0) << Q;
+            const kxv_rating_result less = rate(worked_UA(), m * (1.0 - 1e-6), c);
+            ASSERT_EQ(less.reason, KXV_RATED) << Q;
+            if (m < peak)
+                EXPECT_LT(less.machine.Q_evap, Q) << Q;
+            else
+                EXPECT_GT(less.machine.Q_evap, Q) << Q;
+            std::printf("%s: %g kW at %.6f kg/s (the peak's at %.6f), COP %.5f (%d machines)\n",
+                        is_steam ? "steam" : "hot water", Q, m, peak, r.machine.COP, r.evaluations);
+        }
+        EXPECT_LT(target(14.4, c).machine.design[6], peak);
+        EXPECT_GT(target(13.0, c).machine.design[6], peak);
+    }
+}
+
+// A capacity out of reach, not above 0 or not finite: refused with its
+// reason, naming the capacity's column (the rating's pump flow's), the
+// record NaN, its pump flow too.
+TEST(DoubleCapacity, ACapacityOutOfReachIsRefused) {
+    struct Case {
+        double Q;
+        int reason;
+        const char* text;
+    };
+    const Case cases[] = {
+        {15.0, KXV_RATING_CAPACITY,
+         "the cooling capacity asked for, 15 kW, is out of reach: the most this machine gives on "
+         "these circuits is 14.612 kW, at a pump flow of 0.0590"},
+        {0.0, KXV_RATING_CAPACITY, "the cooling capacity asked for is 0 kW: it must lie above 0"},
+        {-kInf, KXV_RATING_NOT_FINITE,
+         "the cooling capacity asked for is -inf: it must be a finite number"},
+        {kNaN, KXV_RATING_NOT_FINITE,
+         "the cooling capacity asked for is nan: it must be a finite number"},
+    };
+    for (const Case& k : cases) {
+        const kxv_rating_result r = target(k.Q, kCircuits);
+        EXPECT_EQ(r.reason, k.reason) << k.Q;
+        EXPECT_EQ(r.where, mc::kDePump) << k.Q;
+        EXPECT_EQ(text(r).rfind(k.text, 0), 0u) << text(r);
+        EXPECT_TRUE(std::isnan(r.machine.design[6]) && std::isnan(r.machine.COP)) << k.Q;
+        for (int j = 0; j < KXV_RATING_OUTLETS; ++j) EXPECT_TRUE(std::isnan(r.T_out[j]));
+    }
+}
+
 // ---- The rows' checks --------------------------------------------------------
 
 // A whole row (a sizing's or a rating's twenty columns), as the C API takes

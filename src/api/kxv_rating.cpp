@@ -50,7 +50,10 @@ const Kinds kDoubleEffect = {
     [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
         mc::rate_double_effect(p, row, row[mc::kDePump], row + mc::kDeColumnHot, mc::kPanels, r);
     },
-    nullptr};
+    [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
+        mc::capacity_double_effect(p, row, row[mc::kDePump], row + mc::kDeColumnHot, mc::kPanels,
+                                   r);
+    }};
 
 const Kinds* kinds_of(int m) {
     return m == KXV_SINGLE_EFFECT   ? &kSingleEffect

@@ -479,4 +479,36 @@ void rate_double_operating_point(P& p, const double* UA, double m_pump, const do
     if (!(x[0] > 0.0)) rating_refuse(r, KXV_RATING_FREEZES, kDeEvaporator, x[0]);
 }
 
+// The capacity target: the least pump flow at which the machine of
+// conductances UA on the circuits delivers the cooling capacity Q (kW), by
+// the single effect's search (capacity_search), its walk starting from a
+// flow of a hundredth of the cooling water's capacity rate (kW/K; the
+// worked design's 0.05 kg/s), which hot water and steam both have.
+template <class P>
+void capacity_double_effect(P& p, const double* UA, double Q, const double* circuits, int panels,
+                            kxv_rating_result* r) {
+    // Refused: the machine's record NaN, its pump flow too.
+    auto refused = [&]() {
+        double design[kDeMachineColumns];
+        for (int k = 0; k < kDeMachineColumns; ++k)
+            design[k] = describe(KXV_DOUBLE_EFFECT).defaults[k];
+        design[6] = 1.0;
+        begin(KXV_DOUBLE_EFFECT, design, &r->machine);
+        double_no_operating_point(r);
+        r->machine.design[6] = std::numeric_limits<double>::quiet_NaN();
+    };
+    rating_begin(r);
+    if (!std::isfinite(Q)) rating_refuse(r, KXV_RATING_NOT_FINITE, kDePump, Q);
+    if (!(Q > 0.0)) rating_refuse(r, KXV_RATING_CAPACITY, kDePump, Q);
+    DoubleCircuits dc;
+    double T_boil;
+    if (r->reason != KXV_RATED || !double_inputs_hold(p, UA, circuits, r, &dc, &T_boil))
+        return refused();
+    capacity_search(
+        [&](double m, kxv_rating_result* at) {
+            rate_double_effect(p, UA, m, circuits, panels, at);
+        },
+        refused, Q, dc.c.cooling.m * dc.c.cooling.cp / 100.0, kDePump, r);
+}
+
 }  // namespace kxv::machines
