@@ -140,6 +140,8 @@ struct RatingMachine {
     const kxv_machine_input* circuits;
     const char* source;          // the driving heat's circuit, in words
     const char* capacity_words;  // "cooling capacity"
+    // The design's input a rating's pump-flow column is (-1: the last).
+    int pump = -1;
 };
 // The machine's, or nullptr where it is not sized and rated.
 const RatingMachine* rating_machine(int m);
@@ -544,12 +546,14 @@ constexpr int kCapacityEdgeSteps = 6;
 constexpr int kCapacitySteps = 60;
 constexpr double kCapacityTolerance = 1e-11;  // of the capacity
 
-// The search for any machine: rate(m, &result) rates it at the pump flow m
-// (its capacity the record's machine.capacity); refused() leaves *r a
-// refusal's record (NaN throughout, the pump flow too); start: the first
-// flow tried; Q the capacity asked for, from the row's column `column`.
+// The search of a capacity target over any machine whose inputs have been
+// checked: rate(m, r) rates the machine at pump flow m into r (its
+// capacity: r->machine.capacity, the cooling or the delivered heat); refused()
+// makes r the record of a target refused (the machine's record NaN, its
+// pump flow too); first: the flow the walk starts from; column: the
+// capacity's column in the row.
 template <class Rate, class Refused>
-void capacity_search(Rate&& rate, Refused&& refused, double start_flow, double Q, int column,
+void capacity_search(Rate&& rate, Refused&& refused, double Q, double first, int column,
                      kxv_rating_result* r) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double root2 = std::sqrt(2.0);
@@ -637,7 +641,7 @@ void capacity_search(Rate&& rate, Refused&& refused, double start_flow, double Q
 
     // A flow that runs: up from one that crystallises, down from one that
     // has no operating point.
-    const Point start = eval(start_flow);
+    const Point start = eval(first);
     Point x = start;
     for (int k = 0; k < kCapacityStart && std::isnan(x.g); ++k)
         x = eval(start.crystallises ? x.m * root2 : x.m / root2);
@@ -715,7 +719,7 @@ void capacity_single_effect(P& p, const double* UA, double Q, const double* circ
         [&](double m, kxv_rating_result* at) {
             rate_single_effect(p, UA, m, circuits, panels, at);
         },
-        refused, c.hot.m * c.hot.cp / 50.0, Q, 5, r);
+        refused, Q, c.hot.m * c.hot.cp / 50.0, 5, r);
 }
 
 }  // namespace kxv::machines

@@ -430,7 +430,7 @@ void capacity_heat_transformer(P& p, const double* UA, double Q, const double* c
         [&](double m, kxv_rating_result* at) {
             rate_heat_transformer(p, UA, m, circuits, panels, at);
         },
-        refused, c.waste_gen.m * c.waste_gen.cp / 80.0, Q, 5, r);
+        refused, Q, c.waste_gen.m * c.waste_gen.cp / 80.0, 5, r);
 }
 
 }  // namespace kxv::machines
