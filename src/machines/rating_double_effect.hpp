@@ -380,7 +380,7 @@ void rate_double_operating_point(P& p, const double* UA, double m_pump, const do
         double row[kDeMachineColumns];
         d::design_row(x, m_pump, row);
         kxv_machine_result m;
-        solve(q, KXV_DOUBLE_EFFECT, row, &m);
+        solve(q, KXV_DOUBLE_EFFECT, row, &m, Checks::kWaterMayFreeze);
         if (m.reason != KXV_RUNS) return false;
         DoubleExchangers at;
         size_double_exchangers(q, m, dc, panels, &at);
@@ -466,7 +466,7 @@ void rate_double_operating_point(P& p, const double* UA, double m_pump, const do
     const int passes = r->passes, evaluations = r->evaluations + 1;
     double row[kDeMachineColumns];
     d::design_row(x, m_pump, row);
-    solve(p, KXV_DOUBLE_EFFECT, row, &r->machine);
+    solve(p, KXV_DOUBLE_EFFECT, row, &r->machine, Checks::kWaterMayFreeze);
     DoubleExchangers at;
     size_double_exchangers(p, r->machine, dc, panels, &at);
     store_double(at, r);
