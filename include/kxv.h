@@ -556,7 +556,8 @@ typedef enum kxv_reason {
     KXV_REASON_NO_DELIVERY,   /* the heat transformer's absorber delivers no heat */
     KXV_REASON_NO_HEAT_IN,    /* the heat transformer's generator takes no heat */
     KXV_REASON_NOT_SETTLED,   /* a flash or a search of state where[0] found no result */
-    KXV_REASON_BEYOND_LINE,   /* state where[0] lies beyond the crystallisation line's X */
+    KXV_REASON_BEYOND_LINE,   /* state where[0] lies beyond the crystallisation line's X
+                                 (value[0]; value[1] 1: X unknown, above value[0]) */
     KXV_REASON_CRYSTALLISES,  /* state where[0] lies below the crystallisation line */
     KXV_REASON_FREEZES,       /* the refrigerant's coldest water at or below 0 degC: it would
                                  freeze (where[0]: the input) */

@@ -530,7 +530,9 @@ constexpr kxv_reason_info kReasons[KXV_REASON_COUNT] = {
     {KXV_REASON_NOT_SETTLED, "not_settled", "a flash or a search of a state found no result", 2, 0,
      0, 0},
     {KXV_REASON_BEYOND_LINE, "beyond_line",
-     "a solution state lies beyond the crystallisation line's mass fractions", 2, 1, 0, 1},
+     "a solution state lies beyond the crystallisation line's mass fractions (value 0: its X, or "
+     "with value 1 set, the line's top that its X would lie above)",
+     2, 2, 0, 1},
     {KXV_REASON_CRYSTALLISES, "crystallises",
      "a solution state lies below its crystallisation line", 2, 3, 0, 1},
     {KXV_REASON_FREEZES, "freezes",
