@@ -271,6 +271,70 @@ TEST(Rating, AtTheConductancesASizingGaveReproducesTheDesign) {
         worst_T, worst_Q);
 }
 
+// The rating's exact Jacobian (the library's slopes chained through the
+// machine and the exchangers' integrals) against central differences of
+// the residuals, at operating points across the map and at iterates off
+// them, series and split cooling water: its residuals are the plain ones'
+// bits, and each slope agrees with the differences to their own error.
+TEST(Rating, TheJacobianAgreesWithCentralDifferences) {
+    mc::LibraryProperties p;
+    mc::Uncrystallised<mc::LibraryProperties> q{p};  // the rating's residuals' source
+    struct Case {
+        double hot, cooling, chilled;
+        int parallel;
+        double off[5];  // the iterate: the operating point plus this
+    };
+    const Case cases[] = {
+        {95.0, 27.0, 12.0, 0, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {95.0, 27.0, 12.0, 0, {0.8, -0.6, 0.5, -2.0, 0.05}},
+        {80.0, 25.0, 10.0, 0, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {110.0, 30.0, 7.0, 0, {-0.4, 0.7, -0.3, 3.0, -0.1}},
+        {120.0, 32.5, 15.0, 0, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {90.0, 24.0, 8.0, 1, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {90.0, 24.0, 8.0, 1, {0.3, 0.4, -0.5, 1.5, 0.08}},
+    };
+    const double* UA = worked_UA();
+    const double target[5] = {UA[0], UA[1], UA[2], UA[3], UA[4]};
+    double worst = 0.0;
+    for (const Case& k : cases) {
+        kxv_chiller_circuits c = at(k.hot, k.cooling, k.chilled);
+        c.parallel = k.parallel;
+        const kxv_rating_result r = rate(UA, 0.05, c);
+        ASSERT_EQ(r.reason, KXV_RATED) << k.hot << " " << k.cooling << " " << k.chilled;
+        double x[5];
+        for (int j = 0; j < 5; ++j) x[j] = r.machine.design[j] + k.off[j];
+        kxv_rating_result at_x;
+        double F[5], F_exact[5], J[5][5];
+        ASSERT_TRUE(mc::single_effect_residual(q, x, 0.05, c, target, mc::kPanels, F, &at_x));
+        ASSERT_TRUE(mc::single_effect_jacobian(p, x, 0.05, c, target, mc::kPanels, F_exact, J));
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(F_exact[i], F[i]) << "residual " << i;
+        for (int j = 0; j < 5; ++j) {
+            const double h = j == 4 ? 1e-5 : 1e-4;
+            double x_p[5], x_m[5], F_p[5], F_m[5];
+            for (int i = 0; i < 5; ++i) x_p[i] = x_m[i] = x[i];
+            x_p[j] += h;
+            x_m[j] -= h;
+            ASSERT_TRUE(
+                mc::single_effect_residual(q, x_p, 0.05, c, target, mc::kPanels, F_p, &at_x));
+            ASSERT_TRUE(
+                mc::single_effect_residual(q, x_m, 0.05, c, target, mc::kPanels, F_m, &at_x));
+            for (int i = 0; i < 5; ++i) {
+                const double central = (F_p[i] - F_m[i]) / (2.0 * h);
+                double row = 0.0;
+                for (int l = 0; l < 5; ++l) row = std::max(row, std::fabs(J[i][l]));
+                const double e = std::fabs(J[i][j] - central) / row;
+                worst = std::max(worst, e);
+                // The differences' own error: round-off of the residuals
+                // (their flashes settle to 1e-9 K) over the step, and the
+                // step's square.
+                EXPECT_LT(e, 1e-6) << k.hot << " " << k.cooling << " " << k.chilled << ": dF" << i
+                                   << "/dx" << j << " " << J[i][j] << " against " << central;
+            }
+        }
+    }
+    std::printf("the largest difference %.2e of a row's largest slope\n", worst);
+}
+
 // From a cold start across the map: hot water 70 to 130 degC, cooling
 // water 20 to 35 degC, chilled water 5 to 15 degC. Every rating has a
 // result or a reason; the results lie below the reversible COP of the

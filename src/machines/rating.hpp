@@ -35,8 +35,9 @@
 // equations, one for each exchanger: its UA needed is the UA given, in the
 // form of an effectiveness (see rate_single_effect). Newton steps from a
 // cold start solve them, with a line search that keeps the machine running;
-// the Jacobian by forward differences at the start and where a step must
-// be shortened, by Broyden's update after every full step.
+// each step on the exact Jacobian at its start, chained from the library's
+// slopes through the machine and the exchangers' integrals
+// (single_effect_jacobian.hpp).
 #pragma once
 
 #include <cmath>
@@ -45,20 +46,13 @@
 
 #include "checks.hpp"
 #include "cycle.hpp"
+#include "exchangers.hpp"
 #include "kxv.h"
 #include "machines.hpp"
+#include "single_effect_jacobian.hpp"
 #include "solve.hpp"
 
 namespace kxv::machines {
-
-// 8-point Gauss-Legendre on [-1, 1]: the nodes +-kGaussX[i], weights kGaussW[i].
-constexpr double kGaussX[4] = {0.18343464249564978, 0.525532409916329, 0.7966664774136267,
-                               0.9602898564975362};
-constexpr double kGaussW[4] = {0.36268378337836177, 0.31370664587788705, 0.22238103445337434,
-                               0.10122853629037669};
-// Equal panels in each graded one (see conductance): the integral has
-// converged to the flash's round-off with one (see the tests).
-constexpr int kPanels = 1;
 
 // The rating's Newton solve.
 constexpr int kRatingPasses = 40;
@@ -70,54 +64,6 @@ constexpr int kRatingContinuations = 3;
 constexpr int kRatingEvaluations = 300;  // machines computed at most
 constexpr double kRatingStep = 1e-6;     // K (and effectiveness): the differences' step
 constexpr double kRatingMaxMove = 8.0;   // K, the largest move of one step
-
-// Integral of 1 / dT(Q) over [a, b] by 8-point Gauss on panels graded
-// toward the end where the streams come closest: from one boundary to the
-// next the difference would double were it straight in the duty, so that
-// the nearest pole of 1 / dT lies a panel's width away from each panel and
-// eight points give its integral to round-off however close the streams
-// come. Each graded panel is cut into `panels` equal ones. d_a and d_b:
-// dT at the ends. *lowest becomes the least dT met; NaN where dT is not
-// above 0 or NaN.
-template <class F>
-double conductance(F&& dT, double a, double b, double d_a, double d_b, int panels, double* lowest) {
-    for (double d : {d_a, d_b}) *lowest = d < *lowest || std::isnan(d) ? d : *lowest;
-    if (!(d_a > 0.0 && d_b > 0.0)) return std::numeric_limits<double>::quiet_NaN();
-    const double small = std::fmin(d_a, d_b), big = std::fmax(d_a, d_b);
-    const double from = d_a <= d_b ? a : b, span = d_a <= d_b ? b - a : a - b;
-    constexpr int kMostGraded = 60;
-    double edges[kMostGraded + 2] = {0.0};
-    int n = 1;
-    for (double level = 2.0 * small; level < big && n <= kMostGraded; level *= 2.0)
-        edges[n++] = (level - small) / (big - small);
-    edges[n++] = 1.0;
-    double sum = 0.0;
-    for (int e = 0; e + 1 < n; ++e) {
-        const double half = 0.5 * (edges[e + 1] - edges[e]) * span / panels;
-        for (int k = 0; k < panels; ++k) {
-            const double mid = from + edges[e] * span + (2 * k + 1) * half;
-            double panel = 0.0;
-            for (int i = 0; i < 4; ++i)
-                for (double side : {-1.0, 1.0}) {
-                    const double d = dT(mid + side * kGaussX[i] * half);
-                    *lowest = d < *lowest || std::isnan(d) ? d : *lowest;
-                    panel += kGaussW[i] / d;
-                }
-            sum += panel * std::fabs(half);
-        }
-    }
-    return sum;
-}
-
-// The integral over [a, b] split at c when c lies inside.
-template <class F>
-double conductance_split(F&& dT, double a, double c, double b, double d_a, double d_b, int panels,
-                         double* lowest) {
-    if (!(c > a && c < b)) return conductance(dT, a, b, d_a, d_b, panels, lowest);
-    const double d_c = dT(c);
-    return conductance(dT, a, c, d_a, d_c, panels, lowest) +
-           conductance(dT, c, b, d_c, d_b, panels, lowest);
-}
 
 // Why a sizing or a rating has no result ("" when it has one).
 std::string rating_reason_text(const kxv_rating_result& r);
@@ -136,15 +82,6 @@ kxv_machine_field rating_field(int k);
 const kxv_reason_info& rating_reason(kxv_rating_reason r);
 // The circuits from their eleven columns.
 void circuits_from_row(const double* row, kxv_chiller_circuits* c);
-
-// A counterflow exchanger's effectiveness at NTU = UA / C_min and capacity
-// ratio C_min / C_max (0: one side isothermal), in a form without
-// cancellation as the ratio goes to 1.
-inline double counterflow_effectiveness(double ntu, double ratio) {
-    if (ratio == 1.0) return ntu / (1.0 + ntu);
-    const double a = -ntu * (1.0 - ratio);
-    return -std::expm1(a) / (-std::expm1(a) + (1.0 - ratio) * std::exp(a));
-}
 
 inline bool circuit_bad(const kxv_circuit& c) { return !(c.m > 0.0 && c.cp > 0.0); }
 
@@ -400,6 +337,59 @@ bool rating_inputs_hold(P& p, const double* UA, const double* circuits, kxv_rati
     return true;
 }
 
+// The rating's residuals at the unknowns x (T_evap, T_abs, T_cond, T_gen,
+// the solution heat exchanger's effectiveness) of the machine of pump flow
+// m_pump on the circuits c, held to the conductances target: F and, in *at,
+// the machine and its exchangers there. False where the machine cannot run
+// or the streams of an exchanger with a glide meet.
+//
+// Each exchanger's equation in the form of a counterflow exchanger's
+// effectiveness, eps(UA needed) = eps(UA given), eps over the capacity
+// rates of its two streams at the iterate (a gliding solution's: its
+// duty over its temperature change): as the streams close in and UA
+// grows without limit, 1 - eps goes to 0 as the pinch does, so that
+// Newton's steps stay quadratic. The isothermal exchangers' eps is the
+// water's own temperature ratio, defined where the streams cross too.
+// single_effect_jacobian follows this arithmetic step by step.
+template <class P>
+bool single_effect_residual(P& q, const double (&x)[5], double m_pump,
+                            const kxv_chiller_circuits& c, const double (&target)[5], int panels,
+                            double (&F)[5], kxv_rating_result* at) {
+    const double C_cool = c.cooling.m * c.cooling.cp;
+    const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
+    const double C_circuit[4] = {c.hot.m * c.hot.cp, C_abs, c.parallel ? C_cool - C_abs : C_cool,
+                                 c.chilled.m * c.chilled.cp};
+    const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
+    rating_begin(at);
+    kxv_machine_result& m = at->machine;
+    solve(q, KXV_SINGLE_EFFECT, row, &m);
+    if (m.reason != KXV_RUNS) return false;
+    size_exchangers(q, m, c, panels, at);
+    const kxv_stream* s = m.state;
+    const double T_in = c.parallel ? c.cooling.T_in : at->T_cooling_abs;
+    if (!(x[2] > T_in && c.chilled.T_in > x[0])) return false;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double C_gen = m.Q_gen / (s[3].T - s[2].T);
+    const double C_abs_sol = s[5].T > s[0].T ? m.Q_abs / (s[5].T - s[0].T) : inf;
+    const double C_weak = m.Q_shx / (s[2].T - s[1].T), C_strong = m.Q_shx / (s[3].T - s[4].T);
+    const double C[KXV_HX_COUNT][2] = {{C_circuit[0], C_gen},
+                                       {C_circuit[1], C_abs_sol},
+                                       {C_circuit[2], inf},
+                                       {C_circuit[3], inf},
+                                       {C_weak, C_strong}};
+    for (int k = 0; k < KXV_HX_COUNT; ++k) {
+        const double C_min = std::fmin(C[k][0], C[k][1]);
+        const double ratio = C_min / std::fmax(C[k][0], C[k][1]);
+        double needed = counterflow_effectiveness(at->UA[k] / C_min, ratio);
+        if (k == KXV_HX_CONDENSER) needed = (at->T_cooling_cond - T_in) / (x[2] - T_in);
+        if (k == KXV_HX_EVAPORATOR)
+            needed = (c.chilled.T_in - at->T_chilled_out) / (c.chilled.T_in - x[0]);
+        F[k] = needed - counterflow_effectiveness(target[k] / C_min, ratio);
+        if (std::isnan(F[k])) return false;
+    }
+    return true;
+}
+
 template <class P>
 void rate_operating_point(P& p, const double* UA, double m_pump, const double* circuits, int panels,
                           kxv_rating_result* r);
@@ -434,54 +424,13 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
 
     Uncrystallised<P> q{p};
     kxv_rating_result trial;
-    // Each exchanger's equation in the form of a counterflow exchanger's
-    // effectiveness, eps(UA needed) = eps(UA given), eps over the capacity
-    // rates of its two streams at the iterate (a gliding solution's: its
-    // duty over its temperature change): as the streams close in and UA
-    // grows without limit, 1 - eps goes to 0 as the pinch does, so that
-    // Newton's steps stay quadratic. The isothermal exchangers' eps is the
-    // water's own temperature ratio, defined where the streams cross too.
-    const double C_cool = c.cooling.m * c.cooling.cp;
-    const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
-    const double C_circuit[4] = {c.hot.m * c.hot.cp, C_abs, c.parallel ? C_cool - C_abs : C_cool,
-                                 c.chilled.m * c.chilled.cp};
     // The conductances the equations hold the machine to: the given ones,
     // or on the way to them (see below).
     double target[kN];
     for (int k = 0; k < kN; ++k) target[k] = UA[k];
-    // The residuals at x; false where the machine cannot run or the streams
-    // of an exchanger with a glide meet.
     auto residual = [&](const double(&x)[kN], double(&F)[kN], kxv_rating_result* at) {
-        const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
-        rating_begin(at);
-        if (++r->evaluations > kRatingEvaluations) return false;
-        kxv_machine_result& m = at->machine;
-        solve(q, KXV_SINGLE_EFFECT, row, &m);
-        if (m.reason != KXV_RUNS) return false;
-        size_exchangers(q, m, c, panels, at);
-        const kxv_stream* s = m.state;
-        const double T_in = c.parallel ? c.cooling.T_in : at->T_cooling_abs;
-        if (!(x[2] > T_in && c.chilled.T_in > x[0])) return false;
-        const double inf = std::numeric_limits<double>::infinity();
-        const double C_gen = m.Q_gen / (s[3].T - s[2].T);
-        const double C_abs_sol = s[5].T > s[0].T ? m.Q_abs / (s[5].T - s[0].T) : inf;
-        const double C_weak = m.Q_shx / (s[2].T - s[1].T), C_strong = m.Q_shx / (s[3].T - s[4].T);
-        const double C[KXV_HX_COUNT][2] = {{C_circuit[0], C_gen},
-                                           {C_circuit[1], C_abs_sol},
-                                           {C_circuit[2], inf},
-                                           {C_circuit[3], inf},
-                                           {C_weak, C_strong}};
-        for (int k = 0; k < kN; ++k) {
-            const double C_min = std::fmin(C[k][0], C[k][1]);
-            const double ratio = C_min / std::fmax(C[k][0], C[k][1]);
-            double needed = counterflow_effectiveness(at->UA[k] / C_min, ratio);
-            if (k == KXV_HX_CONDENSER) needed = (at->T_cooling_cond - T_in) / (x[2] - T_in);
-            if (k == KXV_HX_EVAPORATOR)
-                needed = (c.chilled.T_in - at->T_chilled_out) / (c.chilled.T_in - x[0]);
-            F[k] = needed - counterflow_effectiveness(target[k] / C_min, ratio);
-            if (std::isnan(F[k])) return false;
-        }
-        return true;
+        if (++r->evaluations > kRatingEvaluations) return rating_begin(at), false;
+        return single_effect_residual(q, x, m_pump, c, target, panels, F, at);
     };
 
     // A cold start: the evaporator, the absorber and the condenser a little
@@ -507,8 +456,10 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     }
     if (!started) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
-    // The Jacobian by forward differences (backward where forward leaves
-    // the region where the machine runs); false where neither runs.
+    // The Jacobian exactly, from the library's slopes chained through the
+    // machine and its exchangers (single_effect_jacobian); by forward
+    // differences (backward where forward leaves the region where the
+    // machine runs) where a slope is NaN. False where neither has one.
     double J[kN][kN];
     auto differences = [&]() {
         for (int j = 0; j < kN; ++j) {
@@ -525,16 +476,19 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         }
         return true;
     };
-    // Newton steps from x; true when they converge. After the first, the
-    // Jacobian follows Broyden's update while full steps succeed, and is
-    // taken afresh by differences when a step must be shortened or fails.
+    auto jacobian = [&]() {
+        if (++r->evaluations > kRatingEvaluations) return false;
+        double F_x[kN];
+        return single_effect_jacobian(p, x, m_pump, c, target, panels, F_x, J) || differences();
+    };
+    // Newton steps from x, each on the Jacobian at its start; true when
+    // they converge.
     auto newton = [&]() {
-        bool converged = false, fresh = false;
+        bool converged = false;
         for (int pass = 1; pass <= kRatingPasses; ++pass) {
             if ((converged = d::largest(F) < kRatingTolerance)) break;
             ++r->passes;
-            if (!fresh && pass == 1 && !differences()) break;
-            fresh = fresh || pass == 1;
+            if (!jacobian()) break;
             double a[kN][kN], dx[kN];
             for (int i = 0; i < kN; ++i) {
                 dx[i] = -F[i];
@@ -551,7 +505,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
             double norm = 0.0;
             for (double f : F) norm += f * f;
             bool moved = false;
-            double F_t[kN], step = 0.0;
+            double F_t[kN];
             for (int k = 0; k < kRatingHalvings && !moved; ++k, t *= 0.5) {
                 double x_t[kN];
                 for (int i = 0; i < kN; ++i) x_t[i] = x[i] + t * dx[i];
@@ -565,28 +519,9 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
                 for (int i = 0; i < kN; ++i) x[i] = x_t[i];
                 moved = true;
                 converged = last;
-                step = t;
             }
-            if (converged) break;
-            if (!moved && fresh) break;
-            if (moved && step == 1.0) {
-                // Broyden: J += (dF - J dx) dx' / (dx' dx).
-                double dx2 = 0.0;
-                for (double v : dx) dx2 += v * v;
-                for (int i = 0; i < kN; ++i) {
-                    double Jdx = 0.0;
-                    for (int j = 0; j < kN; ++j) Jdx += J[i][j] * dx[j];
-                    const double u = (F_t[i] - F[i] - Jdx) / dx2;
-                    for (int j = 0; j < kN; ++j) J[i][j] += u * dx[j];
-                }
-            }
-            if (moved)
-                for (int i = 0; i < kN; ++i) F[i] = F_t[i];
-            fresh = false;
-            if (!(moved && step == 1.0)) {
-                if (!differences()) break;
-                fresh = true;
-            }
+            if (converged || !moved) break;
+            for (int i = 0; i < kN; ++i) F[i] = F_t[i];
         }
         return converged || d::largest(F) < kRatingRoundOff;
     };
