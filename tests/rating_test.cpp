@@ -306,7 +306,8 @@ TEST(Rating, TheJacobianAgreesWithCentralDifferences) {
         kxv_rating_result at_x;
         double F[5], F_exact[5], J[5][5];
         ASSERT_TRUE(mc::single_effect_residual(q, x, 0.05, c, target, mc::kPanels, F, &at_x));
-        ASSERT_TRUE(mc::single_effect_jacobian(p, x, 0.05, c, target, mc::kPanels, F_exact, J));
+        ASSERT_TRUE(mc::single_effect_jacobian(q, x, 0.05, c, target, mc::kPanels, F_exact, J,
+                                               &at_x.machine));
         for (int i = 0; i < 5; ++i) EXPECT_EQ(F_exact[i], F[i]) << "residual " << i;
         for (int j = 0; j < 5; ++j) {
             const double h = j == 4 ? 1e-5 : 1e-4;
@@ -333,6 +334,36 @@ TEST(Rating, TheJacobianAgreesWithCentralDifferences) {
         }
     }
     std::printf("the largest difference %.2e of a row's largest slope\n", worst);
+}
+
+// The Jacobian's residuals are the plain residuals, bit for bit, and it
+// refuses exactly the iterates they refuse (a machine that cannot run,
+// exchangers whose streams meet), at random iterates about the circuits,
+// series and split.
+TEST(Rating, TheJacobiansResidualsAreThePlainOnesEverywhere) {
+    mc::LibraryProperties p;
+    mc::Uncrystallised<mc::LibraryProperties> q{p};
+    std::mt19937_64 rng(5);
+    auto u = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    const double* UA = worked_UA();
+    const double target[5] = {UA[0], UA[1], UA[2], UA[3], UA[4]};
+    int both = 0, neither = 0;
+    for (int i = 0; i < 300 / kThin; ++i) {
+        kxv_chiller_circuits c = at(u(70.0, 130.0), u(20.0, 35.0), u(5.0, 15.0));
+        c.parallel = i % 2;
+        const double x[5] = {c.chilled.T_in - u(0.0, 8.0), c.cooling.T_in + u(0.0, 15.0),
+                             c.cooling.T_in + u(0.0, 20.0), u(60.0, c.hot.T_in), u(0.05, 0.95)};
+        kxv_rating_result at_x;
+        double F[5], F_exact[5], J[5][5];
+        const bool plain = mc::single_effect_residual(q, x, 0.05, c, target, mc::kPanels, F, &at_x);
+        const bool exact = mc::single_effect_jacobian(q, x, 0.05, c, target, mc::kPanels, F_exact,
+                                                      J, &at_x.machine);
+        ASSERT_EQ(exact, plain) << i;
+        (plain ? both : neither) += 1;
+        for (int k = 0; k < 5 && plain; ++k) ASSERT_EQ(F_exact[k], F[k]) << i << " residual " << k;
+    }
+    EXPECT_GE(both, 30 / kThin);
+    EXPECT_GE(neither, 30 / kThin);
 }
 
 // From a cold start across the map: hot water 70 to 130 degC, cooling

@@ -189,6 +189,46 @@ Dual<N> chain(double value, const double (&d)[M], const Dual<N>* const (&args)[M
     return r;
 }
 
+// A property source that remembers its last plain flashes: the same
+// searches run again (the feed enthalpy's, once for the machine's values and
+// once for its slopes) find their flashes' results, the same bits, without
+// computing them again. Every other call goes through.
+template <class P>
+struct Remembered {
+    P& p;
+    static constexpr int kKept = 24;
+    struct Kept {
+        double h, pressure, x_in;
+        Flash f;
+    } kept[kKept];
+    int count = 0;
+
+    double p_sat(double T, double X) { return p.p_sat(T, X); }
+    double t_sat(double P_, double X) { return p.t_sat(P_, X); }
+    double x_sat(double T, double P_) { return p.x_sat(T, P_); }
+    double enthalpy(double T, double X, double P_) { return p.enthalpy(T, X, P_); }
+    double volume(double T, double X) { return p.volume(T, X); }
+    double t_cryst(double X) { return p.t_cryst(X); }
+    Flash raw_flash(double h, double P_, double x_in) {
+        const int n = count < kKept ? count : kKept;
+        for (int i = 0; i < n; ++i)
+            if (kept[i].h == h && kept[i].pressure == P_ && kept[i].x_in == x_in) return kept[i].f;
+        const Flash f = p.raw_flash(h, P_, x_in);
+        kept[count++ % kKept] = {h, P_, x_in, f};
+        return f;
+    }
+    double p_sat(double T, double X, double (&d)[2]) { return p.p_sat(T, X, d); }
+    double t_sat(double P_, double X, double (&d)[2]) { return p.t_sat(P_, X, d); }
+    double x_sat(double T, double P_, double (&d)[2]) { return p.x_sat(T, P_, d); }
+    double enthalpy(double T, double X, double P_, double (&d)[3]) {
+        return p.enthalpy(T, X, P_, d);
+    }
+    double volume(double T, double X, double (&d)[2]) { return p.volume(T, X, d); }
+    Flash raw_flash(double h, double P_, double x_in, double (&d)[15]) {
+        return p.raw_flash(h, P_, x_in, d);
+    }
+};
+
 template <int N>
 struct DualFlash {
     Dual<N> q, T, x, hl, hv;

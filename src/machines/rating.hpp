@@ -268,6 +268,17 @@ struct Uncrystallised {
     double volume(double T, double X) { return p.volume(T, X); }
     double t_cryst(double) { return -std::numeric_limits<double>::infinity(); }
     Flash raw_flash(double h, double P_, double x_in) { return p.raw_flash(h, P_, x_in); }
+    // The slopes, where P gives them.
+    double p_sat(double T, double X, double (&d)[2]) { return p.p_sat(T, X, d); }
+    double t_sat(double P_, double X, double (&d)[2]) { return p.t_sat(P_, X, d); }
+    double x_sat(double T, double P_, double (&d)[2]) { return p.x_sat(T, P_, d); }
+    double enthalpy(double T, double X, double P_, double (&d)[3]) {
+        return p.enthalpy(T, X, P_, d);
+    }
+    double volume(double T, double X, double (&d)[2]) { return p.volume(T, X, d); }
+    Flash raw_flash(double h, double P_, double x_in, double (&d)[15]) {
+        return p.raw_flash(h, P_, x_in, d);
+    }
 };
 
 namespace rating_detail {
@@ -428,9 +439,47 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     // or on the way to them (see below).
     double target[kN];
     for (int k = 0; k < kN; ++k) target[k] = UA[k];
+    // The residuals at x and their Jacobian, exactly: the library's slopes
+    // chained through the machine and its exchangers
+    // (single_effect_jacobian); false where the machine cannot run there or
+    // the streams of an exchanger with a glide meet. Where a slope is NaN,
+    // the Jacobian by forward differences of the residuals (backward where
+    // forward leaves the region where the machine runs); J_ok false where
+    // neither has one.
+    double J[kN][kN];
+    bool J_ok = false;
     auto residual = [&](const double(&x)[kN], double(&F)[kN], kxv_rating_result* at) {
         if (++r->evaluations > kRatingEvaluations) return rating_begin(at), false;
         return single_effect_residual(q, x, m_pump, c, target, panels, F, at);
+    };
+    auto evaluate = [&](const double(&x)[kN], double(&F)[kN], double(&J_x)[kN][kN]) {
+        if (++r->evaluations > kRatingEvaluations) return false;
+        return single_effect_jacobian(q, x, m_pump, c, target, panels, F, J_x, &trial.machine);
+    };
+    auto differences = [&](const double(&x)[kN], const double(&F)[kN]) {
+        for (int j = 0; j < kN; ++j) {
+            double x_h[kN], F_h[kN];
+            for (int i = 0; i < kN; ++i) x_h[i] = x[i];
+            double h = kRatingStep;
+            x_h[j] = x[j] + h;
+            if (!residual(x_h, F_h, &trial)) {
+                h = -h;
+                x_h[j] = x[j] + h;
+                if (!residual(x_h, F_h, &trial)) return false;
+            }
+            for (int i = 0; i < kN; ++i) J[i][j] = (F_h[i] - F[i]) / h;
+        }
+        return true;
+    };
+    auto check = [&](const double(&x)[kN], const double(&F)[kN]) {
+        bool finite = true;
+        for (const auto& row : J)
+            for (double v : row) finite = finite && std::isfinite(v);
+        J_ok = finite || differences(x, F);
+    };
+    auto start = [&](const double(&x)[kN], double(&F)[kN]) {
+        if (!evaluate(x, F, J)) return false;
+        return check(x, F), true;
     };
 
     // A cold start: the evaporator, the absorber and the condenser a little
@@ -450,45 +499,20 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         const double T_b = p.t_sat(p.p_sat(x[2], 0.0), X);
         for (double share : {0.3, 0.1, 0.6}) {
             x[3] = T_b + share * (T_hot - T_b);
-            if ((started = T_b < T_hot && residual(x, F, &trial))) break;
+            if ((started = T_b < T_hot && start(x, F))) break;
         }
         if (started) break;
     }
     if (!started) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
-    // The Jacobian exactly, from the library's slopes chained through the
-    // machine and its exchangers (single_effect_jacobian); by forward
-    // differences (backward where forward leaves the region where the
-    // machine runs) where a slope is NaN. False where neither has one.
-    double J[kN][kN];
-    auto differences = [&]() {
-        for (int j = 0; j < kN; ++j) {
-            double x_h[kN], F_h[kN];
-            for (int i = 0; i < kN; ++i) x_h[i] = x[i];
-            double h = kRatingStep;
-            x_h[j] = x[j] + h;
-            if (!residual(x_h, F_h, &trial)) {
-                h = -h;
-                x_h[j] = x[j] + h;
-                if (!residual(x_h, F_h, &trial)) return false;
-            }
-            for (int i = 0; i < kN; ++i) J[i][j] = (F_h[i] - F[i]) / h;
-        }
-        return true;
-    };
-    auto jacobian = [&]() {
-        if (++r->evaluations > kRatingEvaluations) return false;
-        double F_x[kN];
-        return single_effect_jacobian(p, x, m_pump, c, target, panels, F_x, J) || differences();
-    };
-    // Newton steps from x, each on the Jacobian at its start; true when
-    // they converge.
+    // Newton steps from x, each on the Jacobian at its start (the one each
+    // accepted trial brings); true when they converge.
     auto newton = [&]() {
         bool converged = false;
         for (int pass = 1; pass <= kRatingPasses; ++pass) {
             if ((converged = d::largest(F) < kRatingTolerance)) break;
             ++r->passes;
-            if (!jacobian()) break;
+            if (!J_ok) break;
             double a[kN][kN], dx[kN];
             for (int i = 0; i < kN; ++i) {
                 dx[i] = -F[i];
@@ -505,11 +529,11 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
             double norm = 0.0;
             for (double f : F) norm += f * f;
             bool moved = false;
-            double F_t[kN];
+            double F_t[kN], J_t[kN][kN];
             for (int k = 0; k < kRatingHalvings && !moved; ++k, t *= 0.5) {
                 double x_t[kN];
                 for (int i = 0; i < kN; ++i) x_t[i] = x[i] + t * dx[i];
-                if (!residual(x_t, F_t, &trial)) continue;
+                if (!evaluate(x_t, F_t, J_t)) continue;
                 double norm_t = 0.0;
                 for (double f : F_t) norm_t += f * f;
                 // Within round-off of the answer a step need not lower it.
@@ -521,7 +545,11 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
                 converged = last;
             }
             if (converged || !moved) break;
-            for (int i = 0; i < kN; ++i) F[i] = F_t[i];
+            for (int i = 0; i < kN; ++i) {
+                F[i] = F_t[i];
+                for (int j = 0; j < kN; ++j) J[i][j] = J_t[i][j];
+            }
+            check(x, F);
         }
         return converged || d::largest(F) < kRatingRoundOff;
     };
@@ -534,7 +562,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     double scale = 1.0;
     auto at_scale = [&](double s, const double(&from)[kN]) {
         for (int k = 0; k < kN; ++k) target[k] = s * UA[k], x[k] = from[k];
-        return residual(x, F, &trial) && newton();
+        return start(x, F) && newton();
     };
     for (int k = 0; k < kRatingContinuations && !solved; ++k) solved = at_scale(scale /= 3.0, x_0);
     for (double step = 3.0; solved && scale < 1.0;) {

@@ -26,20 +26,26 @@
 #include "dual.hpp"
 #include "exchangers.hpp"
 #include "kxv.h"
+#include "solve.hpp"
 
 namespace kxv::machines {
 
-// The residuals F at the unknowns x of a machine that runs there (the
-// rating's residual has accepted x) and J[i][j] = dF_i / dx_j; the
-// equations hold each exchanger's effectiveness at the conductance it needs
-// to its effectiveness at target[k] (rate_operating_point). P gives slopes
-// (LibraryProperties). False where a residual or a slope is NaN.
+// The rating's residuals F at the unknowns x (rating.hpp's
+// single_effect_residual, to the bit) and J[i][j] = dF_i / dx_j. P gives
+// slopes (LibraryProperties, or Uncrystallised over it). False where the
+// residual is: the machine cannot run there (its plain solve, into *m,
+// decides) or the streams of an exchanger with a glide meet; a slope that
+// is NaN leaves NaN in J.
 template <class P>
 bool single_effect_jacobian(P& p, const double (&x)[5], double m_pump,
                             const kxv_chiller_circuits& c, const double (&target)[5], int panels,
-                            double (&F)[5], double (&J)[5][5]) {
+                            double (&F)[5], double (&J)[5][5], kxv_machine_result* m) {
+    const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
+    Remembered<P> kept{p, {}};
+    solve(kept, KXV_SINGLE_EFFECT, row, m);
+    if (m->reason != KXV_RUNS) return false;
     using D = Dual<5>;
-    SlopedProperties<5, P> s{p};
+    SlopedProperties<5, Remembered<P>> s{kept};
     const D T_evap = D::unknown(x[0], 0), T_abs = D::unknown(x[1], 1), T_cond = D::unknown(x[2], 2),
             T_gen = D::unknown(x[3], 3), eff = D::unknown(x[4], 4);
     const double m1 = m_pump, inf = std::numeric_limits<double>::infinity();
@@ -72,6 +78,8 @@ bool single_effect_jacobian(P& p, const double (&x)[5], double m_pump,
 
     // The exchangers (size_exchangers).
     D UA[KXV_HX_COUNT];
+    // An exchanger with a glide whose streams meet has no conductance.
+    auto pinched = [&](const D& low) { return !(low.v > 0.0 && low.v < inf); };
     const D T_b = s.t_sat(P_high, X1);
     const D h_b = s.enthalpy(T_b, X1, P_high);
     auto weak = [&](const D& h) { return s.flash(h, P_high, X1).T; };
@@ -84,6 +92,7 @@ bool single_effect_jacobian(P& p, const double (&x)[5], double m_pump,
         D low = fmin(d_0, d_Q);
         UA[KXV_HX_GENERATOR] =
             conductance_split(dT, D(0.0), m1 * (h_b - h3), Q, d_0, d_Q, panels, &low);
+        if (pinched(low)) return false;
     }
     const double C_cool = c.cooling.m * c.cooling.cp;
     const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
@@ -96,8 +105,10 @@ bool single_effect_jacobian(P& p, const double (&x)[5], double m_pump,
         const D d_0 = mixture(D(0.0)) - T_cooling_abs, d_Q = T_abs - c.cooling.T_in;
         D low = fmin(d_0, d_Q);
         UA[KXV_HX_ABSORBER] = conductance(dT, D(0.0), Q, d_0, d_Q, panels, &low);
+        if (pinched(low)) return false;
     }
     const D T_in = c.parallel ? D(c.cooling.T_in) : T_cooling_abs;
+    if (!(x[2] > T_in.v && c.chilled.T_in > x[0])) return false;
     const D T_cooling_cond = T_in + Q_cond / (c.parallel ? C_cool - C_abs : C_cool);
     UA[KXV_HX_CONDENSER] = (c.parallel ? C_cool - C_abs : C_cool) *
                            log1p((T_cooling_cond - T_in) / (T_cond - T_cooling_cond));
@@ -114,6 +125,7 @@ bool single_effect_jacobian(P& p, const double (&x)[5], double m_pump,
         D low = fmin(d_0, d_Q);
         UA[KXV_HX_SOLUTION] =
             conductance_split(dT, D(0.0), m1 * (h_b - h2), Q, d_0, d_Q, panels, &low);
+        if (pinched(low)) return false;
     }
 
     // The residuals (rate_operating_point).
@@ -137,10 +149,7 @@ bool single_effect_jacobian(P& p, const double (&x)[5], double m_pump,
         const D f = needed - counterflow_effectiveness(target[k] / C_min, ratio);
         F[k] = f.v;
         if (std::isnan(f.v)) return false;
-        for (int j = 0; j < 5; ++j) {
-            J[k][j] = f.d[j];
-            if (std::isnan(J[k][j])) return false;
-        }
+        for (int j = 0; j < 5; ++j) J[k][j] = f.d[j];
     }
     return true;
 }
