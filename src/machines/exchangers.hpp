@@ -18,6 +18,13 @@ constexpr double kGaussW[4] = {0.36268378337836177, 0.31370664587788705, 0.22238
 // Equal panels in each graded one (see conductance): the integral has
 // converged to the flash's round-off with one (see the tests).
 constexpr int kPanels = 1;
+// `panels` kCoarse: one panel each, by 4-point Gauss-Legendre (nodes
+// +-kGauss4X[i], weights kGauss4W[i]): the integral to some 1e-6 of itself
+// (the nearest pole a panel's width away), at half the points. The
+// rating's first Newton passes, far from the answer, take it.
+constexpr int kCoarse = 0;
+constexpr double kGauss4X[2] = {0.33998104358485626, 0.8611363115940526};
+constexpr double kGauss4W[2] = {0.6521451548625461, 0.34785484513745385};
 
 // Integral of 1 / dT(Q) over [a, b] by 8-point Gauss on panels graded
 // toward the end where the streams come closest: from one boundary to the
@@ -40,18 +47,21 @@ S conductance(F&& dT, S a, S b, S d_a, S d_b, int panels, S* lowest) {
     for (S level = 2.0 * small; level < big && n <= kMostGraded; level *= 2.0)
         edges[n++] = (level - small) / (big - small);
     edges[n++] = S(1.0);
-    const double pieces = panels;
+    const bool coarse = panels == kCoarse;
+    const int count = coarse ? 1 : panels, points = coarse ? 2 : 4;
+    const double *nodes = coarse ? kGauss4X : kGaussX, *weights = coarse ? kGauss4W : kGaussW;
+    const double pieces = count;
     S sum(0.0);
     for (int e = 0; e + 1 < n; ++e) {
         const S half = 0.5 * (edges[e + 1] - edges[e]) * span / pieces;
-        for (int k = 0; k < panels; ++k) {
+        for (int k = 0; k < count; ++k) {
             const S mid = from + edges[e] * span + static_cast<double>(2 * k + 1) * half;
             S panel(0.0);
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < points; ++i)
                 for (double side : {-1.0, 1.0}) {
-                    const S d = dT(mid + side * kGaussX[i] * half);
+                    const S d = dT(mid + side * nodes[i] * half);
                     *lowest = d < *lowest || isnan(d) ? d : *lowest;
-                    panel += kGaussW[i] / d;
+                    panel += weights[i] / d;
                 }
             sum += panel * fabs(half);
         }

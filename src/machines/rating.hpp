@@ -64,6 +64,7 @@ constexpr int kRatingContinuations = 3;
 constexpr int kRatingEvaluations = 300;  // machines computed at most
 constexpr double kRatingStep = 1e-6;     // K (and effectiveness): the differences' step
 constexpr double kRatingMaxMove = 8.0;   // K, the largest move of one step
+constexpr double kRatingCoarse = 1e-5;   // the residuals below which the fine rule takes over
 
 // Why a sizing or a rating has no result ("" when it has one).
 std::string rating_reason_text(const kxv_rating_result& r);
@@ -446,15 +447,20 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     // the Jacobian by forward differences of the residuals (backward where
     // forward leaves the region where the machine runs); J_ok false where
     // neither has one.
+    //
+    // The exchangers' integrals by the coarse rule (kCoarse) while the
+    // residuals are far from 0, then by the given one: the answer is the
+    // given rule's, the first passes at half the flashes.
     double J[kN][kN];
     bool J_ok = false;
+    int rule = kCoarse;
     auto residual = [&](const double(&x)[kN], double(&F)[kN], kxv_rating_result* at) {
         if (++r->evaluations > kRatingEvaluations) return rating_begin(at), false;
-        return single_effect_residual(q, x, m_pump, c, target, panels, F, at);
+        return single_effect_residual(q, x, m_pump, c, target, rule, F, at);
     };
     auto evaluate = [&](const double(&x)[kN], double(&F)[kN], double(&J_x)[kN][kN]) {
         if (++r->evaluations > kRatingEvaluations) return false;
-        return single_effect_jacobian(q, x, m_pump, c, target, panels, F, J_x, &trial.machine);
+        return single_effect_jacobian(q, x, m_pump, c, target, rule, F, J_x, &trial.machine);
     };
     auto differences = [&](const double(&x)[kN], const double(&F)[kN]) {
         for (int j = 0; j < kN; ++j) {
@@ -506,19 +512,29 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     if (!started) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
     // Newton steps from x, each on the Jacobian at its start (the one each
-    // accepted trial brings); true when they converge.
+    // accepted trial brings); true when they converge. On the coarse rule
+    // until the residuals fall below kRatingCoarse or a step fails, then on
+    // the given one from where they stand.
+    auto fine = [&]() { return rule = panels, start(x, F); };
     auto newton = [&]() {
         bool converged = false;
         for (int pass = 1; pass <= kRatingPasses; ++pass) {
-            if ((converged = d::largest(F) < kRatingTolerance)) break;
+            if (rule == kCoarse && d::largest(F) < kRatingCoarse && !fine()) break;
+            if ((converged = rule != kCoarse && d::largest(F) < kRatingTolerance)) break;
             ++r->passes;
-            if (!J_ok) break;
+            // A step that fails on the coarse rule is tried again on the fine.
+            auto failed = [&]() { return rule != kCoarse || !fine(); };
+            if (!J_ok && failed()) break;
+            if (!J_ok) continue;
             double a[kN][kN], dx[kN];
             for (int i = 0; i < kN; ++i) {
                 dx[i] = -F[i];
                 for (int j = 0; j < kN; ++j) a[i][j] = J[i][j];
             }
-            if (!d::linear_solve(a, dx)) break;
+            if (!d::linear_solve(a, dx)) {
+                if (failed()) break;
+                continue;
+            }
             // At most kRatingMaxMove K, and the effectiveness at most half way
             // to 0 or 1.
             double t = 1.0;
@@ -537,21 +553,25 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
                 double norm_t = 0.0;
                 for (double f : F_t) norm_t += f * f;
                 // Within round-off of the answer a step need not lower it.
-                const bool last = t == 1.0 && d::largest(dx) < kRatingLastStep &&
+                const bool last = rule != kCoarse && t == 1.0 && d::largest(dx) < kRatingLastStep &&
                                   d::largest(F_t) < kRatingRoundOff;
                 if (!(norm_t <= (1.0 - 1e-4 * t) * norm) && !last) continue;
                 for (int i = 0; i < kN; ++i) x[i] = x_t[i];
                 moved = true;
                 converged = last;
             }
-            if (converged || !moved) break;
+            if (converged) break;
+            if (!moved) {
+                if (failed()) break;
+                continue;
+            }
             for (int i = 0; i < kN; ++i) {
                 F[i] = F_t[i];
                 for (int j = 0; j < kN; ++j) J[i][j] = J_t[i][j];
             }
             check(x, F);
         }
-        return converged || d::largest(F) < kRatingRoundOff;
+        return converged || (rule != kCoarse && d::largest(F) < kRatingRoundOff);
     };
 
     // From the cold start; where that fails, along a path of conductances:
@@ -562,6 +582,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     double scale = 1.0;
     auto at_scale = [&](double s, const double(&from)[kN]) {
         for (int k = 0; k < kN; ++k) target[k] = s * UA[k], x[k] = from[k];
+        rule = kCoarse;
         return start(x, F) && newton();
     };
     for (int k = 0; k < kRatingContinuations && !solved; ++k) solved = at_scale(scale /= 3.0, x_0);
