@@ -313,27 +313,39 @@ TEST(Rating, TheJacobianAgreesWithCentralDifferences) {
         ASSERT_TRUE(mc::single_effect_jacobian(q, x, 0.05, c, target, mc::kPanels, F_exact, J,
                                                &at_x.machine));
         for (int i = 0; i < 5; ++i) EXPECT_EQ(F_exact[i], F[i]) << "residual " << i;
-        for (int j = 0; j < 5; ++j) {
-            const double h = j == 4 ? 1e-5 : 1e-4;
+        // Central differences at three steps (K; a tenth of them in the
+        // effectiveness): the residuals are smooth but for steps of some
+        // 1e-10 where the rule's graded panels change in number, and the
+        // round-off of their searches (to 1e-9 K), which spoil the
+        // differences at the small steps, and the step's square, which
+        // spoils them at the large; a wrong slope spoils all three.
+        auto central = [&](int j, double h, double(&d)[5]) {
             double x_p[5], x_m[5], F_p[5], F_m[5];
             for (int i = 0; i < 5; ++i) x_p[i] = x_m[i] = x[i];
             x_p[j] += h;
             x_m[j] -= h;
-            ASSERT_TRUE(
-                mc::single_effect_residual(q, x_p, 0.05, c, target, mc::kPanels, F_p, &at_x));
-            ASSERT_TRUE(
-                mc::single_effect_residual(q, x_m, 0.05, c, target, mc::kPanels, F_m, &at_x));
+            const bool ok =
+                mc::single_effect_residual(q, x_p, 0.05, c, target, mc::kPanels, F_p, &at_x) &&
+                mc::single_effect_residual(q, x_m, 0.05, c, target, mc::kPanels, F_m, &at_x);
+            for (int i = 0; i < 5; ++i) d[i] = (F_p[i] - F_m[i]) / (2.0 * h);
+            return ok;
+        };
+        for (int j = 0; j < 5; ++j) {
+            const double scale = j == 4 ? 0.1 : 1.0;
+            double d_1[5], d_2[5], d_3[5];
+            ASSERT_TRUE(central(j, 1e-4 * scale, d_1) && central(j, 1e-3 * scale, d_2) &&
+                        central(j, 1e-2 * scale, d_3));
             for (int i = 0; i < 5; ++i) {
-                const double central = (F_p[i] - F_m[i]) / (2.0 * h);
                 double row = 0.0;
                 for (int l = 0; l < 5; ++l) row = std::max(row, std::fabs(J[i][l]));
-                const double e = std::fabs(J[i][j] - central) / row;
+                const double e =
+                    std::fmin(std::fmin(std::fabs(J[i][j] - d_1[i]), std::fabs(J[i][j] - d_2[i])),
+                              std::fabs(J[i][j] - d_3[i])) /
+                    row;
                 worst = std::max(worst, e);
-                // The differences' own error: round-off of the residuals
-                // (their flashes settle to 1e-9 K) over the step, and the
-                // step's square.
-                EXPECT_LT(e, 1e-6) << k.hot << " " << k.cooling << " " << k.chilled << ": dF" << i
-                                   << "/dx" << j << " " << J[i][j] << " against " << central;
+                EXPECT_LT(e, 1e-6)
+                    << k.hot << " " << k.cooling << " " << k.chilled << ": dF" << i << "/dx" << j
+                    << " " << J[i][j] << " against " << d_1[i] << " and " << d_2[i];
             }
         }
     }

@@ -41,6 +41,7 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
 
@@ -489,27 +490,28 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     };
 
     // A cold start: the evaporator, the absorber and the condenser a little
-    // way from their circuits' inlets, the generator part of the way from
-    // the weak solution's boiling point to the hot water's inlet; a wider
-    // spread each try, until the machine runs with its streams apart.
+    // way from their circuits' inlets (a share `spread` of the excess of the
+    // hot water over the boiling point the circuits allow), the generator
+    // part of the way from the weak solution's boiling point to the hot
+    // water's inlet; the next spread, where the machine does not run with
+    // its streams apart. False where none does.
     const double excess = T_hot - T_boil;
     double x[kN], F[kN];
-    bool started = false;
-    for (double spread : {0.1, 0.2, 0.05, 0.35, 0.5}) {
-        const double a = spread * excess;
-        x[0] = T_chill - a;
-        x[1] = T_cool + a;
-        x[2] = T_cool + 1.5 * a;
-        x[4] = 0.6;
-        const double X = p.x_sat(x[1], p.p_sat(x[0], 0.0));
-        const double T_b = p.t_sat(p.p_sat(x[2], 0.0), X);
-        for (double share : {0.3, 0.1, 0.6}) {
-            x[3] = T_b + share * (T_hot - T_b);
-            if ((started = T_b < T_hot && start(x, F))) break;
+    auto cold_start = [&](std::initializer_list<double> spreads) {
+        rule = kCoarse;
+        for (double spread : spreads) {
+            const double a = spread * excess;
+            x[0] = T_chill - a;
+            x[1] = T_cool + a;
+            x[2] = T_cool + 1.5 * a;
+            x[4] = 0.6;
+            const double X = p.x_sat(x[1], p.p_sat(x[0], 0.0));
+            const double T_b = p.t_sat(p.p_sat(x[2], 0.0), X);
+            for (double share : {0.3, 0.1, 0.6})
+                if (x[3] = T_b + share * (T_hot - T_b), T_b < T_hot && start(x, F)) return true;
         }
-        if (started) break;
-    }
-    if (!started) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+        return false;
+    };
 
     // Newton steps from x, each on the Jacobian at its start (the one each
     // accepted trial brings); true when they converge. On the coarse rule
@@ -574,11 +576,16 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         return converged || (rule != kCoarse && d::largest(F) < kRatingRoundOff);
     };
 
-    // From the cold start; where that fails, along a path of conductances:
-    // a fraction of the given ones first (a third, a ninth, ...), then up to
-    // them by steps, each from the last operating point.
+    // From the cold start of the spread that most often lies closest (a
+    // seventh of the excess); from the wider search where that fails; where
+    // that fails too, along a path of conductances: a fraction of the given
+    // ones first (a third, a ninth, ...), then up to them by steps, each
+    // from the last operating point.
+    bool solved = cold_start({0.14}) && newton();
+    if (!solved && !cold_start({0.1, 0.2, 0.05, 0.35, 0.5}))
+        return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
     const double x_0[kN] = {x[0], x[1], x[2], x[3], x[4]};
-    bool solved = newton();
+    if (!solved) solved = newton();
     double scale = 1.0;
     auto at_scale = [&](double s, const double(&from)[kN]) {
         for (int k = 0; k < kN; ++k) target[k] = s * UA[k], x[k] = from[k];
