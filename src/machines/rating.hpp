@@ -34,10 +34,11 @@
 // solution heat exchanger's effectiveness are the unknowns of five
 // equations, one for each exchanger: its UA needed is the UA given, in the
 // form of an effectiveness (see rate_single_effect). Newton steps from a
-// cold start solve them, with a line search that keeps the machine running;
-// each step on the exact Jacobian at its start, chained from the library's
-// slopes through the machine and the exchangers' integrals
-// (single_effect_jacobian.hpp).
+// cold start solve them (rating_solve.hpp), with a line search that keeps
+// the machine running; each step on the exact Jacobian at its start,
+// chained from the library's slopes through the machine and the
+// exchangers' integrals (single_effect_jacobian.hpp); the first steps on a
+// coarse rule for the integrals (kCoarse), the last on the fine one.
 #pragma once
 
 #include <cmath>
@@ -50,22 +51,20 @@
 #include "exchangers.hpp"
 #include "kxv.h"
 #include "machines.hpp"
+#include "rating_solve.hpp"
 #include "single_effect_jacobian.hpp"
 #include "solve.hpp"
 
 namespace kxv::machines {
 
-// The rating's Newton solve.
-constexpr int kRatingPasses = 40;
-constexpr double kRatingTolerance = 1e-13;  // the effectiveness needed minus given, each exchanger
-constexpr double kRatingRoundOff = 2e-12;   // the same, where the last step need not lower it
-constexpr double kRatingLastStep = 1e-10;   // K (and effectiveness): a last step
-constexpr int kRatingHalvings = 30;
-constexpr int kRatingContinuations = 3;
-constexpr int kRatingEvaluations = 300;  // machines computed at most
-constexpr double kRatingStep = 1e-6;     // K (and effectiveness): the differences' step
-constexpr double kRatingMaxMove = 8.0;   // K, the largest move of one step
-constexpr double kRatingCoarse = 1e-5;   // the residuals below which the fine rule takes over
+// The rating's Newton solve: at most this many machines computed, and
+// the largest move of one step.
+constexpr int kRatingEvaluations = 300;
+constexpr double kRatingMaxMove = 8.0;  // K, the largest move of one step
+// The residuals below which the fine rule takes over from the coarse, and
+// those that end the solve where a step cannot lower them.
+constexpr double kRatingCoarse = 1e-5;
+constexpr double kRatingRoundOff = 1e-11;
 
 // Why a sizing or a rating has no result ("" when it has one).
 std::string rating_reason_text(const kxv_rating_result& r);
@@ -77,10 +76,29 @@ std::string rating_reason_text(const kxv_rating_result& r);
 constexpr int kRatingCircuitColumns = 11;
 constexpr int kColumnHot = 6, kColumnCooling = 9, kColumnChilled = 12;
 constexpr int kColumnParallel = 15, kColumnShare = 16;
-int rating_input_count();
-kxv_machine_input rating_input(int kind, int k);  // kind: KXV_SIZING, KXV_RATING or KXV_CAPACITY
+// The single effect's outlets, in the order of its results' T_out: the hot
+// water leaving the generator, the cooling water leaving the absorber, the
+// condenser and the machine, the chilled water leaving the evaporator.
+constexpr int kOutHot = 0, kOutCoolingAbs = 1, kOutCoolingCond = 2, kOutCoolingOut = 3,
+              kOutChilled = 4, kSingleEffectOutlets = 5;
+
+// What a machine's sizing and rating take and give, and the words of its
+// reasons.
+struct RatingMachine {
+    kxv_rating_info info;
+    const kxv_machine_input* conductances;  // a rating's first columns, one per exchanger
+    kxv_machine_input capacity;             // the capacity target's in place of the pump flow
+    int circuit_columns;                    // the row's last columns, its circuits'
+    const kxv_machine_input* circuits;
+    const char* source;          // the driving heat's circuit, in words
+    const char* capacity_words;  // "cooling capacity"
+};
+// The machine's, or nullptr where it is not sized and rated.
+const RatingMachine* rating_machine(int m);
+// Column k of a kind's rows (kind: KXV_SIZING, KXV_RATING or KXV_CAPACITY).
+kxv_machine_input rating_input(const RatingMachine& m, int kind, int k);
 int rating_field_count();
-kxv_machine_field rating_field(int k);
+kxv_machine_field rating_field(const RatingMachine& m, int k);
 const kxv_reason_info& rating_reason(kxv_rating_reason r);
 // The circuits from their eleven columns.
 void circuits_from_row(const double* row, kxv_chiller_circuits* c);
@@ -109,9 +127,9 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
     // Generator: hot water in at the hot end, where the strong solution leaves.
     {
         const double Q = m.Q_gen, C = c.hot.m * c.hot.cp, h3 = s[2].h;
-        out->T_hot_out = c.hot.T_in - Q / C;
+        out->T_out[kOutHot] = c.hot.T_in - Q / C;
         auto dT = [&](double q) { return c.hot.T_in - (Q - q) / C - weak(h3 + q / m1); };
-        const double d_0 = out->T_hot_out - s[2].T, d_Q = c.hot.T_in - s[3].T;
+        const double d_0 = out->T_out[kOutHot] - s[2].T, d_Q = c.hot.T_in - s[3].T;
         double low = std::fmin(d_0, d_Q);
         UA[KXV_HX_GENERATOR] =
             conductance_split(dT, 0.0, m1 * (h_b - h3), Q, d_0, d_Q, panels, &low);
@@ -122,10 +140,10 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
     const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
     {
         const double Q = m.Q_abs, H_in = m4 * s[4].h + m7 * s[9].h;
-        out->T_cooling_abs = c.cooling.T_in + Q / C_abs;
+        out->T_out[kOutCoolingAbs] = c.cooling.T_in + Q / C_abs;
         auto mixture = [&](double q) { return flash(p, (H_in - q) / m1, P_low, X1).T; };
         auto dT = [&](double q) { return mixture(q) - (c.cooling.T_in + (Q - q) / C_abs); };
-        const double d_0 = mixture(0.0) - out->T_cooling_abs, d_Q = s[0].T - c.cooling.T_in;
+        const double d_0 = mixture(0.0) - out->T_out[kOutCoolingAbs], d_Q = s[0].T - c.cooling.T_in;
         double low = std::fmin(d_0, d_Q);
         UA[KXV_HX_ABSORBER] = conductance(dT, 0.0, Q, d_0, d_Q, panels, &low);
         pinch[KXV_HX_ABSORBER] = low;
@@ -134,21 +152,22 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
     // where the water leaves.
     {
         const double C = c.parallel ? C_cool - C_abs : C_cool;
-        const double T_in = c.parallel ? c.cooling.T_in : out->T_cooling_abs;
+        const double T_in = c.parallel ? c.cooling.T_in : out->T_out[kOutCoolingAbs];
         const double T_cond = s[7].T;
-        out->T_cooling_cond = T_in + m.Q_cond / C;
-        out->T_cooling_out =
-            c.parallel ? c.cooling.T_in + (m.Q_abs + m.Q_cond) / C_cool : out->T_cooling_cond;
-        pinch[KXV_HX_CONDENSER] = std::fmin(T_cond - out->T_cooling_cond, T_cond - T_in);
-        UA[KXV_HX_CONDENSER] =
-            C * std::log1p((out->T_cooling_cond - T_in) / (T_cond - out->T_cooling_cond));
+        out->T_out[kOutCoolingCond] = T_in + m.Q_cond / C;
+        out->T_out[kOutCoolingOut] = c.parallel ? c.cooling.T_in + (m.Q_abs + m.Q_cond) / C_cool
+                                                : out->T_out[kOutCoolingCond];
+        pinch[KXV_HX_CONDENSER] = std::fmin(T_cond - out->T_out[kOutCoolingCond], T_cond - T_in);
+        UA[KXV_HX_CONDENSER] = C * std::log1p((out->T_out[kOutCoolingCond] - T_in) /
+                                              (T_cond - out->T_out[kOutCoolingCond]));
     }
     {
         const double C = c.chilled.m * c.chilled.cp, T_evap = s[9].T;
-        out->T_chilled_out = c.chilled.T_in - m.Q_evap / C;
-        pinch[KXV_HX_EVAPORATOR] = std::fmin(out->T_chilled_out - T_evap, c.chilled.T_in - T_evap);
-        UA[KXV_HX_EVAPORATOR] =
-            C * std::log1p((c.chilled.T_in - out->T_chilled_out) / (out->T_chilled_out - T_evap));
+        out->T_out[kOutChilled] = c.chilled.T_in - m.Q_evap / C;
+        pinch[KXV_HX_EVAPORATOR] =
+            std::fmin(out->T_out[kOutChilled] - T_evap, c.chilled.T_in - T_evap);
+        UA[KXV_HX_EVAPORATOR] = C * std::log1p((c.chilled.T_in - out->T_out[kOutChilled]) /
+                                               (out->T_out[kOutChilled] - T_evap));
     }
     // Solution heat exchanger: from its cold end, where the weak solution
     // enters (2) and the strong leaves (5).
@@ -165,16 +184,21 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
         if (!(pinch[k] > 0.0 && pinch[k] < inf)) UA[k] = std::numeric_limits<double>::quiet_NaN();
 }
 
+// Every conductance, pinch and outlet NaN.
+inline void rating_no_values(kxv_rating_result* r) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int k = 0; k < KXV_RATING_EXCHANGERS; ++k) r->UA[k] = r->pinch[k] = nan;
+    for (double& t : r->T_out) t = nan;
+}
+
 // The rating's and the sizing's result before any value: NaN throughout.
 inline void rating_begin(kxv_rating_result* r) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
     r->reason = KXV_RATED;
     r->where = 0;
     r->passes = 0;
     r->evaluations = 0;
     for (double& v : r->value) v = 0.0;
-    for (int k = 0; k < KXV_HX_COUNT; ++k) r->UA[k] = r->pinch[k] = nan;
-    r->T_hot_out = r->T_cooling_abs = r->T_cooling_cond = r->T_cooling_out = r->T_chilled_out = nan;
+    rating_no_values(r);
 }
 
 inline void rating_refuse(kxv_rating_result* r, kxv_rating_reason reason, int where,
@@ -225,8 +249,7 @@ inline void no_operating_point(kxv_rating_result* r) {
     }
     for (int k = 0; k < 5; ++k) r->machine.design[k] = nan;
     finish(&r->machine);
-    for (int k = 0; k < KXV_HX_COUNT; ++k) r->UA[k] = r->pinch[k] = nan;
-    r->T_hot_out = r->T_cooling_abs = r->T_cooling_cond = r->T_cooling_out = r->T_chilled_out = nan;
+    rating_no_values(r);
 }
 
 // Sizes the exchangers of the result's machine (a run design): the
@@ -283,39 +306,8 @@ struct Uncrystallised {
     }
 };
 
-namespace rating_detail {
-
-constexpr int kN = 5;  // T_evap, T_abs, T_cond, T_gen, effectiveness
-
-// Solves a x = b (5 x 5, partial pivoting) in place; false when singular.
-inline bool linear_solve(double (&a)[kN][kN], double (&b)[kN]) {
-    for (int k = 0; k < kN; ++k) {
-        int best = k;
-        for (int i = k + 1; i < kN; ++i)
-            if (std::fabs(a[i][k]) > std::fabs(a[best][k])) best = i;
-        if (!(std::fabs(a[best][k]) > 0.0)) return false;
-        for (int j = 0; j < kN; ++j) std::swap(a[k][j], a[best][j]);
-        std::swap(b[k], b[best]);
-        for (int i = k + 1; i < kN; ++i) {
-            const double f = a[i][k] / a[k][k];
-            for (int j = k; j < kN; ++j) a[i][j] -= f * a[k][j];
-            b[i] -= f * b[k];
-        }
-    }
-    for (int k = kN - 1; k >= 0; --k) {
-        for (int j = k + 1; j < kN; ++j) b[k] -= a[k][j] * b[j];
-        b[k] /= a[k][k];
-    }
-    return true;
-}
-
-inline double largest(const double (&v)[kN]) {
-    double m = 0.0;
-    for (double x : v) m = std::fmax(m, std::fabs(x));
-    return m;
-}
-
-}  // namespace rating_detail
+// The single effect's unknowns: T_evap, T_abs, T_cond, T_gen, effectiveness.
+constexpr int kSingleEffectUnknowns = 5;
 
 // The checks of a rating's conductances and circuits, and what the circuits
 // allow through exchangers without limit: the weak solution saturated at the
@@ -379,7 +371,7 @@ bool single_effect_residual(P& q, const double (&x)[5], double m_pump,
     if (m.reason != KXV_RUNS) return false;
     size_exchangers(q, m, c, panels, at);
     const kxv_stream* s = m.state;
-    const double T_in = c.parallel ? c.cooling.T_in : at->T_cooling_abs;
+    const double T_in = c.parallel ? c.cooling.T_in : at->T_out[kOutCoolingAbs];
     if (!(x[2] > T_in && c.chilled.T_in > x[0])) return false;
     const double inf = std::numeric_limits<double>::infinity();
     const double C_gen = m.Q_gen / (s[3].T - s[2].T);
@@ -394,9 +386,9 @@ bool single_effect_residual(P& q, const double (&x)[5], double m_pump,
         const double C_min = std::fmin(C[k][0], C[k][1]);
         const double ratio = C_min / std::fmax(C[k][0], C[k][1]);
         double needed = counterflow_effectiveness(at->UA[k] / C_min, ratio);
-        if (k == KXV_HX_CONDENSER) needed = (at->T_cooling_cond - T_in) / (x[2] - T_in);
+        if (k == KXV_HX_CONDENSER) needed = (at->T_out[kOutCoolingCond] - T_in) / (x[2] - T_in);
         if (k == KXV_HX_EVAPORATOR)
-            needed = (c.chilled.T_in - at->T_chilled_out) / (c.chilled.T_in - x[0]);
+            needed = (c.chilled.T_in - at->T_out[kOutChilled]) / (c.chilled.T_in - x[0]);
         F[k] = needed - counterflow_effectiveness(target[k] / C_min, ratio);
         if (std::isnan(F[k])) return false;
     }
@@ -422,8 +414,7 @@ void rate_single_effect(P& p, const double* UA, double m_pump, const double* cir
 template <class P>
 void rate_operating_point(P& p, const double* UA, double m_pump, const double* circuits, int panels,
                           kxv_rating_result* r) {
-    namespace d = rating_detail;
-    using d::kN;
+    constexpr int kN = kSingleEffectUnknowns;
     rating_begin(r);
     const double* defaults = describe(KXV_SINGLE_EFFECT).defaults;
     double design[6] = {defaults[0], defaults[1], defaults[2], defaults[3], defaults[4], m_pump};
@@ -437,56 +428,60 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
 
     Uncrystallised<P> q{p};
     kxv_rating_result trial;
-    // The conductances the equations hold the machine to: the given ones,
-    // or on the way to them (see below).
-    double target[kN];
-    for (int k = 0; k < kN; ++k) target[k] = UA[k];
-    // The residuals at x and their Jacobian, exactly: the library's slopes
-    // chained through the machine and its exchangers
-    // (single_effect_jacobian); false where the machine cannot run there or
-    // the streams of an exchanger with a glide meet. Where a slope is NaN,
-    // the Jacobian by forward differences of the residuals (backward where
-    // forward leaves the region where the machine runs); J_ok false where
-    // neither has one.
-    //
-    // The exchangers' integrals by the coarse rule (kCoarse) while the
-    // residuals are far from 0, then by the given one: the answer is the
-    // given rule's, the first passes at half the flashes.
-    double J[kN][kN];
-    bool J_ok = false;
+    // The residuals at x, the machine held to the conductances UA times
+    // scale, with their Jacobian exactly (single_effect_jacobian: the
+    // library's slopes chained through the machine and its exchangers),
+    // both kept for the solve's next call for the Jacobian, which comes at
+    // the iterate it has just accepted; false where the machine cannot run
+    // or the streams of an exchanger with a glide meet. The exchangers'
+    // integrals by `rule`: the coarse one (kCoarse) on the way, then the
+    // given panels.
     int rule = kCoarse;
-    auto residual = [&](const double(&x)[kN], double(&F)[kN], kxv_rating_result* at) {
-        if (++r->evaluations > kRatingEvaluations) return rating_begin(at), false;
-        return single_effect_residual(q, x, m_pump, c, target, rule, F, at);
-    };
-    auto evaluate = [&](const double(&x)[kN], double(&F)[kN], double(&J_x)[kN][kN]) {
+    struct Kept {
+        double x[kN], F[kN], J[kN][kN], scale;
+        bool valid;
+    } kept{};
+    auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
+        kept.valid = false;
         if (++r->evaluations > kRatingEvaluations) return false;
-        return single_effect_jacobian(q, x, m_pump, c, target, rule, F, J_x, &trial.machine);
+        double target[kN];
+        for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
+        if (!single_effect_jacobian(q, x, m_pump, c, target, rule, F, kept.J, &trial.machine))
+            return false;
+        for (int k = 0; k < kN; ++k) kept.x[k] = x[k], kept.F[k] = F[k];
+        kept.scale = scale;
+        return kept.valid = true;
     };
-    auto differences = [&](const double(&x)[kN], const double(&F)[kN]) {
-        for (int j = 0; j < kN; ++j) {
+    // The Jacobian at x: the one kept with its residuals; where a slope is
+    // NaN, by forward differences of the plain residuals (backward where
+    // forward leaves the region where the machine runs).
+    auto plain = [&](const double(&x)[kN], double(&F)[kN], double scale) {
+        if (++r->evaluations > kRatingEvaluations) return false;
+        double target[kN];
+        for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
+        return single_effect_residual(q, x, m_pump, c, target, rule, F, &trial);
+    };
+    auto jacobian = [&](const double(&x)[kN], double scale, double(&J)[kN][kN]) {
+        bool same = kept.valid && kept.scale == scale;
+        for (int k = 0; k < kN; ++k) same = same && kept.x[k] == x[k];
+        double F_x[kN];
+        if (!same && !residual(x, F_x, scale)) return false;
+        bool finite = true;
+        for (int i = 0; i < kN; ++i)
+            for (int j = 0; j < kN; ++j) finite = finite && std::isfinite(J[i][j] = kept.J[i][j]);
+        for (int j = 0; j < kN && !finite; ++j) {
             double x_h[kN], F_h[kN];
             for (int i = 0; i < kN; ++i) x_h[i] = x[i];
-            double h = kRatingStep;
+            double h = RatingLimits{}.difference;
             x_h[j] = x[j] + h;
-            if (!residual(x_h, F_h, &trial)) {
+            if (!plain(x_h, F_h, scale)) {
                 h = -h;
                 x_h[j] = x[j] + h;
-                if (!residual(x_h, F_h, &trial)) return false;
+                if (!plain(x_h, F_h, scale)) return false;
             }
-            for (int i = 0; i < kN; ++i) J[i][j] = (F_h[i] - F[i]) / h;
+            for (int i = 0; i < kN; ++i) J[i][j] = (F_h[i] - kept.F[i]) / h;
         }
         return true;
-    };
-    auto check = [&](const double(&x)[kN], const double(&F)[kN]) {
-        bool finite = true;
-        for (const auto& row : J)
-            for (double v : row) finite = finite && std::isfinite(v);
-        J_ok = finite || differences(x, F);
-    };
-    auto start = [&](const double(&x)[kN], double(&F)[kN]) {
-        if (!evaluate(x, F, J)) return false;
-        return check(x, F), true;
     };
 
     // A cold start: the evaporator, the absorber and the condenser a little
@@ -498,7 +493,6 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     const double excess = T_hot - T_boil;
     double x[kN], F[kN];
     auto cold_start = [&](std::initializer_list<double> spreads) {
-        rule = kCoarse;
         for (double spread : spreads) {
             const double a = spread * excess;
             x[0] = T_chill - a;
@@ -508,101 +502,44 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
             const double X = p.x_sat(x[1], p.p_sat(x[0], 0.0));
             const double T_b = p.t_sat(p.p_sat(x[2], 0.0), X);
             for (double share : {0.3, 0.1, 0.6})
-                if (x[3] = T_b + share * (T_hot - T_b), T_b < T_hot && start(x, F)) return true;
+                if (x[3] = T_b + share * (T_hot - T_b), T_b < T_hot && residual(x, F, 1.0))
+                    return true;
         }
         return false;
     };
 
-    // Newton steps from x, each on the Jacobian at its start (the one each
-    // accepted trial brings); true when they converge. On the coarse rule
-    // until the residuals fall below kRatingCoarse or a step fails, then on
-    // the given one from where they stand.
-    auto fine = [&]() { return rule = panels, start(x, F); };
-    auto newton = [&]() {
-        bool converged = false;
-        for (int pass = 1; pass <= kRatingPasses; ++pass) {
-            if (rule == kCoarse && d::largest(F) < kRatingCoarse && !fine()) break;
-            if ((converged = rule != kCoarse && d::largest(F) < kRatingTolerance)) break;
-            ++r->passes;
-            // A step that fails on the coarse rule is tried again on the fine.
-            auto failed = [&]() { return rule != kCoarse || !fine(); };
-            if (!J_ok && failed()) break;
-            if (!J_ok) continue;
-            double a[kN][kN], dx[kN];
-            for (int i = 0; i < kN; ++i) {
-                dx[i] = -F[i];
-                for (int j = 0; j < kN; ++j) a[i][j] = J[i][j];
-            }
-            if (!d::linear_solve(a, dx)) {
-                if (failed()) break;
-                continue;
-            }
-            // At most kRatingMaxMove K, and the effectiveness at most half way
-            // to 0 or 1.
-            double t = 1.0;
-            for (int i = 0; i < 4; ++i) t = std::fmin(t, kRatingMaxMove / std::fabs(dx[i]));
-            if (dx[4] > 0.0) t = std::fmin(t, 0.5 * (1.0 - x[4]) / dx[4]);
-            if (dx[4] < 0.0) t = std::fmin(t, -0.5 * x[4] / dx[4]);
-            // Backtracking until the residual falls (Armijo on its squares).
-            double norm = 0.0;
-            for (double f : F) norm += f * f;
-            bool moved = false;
-            double F_t[kN], J_t[kN][kN];
-            for (int k = 0; k < kRatingHalvings && !moved; ++k, t *= 0.5) {
-                double x_t[kN];
-                for (int i = 0; i < kN; ++i) x_t[i] = x[i] + t * dx[i];
-                if (!evaluate(x_t, F_t, J_t)) continue;
-                double norm_t = 0.0;
-                for (double f : F_t) norm_t += f * f;
-                // Within round-off of the answer a step need not lower it.
-                const bool last = rule != kCoarse && t == 1.0 && d::largest(dx) < kRatingLastStep &&
-                                  d::largest(F_t) < kRatingRoundOff;
-                if (!(norm_t <= (1.0 - 1e-4 * t) * norm) && !last) continue;
-                for (int i = 0; i < kN; ++i) x[i] = x_t[i];
-                moved = true;
-                converged = last;
-            }
-            if (converged) break;
-            if (!moved) {
-                if (failed()) break;
-                continue;
-            }
-            for (int i = 0; i < kN; ++i) {
-                F[i] = F_t[i];
-                for (int j = 0; j < kN; ++j) J[i][j] = J_t[i][j];
-            }
-            check(x, F);
-        }
-        return converged || (rule != kCoarse && d::largest(F) < kRatingRoundOff);
+    // At most kRatingMaxMove K, and the effectiveness at most half way to 0
+    // or 1.
+    auto limit = [](const double(&x_)[kN], const double(&dx)[kN]) {
+        double t = 1.0;
+        for (int i = 0; i < 4; ++i) t = std::fmin(t, kRatingMaxMove / std::fabs(dx[i]));
+        if (dx[4] > 0.0) t = std::fmin(t, 0.5 * (1.0 - x_[4]) / dx[4]);
+        if (dx[4] < 0.0) t = std::fmin(t, -0.5 * x_[4] / dx[4]);
+        return t;
     };
-
-    // From the cold start of the spread that most often lies closest (a
-    // seventh of the excess); from the wider search where that fails; where
-    // that fails too, along a path of conductances: a fraction of the given
-    // ones first (a third, a ninth, ...), then up to them by steps, each
-    // from the last operating point.
-    bool solved = cold_start({0.14}) && newton();
-    if (!solved && !cold_start({0.1, 0.2, 0.05, 0.35, 0.5}))
-        return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
-    const double x_0[kN] = {x[0], x[1], x[2], x[3], x[4]};
-    if (!solved) solved = newton();
-    double scale = 1.0;
-    auto at_scale = [&](double s, const double(&from)[kN]) {
-        for (int k = 0; k < kN; ++k) target[k] = s * UA[k], x[k] = from[k];
-        rule = kCoarse;
-        return start(x, F) && newton();
-    };
-    for (int k = 0; k < kRatingContinuations && !solved; ++k) solved = at_scale(scale /= 3.0, x_0);
-    for (double step = 3.0; solved && scale < 1.0;) {
-        const double x_last[kN] = {x[0], x[1], x[2], x[3], x[4]};
-        const double next = std::fmin(1.0, scale * step);
-        if (at_scale(next, x_last)) {
-            scale = next;
-            continue;
-        }
-        step = std::sqrt(step);
-        solved = step > 1.01 && at_scale(scale, x_last);
-    }
+    // On the coarse rule to kRatingCoarse: from the cold start of the spread
+    // that most often lies closest (a seventh of the excess), Newton alone;
+    // where that fails, from the wider search, with the solve's continuation
+    // in the conductances. Then on the given rule to the end, from there, or
+    // from the wider search where the coarse rule found nothing.
+    RatingLimits coarse;
+    coarse.tolerance = coarse.round_off = kRatingCoarse;
+    RatingLimits first = coarse;
+    first.continuations = 0;
+    const std::initializer_list<double> wider = {0.1, 0.2, 0.05, 0.35, 0.5};
+    bool near =
+        (cold_start({0.14}) && rating_solve(residual, limit, jacobian, x, F, first, &r->passes)) ||
+        (cold_start(wider) && rating_solve(residual, limit, jacobian, x, F, coarse, &r->passes));
+    rule = panels;
+    if (!near && !cold_start(wider)) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+    // The fine rule's residuals have a round-off of some 1e-12 (their
+    // searches settle to 1e-9 K, the flash to 1e-12 K, against slopes of
+    // some 0.05 per K); a step that cannot lower residuals below 1e-11 ends
+    // the solve, the temperatures then within some 2e-10 K of the answer.
+    RatingLimits fine;
+    fine.round_off = kRatingRoundOff;
+    const bool solved = (!near || residual(x, F, 1.0)) &&
+                        rating_solve(residual, limit, jacobian, x, F, fine, &r->passes);
     if (!solved) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
     // The operating point with the library's crystallisation line.
