@@ -272,6 +272,8 @@ TEST(Rating, AtTheConductancesASizingGaveReproducesTheDesign) {
         EXPECT_NEAR(r.T_out[mc::kOutChilled], s.T_out[mc::kOutChilled], 1e-8);
     }
     EXPECT_GE(trips, 40 / kThin);
+    EXPECT_LE(most, 12);
+    EXPECT_LE(passes, 7 * trips);
     std::printf(
         "%d round trips: %.2f Newton passes (%.2f machines computed) on average, at most %d "
         "passes; the largest error %.2e K, %.2e of a duty\n",
@@ -444,6 +446,11 @@ TEST(Rating, FromAColdStartAcrossTheMap) {
                     EXPECT_NEAR(s.UA[k] / UA[k], 1.0, 1e-9) << where << " exchanger " << k;
             }
     EXPECT_GE(rated, 200 / (kThin * kThin * kThin));
+    // Newton on the exact Jacobian from the cold start: a few passes, each
+    // one machine with its slopes (the trial it accepts), beside the
+    // starts on the two rules and the operating point's own.
+    EXPECT_LE(passes, 7 * rated);
+    EXPECT_LE(evaluations, passes + 4 * rated);
     std::printf(
         "%d of %d ratings across the map: %.2f Newton passes (%.2f machines computed) "
         "on average\n",
