@@ -18,13 +18,13 @@ constexpr double kGaussW[4] = {0.36268378337836177, 0.31370664587788705, 0.22238
 // Equal panels in each graded one (see conductance): the integral has
 // converged to the flash's round-off with one (see the tests).
 constexpr int kPanels = 1;
-// `panels` kCoarse: one panel each, by 4-point Gauss-Legendre (nodes
-// +-kGauss4X[i], weights kGauss4W[i]): the integral to some 1e-6 of itself
-// (the nearest pole a panel's width away), at half the points. The
-// rating's first Newton passes, far from the answer, take it.
+// `panels` kCoarse: one panel each, by 2-point Gauss-Legendre (nodes
+// +-1/sqrt(3), weights 1): the integral to some 1e-3 of itself (the nearest
+// pole a panel's width away), at a quarter of the points. The rating's
+// first Newton passes, far from the answer, take it.
 constexpr int kCoarse = 0;
-constexpr double kGauss4X[2] = {0.33998104358485626, 0.8611363115940526};
-constexpr double kGauss4W[2] = {0.6521451548625461, 0.34785484513745385};
+constexpr double kGauss2X[1] = {0.57735026918962576};
+constexpr double kGauss2W[1] = {1.0};
 
 // Integral of 1 / dT(Q) over [a, b] by 8-point Gauss on panels graded
 // toward the end where the streams come closest: from one boundary to the
@@ -48,8 +48,8 @@ S conductance(F&& dT, S a, S b, S d_a, S d_b, int panels, S* lowest) {
         edges[n++] = (level - small) / (big - small);
     edges[n++] = S(1.0);
     const bool coarse = panels == kCoarse;
-    const int count = coarse ? 1 : panels, points = coarse ? 2 : 4;
-    const double *nodes = coarse ? kGauss4X : kGaussX, *weights = coarse ? kGauss4W : kGaussW;
+    const int count = coarse ? 1 : panels, points = coarse ? 1 : 4;
+    const double *nodes = coarse ? kGauss2X : kGaussX, *weights = coarse ? kGauss2W : kGaussW;
     const double pieces = count;
     S sum(0.0);
     for (int e = 0; e + 1 < n; ++e) {

@@ -63,7 +63,7 @@ constexpr int kRatingEvaluations = 300;
 constexpr double kRatingMaxMove = 8.0;  // K, the largest move of one step
 // The residuals below which the fine rule takes over from the coarse, and
 // those that end the solve where a step cannot lower them.
-constexpr double kRatingCoarse = 1e-5;
+constexpr double kRatingCoarse = 1e-3;
 constexpr double kRatingRoundOff = 1e-11;
 
 // Why a sizing or a rating has no result ("" when it has one).
