@@ -1,0 +1,298 @@
+// The characteristic equation of a sorption machine fitted to rows of its
+// circuits' mean temperatures and its duties:
+//     ddT = t_G - a t_AC + e t_E,  Q_E = s_E ddT + r_E,  Q_G = s_G ddT + r_G.
+// Q_E is linear in (t_G, t_AC, t_E, 1); its least-squares coefficients come
+// from a QR factorisation of the rows built by Givens rotations, one row at
+// a time, over columns centred on their means and scaled to unit spread:
+// no matrix is held but the small triangle, and the normal equations (which
+// square the columns' condition) are never formed. Q_G is then fitted on
+// ddT the same way.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "kxv.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The columns' dependence below which a fit is refused: the part of a
+// scaled column the ones before it do not explain, against the column's own
+// size (a condition number above 1e8).
+constexpr double kSingular = 1e-8;
+
+// The rows: t_G, t_AC, t_E, Q_E, Q_G. A row is fitted when its five values
+// are finite (a refused rating holds NaN).
+struct Table {
+    std::size_t n;
+    const double* column[5];
+    bool used(std::size_t i) const {
+        for (const double* c : column)
+            if (!std::isfinite(c[i])) return false;
+        return true;
+    }
+};
+
+// Least squares over the m rows in use of y(i) on (x(0, i) .. x(K-1, i), 1):
+// the slopes b and the intercept c. False when the columns do not determine
+// them (a column without spread, or within kSingular of the span of the
+// ones before it). spread: each column's root mean square about its mean.
+template <int K, typename X, typename Y>
+bool least_squares(const Table& t, std::size_t m, X x, Y y, double (&b)[K], double& c,
+                   double (&spread)[K]) {
+    // The means and the spreads (root mean square about the mean).
+    double mean[K + 1], scale[K + 1];
+    auto value = [&](int j, std::size_t i) { return j < K ? x(j, i) : y(i); };
+    for (int j = 0; j <= K; ++j) {
+        double s = 0.0;
+        for (std::size_t i = 0; i < t.n; ++i)
+            if (t.used(i)) s += value(j, i);
+        mean[j] = s / static_cast<double>(m);
+        double q = 0.0;
+        for (std::size_t i = 0; i < t.n; ++i)
+            if (t.used(i)) {
+                const double d = value(j, i) - mean[j];
+                q += d * d;
+            }
+        scale[j] = std::sqrt(q / static_cast<double>(m));
+    }
+    for (int j = 0; j < K; ++j) {
+        spread[j] = scale[j];
+        if (!(scale[j] > 0.0)) return false;
+    }
+    const double y_scale = scale[K] > 0.0 ? scale[K] : 1.0;
+
+    // R, upper triangular; its last column the rotated right-hand side.
+    double R[K][K + 1] = {};
+    for (std::size_t i = 0; i < t.n; ++i) {
+        if (!t.used(i)) continue;
+        double v[K + 1];
+        for (int j = 0; j < K; ++j) v[j] = (x(j, i) - mean[j]) / scale[j];
+        v[K] = (y(i) - mean[K]) / y_scale;
+        for (int p = 0; p < K; ++p) {
+            if (v[p] == 0.0) continue;
+            const double h = std::hypot(R[p][p], v[p]);
+            const double cs = R[p][p] / h, sn = v[p] / h;
+            for (int j = p; j <= K; ++j) {
+                const double r = cs * R[p][j] + sn * v[j];
+                v[j] = cs * v[j] - sn * R[p][j];
+                R[p][j] = r;
+            }
+        }
+    }
+    // Each scaled column has the norm sqrt(m); R's diagonal holds the part
+    // of it the columns before it do not explain.
+    const double size = std::sqrt(static_cast<double>(m));
+    for (int p = 0; p < K; ++p)
+        if (!(std::fabs(R[p][p]) > kSingular * size)) return false;
+    double z[K];
+    for (int p = K - 1; p >= 0; --p) {
+        double s = R[p][K];
+        for (int j = p + 1; j < K; ++j) s -= R[p][j] * z[j];
+        z[p] = s / R[p][p];
+    }
+    c = mean[K];
+    for (int j = 0; j < K; ++j) {
+        b[j] = z[j] * y_scale / scale[j];
+        c -= b[j] * mean[j];
+    }
+    return true;
+}
+
+// The root mean square and the largest magnitude of y(i) - fit(i) over the
+// m rows in use.
+template <typename Y, typename Fit>
+void residuals(const Table& t, std::size_t m, Y y, Fit fit, double& rms, double& largest) {
+    double q = 0.0;
+    largest = 0.0;
+    for (std::size_t i = 0; i < t.n; ++i) {
+        if (!t.used(i)) continue;
+        const double d = y(i) - fit(i);
+        q += d * d;
+        largest = std::fmax(largest, std::fabs(d));
+    }
+    rms = std::sqrt(q / static_cast<double>(m));
+}
+
+kxv_characteristic fit_rows(const Table& t) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    kxv_characteristic f;
+    f.reason = KXV_FITTED;
+    f.rows = 0;
+    f.skipped = 0;
+    f.a = f.e = f.s_E = f.r_E = f.s_G = f.r_G = kNaN;
+    f.rms_E = f.max_E = f.rms_G = f.max_G = kNaN;
+    for (std::size_t i = 0; i < t.n; ++i) ++(t.used(i) ? f.rows : f.skipped);
+    if (f.rows < 4) {
+        f.reason = KXV_FIT_TOO_FEW;
+        return f;
+    }
+    const std::size_t m = f.rows;
+    const double* const* c = t.column;
+
+    // Q_E = b0 t_G + b1 t_AC + b2 t_E + r_E, b0 = s_E, b1 = -s_E a, b2 = s_E e.
+    // A Q_E without t_G (its part, t_G's slope times its spread, within
+    // kSingular of the largest part) has no characteristic of this form.
+    double b[3], r_E, spread[3];
+    const auto temperature = [c](int j, std::size_t i) { return c[j][i]; };
+    const auto Q_E = [c](std::size_t i) { return c[3][i]; };
+    if (!least_squares<3>(t, m, temperature, Q_E, b, r_E, spread)) {
+        f.reason = KXV_FIT_SINGULAR;
+        return f;
+    }
+    double largest = 0.0;
+    for (int j = 0; j < 3; ++j) largest = std::fmax(largest, std::fabs(b[j]) * spread[j]);
+    if (!(std::fabs(b[0]) * spread[0] > kSingular * largest)) {
+        f.reason = KXV_FIT_SINGULAR;
+        return f;
+    }
+    const double s_E = b[0], a = -b[1] / s_E, e = b[2] / s_E;
+    if (!std::isfinite(a) || !std::isfinite(e)) {
+        f.reason = KXV_FIT_SINGULAR;
+        return f;
+    }
+    const auto ddT = [c, a, e](std::size_t i) { return c[0][i] - a * c[1][i] + e * c[2][i]; };
+
+    // Q_G = s_G ddT + r_G.
+    double g[1], r_G, ddT_spread[1];
+    const auto Q_G = [c](std::size_t i) { return c[4][i]; };
+    const auto ddT_column = [&](int, std::size_t i) { return ddT(i); };
+    if (!least_squares<1>(t, m, ddT_column, Q_G, g, r_G, ddT_spread)) {
+        f.reason = KXV_FIT_SINGULAR;
+        return f;
+    }
+    f.a = a;
+    f.e = e;
+    f.s_E = s_E;
+    f.r_E = r_E;
+    f.s_G = g[0];
+    f.r_G = r_G;
+    residuals(
+        t, m, Q_E, [&](std::size_t i) { return s_E * ddT(i) + r_E; }, f.rms_E, f.max_E);
+    residuals(
+        t, m, Q_G, [&](std::size_t i) { return f.s_G * ddT(i) + r_G; }, f.rms_G, f.max_G);
+    return f;
+}
+
+bool overlaps(const void* a, std::size_t a_bytes, const void* b, std::size_t b_bytes) {
+    const auto pa = reinterpret_cast<std::uintptr_t>(a);
+    const auto pb = reinterpret_cast<std::uintptr_t>(b);
+    return pa < pb + b_bytes && pb < pa + a_bytes;
+}
+
+struct Field {
+    const char* name;
+    const char* unit;
+    const char* meaning;
+    std::size_t offset;
+    int type;
+};
+
+#define KXV_FIT_FIELD(member, type, unit, meaning) \
+    { #member, unit, meaning, offsetof(kxv_characteristic, member), type }
+constexpr Field kFields[] = {
+    KXV_FIT_FIELD(reason, KXV_FIELD_INT, "", "why the fit has no result (0: it has one)"),
+    KXV_FIT_FIELD(rows, KXV_FIELD_SIZE, "", "the rows fitted"),
+    KXV_FIT_FIELD(skipped, KXV_FIELD_SIZE, "",
+                  "the rows left out: a value NaN or infinite (a refused rating)"),
+    KXV_FIT_FIELD(a, KXV_FIELD_DOUBLE, "-",
+                  "the absorber's and condenser's weight in ddT = t_G - a t_AC + e t_E"),
+    KXV_FIT_FIELD(e, KXV_FIELD_DOUBLE, "-", "the evaporator's weight in ddT"),
+    KXV_FIT_FIELD(s_E, KXV_FIELD_DOUBLE, "kW/K", "the slope of Q_E = s_E ddT + r_E"),
+    KXV_FIT_FIELD(r_E, KXV_FIELD_DOUBLE, "kW", "the offset of Q_E = s_E ddT + r_E"),
+    KXV_FIT_FIELD(s_G, KXV_FIELD_DOUBLE, "kW/K", "the slope of Q_G = s_G ddT + r_G"),
+    KXV_FIT_FIELD(r_G, KXV_FIELD_DOUBLE, "kW", "the offset of Q_G = s_G ddT + r_G"),
+    KXV_FIT_FIELD(rms_E, KXV_FIELD_DOUBLE, "kW",
+                  "the root mean square of Q_E less its fit over the rows fitted"),
+    KXV_FIT_FIELD(max_E, KXV_FIELD_DOUBLE, "kW", "the largest magnitude of Q_E less its fit"),
+    KXV_FIT_FIELD(rms_G, KXV_FIELD_DOUBLE, "kW",
+                  "the root mean square of Q_G less its fit over the rows fitted"),
+    KXV_FIT_FIELD(max_G, KXV_FIELD_DOUBLE, "kW", "the largest magnitude of Q_G less its fit"),
+};
+#undef KXV_FIT_FIELD
+constexpr int kFieldCount = static_cast<int>(sizeof kFields / sizeof *kFields);
+
+constexpr std::size_t described_bytes() {
+    std::size_t bytes = 0;
+    for (const Field& f : kFields)
+        bytes += f.type == KXV_FIELD_INT    ? sizeof(int)
+                 : f.type == KXV_FIELD_SIZE ? sizeof(std::size_t)
+                                            : sizeof(double);
+    return bytes;
+}
+// int reason is followed by padding up to the counts.
+static_assert(described_bytes() + (alignof(std::size_t) - sizeof(int)) ==
+                  sizeof(kxv_characteristic),
+              "every field is described");
+
+// id, name, meaning, where, values, input, crystallisation.
+constexpr kxv_reason_info kReasons[KXV_FIT_REASON_COUNT] = {
+    {KXV_FITTED, "fitted", "the characteristic has been fitted", 0, 0, 0, 0},
+    {KXV_FIT_TOO_FEW, "too_few", "fewer than 4 rows with every value finite", 0, 0, 1, 0},
+    {KXV_FIT_SINGULAR, "singular",
+     "the rows do not determine the characteristic: a temperature or ddT that does not vary, "
+     "temperatures that vary together, or a capacity that does not depend on t_G",
+     0, 0, 1, 0},
+};
+
+}  // namespace
+
+extern "C" {
+
+KXV_CAPI kxv_status kxv_characteristic_fit(size_t n, const double* t_G, const double* t_AC,
+                                           const double* t_E, const double* Q_E, const double* Q_G,
+                                           kxv_characteristic* fit) {
+    if (!fit) return KXV_BAD_POINTER;
+    const Table t = {n, {t_G, t_AC, t_E, Q_E, Q_G}};
+    if (n > 0)
+        for (const double* c : t.column) {
+            if (!c) return KXV_BAD_POINTER;
+            if (n > std::numeric_limits<std::size_t>::max() / sizeof(double) ||
+                overlaps(fit, sizeof *fit, c, n * sizeof(double)))
+                return KXV_BAD_OVERLAP;
+        }
+    *fit = fit_rows(t);
+    return fit->reason == KXV_FITTED ? KXV_OK : KXV_INFEASIBLE;
+}
+
+KXV_CAPI int kxv_characteristic_field_count(void) { return kFieldCount; }
+
+KXV_CAPI kxv_status kxv_characteristic_field_describe(int k, kxv_machine_field* field) {
+    if (k < 0 || k >= kFieldCount) return KXV_BAD_FUNCTION;
+    if (!field) return KXV_BAD_POINTER;
+    const Field& f = kFields[k];
+    *field = {f.name, f.unit, f.meaning, f.offset, f.type, 1, 1, 1, nullptr};
+    return KXV_OK;
+}
+
+KXV_CAPI kxv_status kxv_fit_reason_describe(kxv_fit_reason r, kxv_reason_info* info) {
+    if (r < 0 || r >= KXV_FIT_REASON_COUNT) return KXV_BAD_FUNCTION;
+    if (!info) return KXV_BAD_POINTER;
+    *info = kReasons[r];
+    return KXV_OK;
+}
+
+KXV_CAPI size_t kxv_fit_reason_text(const kxv_characteristic* fit, char* text, size_t size) {
+    std::string s;
+    if (fit && fit->reason == KXV_FIT_TOO_FEW) {
+        s = "the characteristic needs at least 4 rows with every value finite: " +
+            std::to_string(fit->rows) + " of " + std::to_string(fit->rows + fit->skipped) +
+            " have them";
+    } else if (fit && fit->reason == KXV_FIT_SINGULAR) {
+        s = "the " + std::to_string(fit->rows) +
+            " rows do not determine the characteristic: a temperature or ddT that does not vary, "
+            "temperatures that vary together, or a capacity that does not depend on t_G";
+    }
+    if (text && size > 0) {
+        const size_t k = s.size() < size - 1 ? s.size() : size - 1;
+        std::memcpy(text, s.data(), k);
+        text[k] = '\0';
+    }
+    return s.size();
+}
+
+}  // extern "C"
