@@ -919,6 +919,18 @@ KXV_CAPI kxv_status kxv_characteristic_fit(size_t n, const double* t_G, const do
                                            const double* t_E, const double* Q_E, const double* Q_G,
                                            kxv_characteristic* fit);
 
+/* A fit applied to n rows of temperatures: each row's ddT, and the duties
+ * the characteristic gives there (each output may be NULL: not wanted), by
+ * the very expressions the fit's residuals were taken with. KXV_OK;
+ * KXV_INFEASIBLE for a fit without a result (the outputs NaN);
+ * KXV_BAD_POINTER for a null fit or a null input with n > 0,
+ * KXV_BAD_OVERLAP for outputs overlapping the inputs, the fit or each
+ * other (nothing written then). */
+KXV_CAPI kxv_status kxv_characteristic_apply(const kxv_characteristic* fit, size_t n,
+                                             const double* t_G, const double* t_AC,
+                                             const double* t_E, double* ddT, double* Q_E,
+                                             double* Q_G);
+
 /* The fields of kxv_characteristic in its order, as for the machines'
  * result (KXV_FIELD_INT for reason, KXV_FIELD_SIZE for the counts). */
 #define KXV_FIELD_SIZE 3

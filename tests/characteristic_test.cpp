@@ -7,6 +7,7 @@
 // are refused; every field and reason describes itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -328,6 +329,62 @@ TEST(Characteristic, BadPointers) {
     EXPECT_EQ(kxv_characteristic_fit(0, nullptr, nullptr, nullptr, nullptr, nullptr, &f),
               KXV_INFEASIBLE);
     EXPECT_EQ(f.reason, KXV_FIT_TOO_FEW);
+}
+
+// Applied to its rows, a fit gives the residuals it states, to the bit.
+TEST(Characteristic, AppliedToItsRowsItGivesItsResiduals) {
+    const Rows r = grid({2.5, 1.6, 0.4, -2.0, 0.5, 1.5}, 0.2, 11);
+    const std::size_t n = r.size();
+    kxv_characteristic f;
+    ASSERT_EQ(r.fit(&f), KXV_OK);
+    std::vector<double> ddT(n), Q_E(n), Q_G(n), only_Q_G(n);
+    ASSERT_EQ(kxv_characteristic_apply(&f, n, r.t_G.data(), r.t_AC.data(), r.t_E.data(), ddT.data(),
+                                       Q_E.data(), Q_G.data()),
+              KXV_OK);
+    ASSERT_EQ(kxv_characteristic_apply(&f, n, r.t_G.data(), r.t_AC.data(), r.t_E.data(), nullptr,
+                                       nullptr, only_Q_G.data()),
+              KXV_OK);
+    EXPECT_EQ(std::memcmp(Q_G.data(), only_Q_G.data(), n * sizeof(double)), 0);
+    double q_E = 0.0, q_G = 0.0, max_E = 0.0, max_G = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(ddT[i], r.t_G[i] - f.a * r.t_AC[i] + f.e * r.t_E[i]);
+        const double d_E = r.Q_E[i] - Q_E[i], d_G = r.Q_G[i] - Q_G[i];
+        q_E += d_E * d_E;
+        q_G += d_G * d_G;
+        max_E = std::fmax(max_E, std::fabs(d_E));
+        max_G = std::fmax(max_G, std::fabs(d_G));
+    }
+    EXPECT_EQ(max_E, f.max_E);
+    EXPECT_EQ(max_G, f.max_G);
+    EXPECT_EQ(std::sqrt(q_E / static_cast<double>(n)), f.rms_E);
+    EXPECT_EQ(std::sqrt(q_G / static_cast<double>(n)), f.rms_G);
+
+    // A fit without a result gives NaN; bad pointers and overlaps write nothing.
+    kxv_characteristic none;
+    Rows(r).fit(&none);
+    none.reason = KXV_FIT_SINGULAR;
+    EXPECT_EQ(kxv_characteristic_apply(&none, n, r.t_G.data(), r.t_AC.data(), r.t_E.data(),
+                                       ddT.data(), nullptr, nullptr),
+              KXV_INFEASIBLE);
+    for (double d : ddT) EXPECT_TRUE(std::isnan(d));
+    std::fill(ddT.begin(), ddT.end(), 1.0);
+    EXPECT_EQ(kxv_characteristic_apply(nullptr, n, r.t_G.data(), r.t_AC.data(), r.t_E.data(),
+                                       ddT.data(), nullptr, nullptr),
+              KXV_BAD_POINTER);
+    EXPECT_EQ(kxv_characteristic_apply(&f, n, r.t_G.data(), nullptr, r.t_E.data(), ddT.data(),
+                                       nullptr, nullptr),
+              KXV_BAD_POINTER);
+    std::vector<double> t_G = r.t_G;
+    EXPECT_EQ(kxv_characteristic_apply(&f, n, t_G.data(), r.t_AC.data(), r.t_E.data(), nullptr,
+                                       t_G.data(), nullptr),
+              KXV_BAD_OVERLAP);
+    EXPECT_EQ(kxv_characteristic_apply(&f, n, r.t_G.data(), r.t_AC.data(), r.t_E.data(), ddT.data(),
+                                       ddT.data() + 1, nullptr),
+              KXV_BAD_OVERLAP);
+    for (double d : ddT) EXPECT_EQ(d, 1.0);
+    EXPECT_EQ(t_G, r.t_G);
+    EXPECT_EQ(kxv_characteristic_apply(&f, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              KXV_OK);
 }
 
 TEST(Characteristic, FieldsAndReasonsDescribeThemselves) {

@@ -61,7 +61,10 @@ py::dict field_of(const kxv_machine_field& f) {
     d["unit"] = f.unit;
     d["meaning"] = f.meaning;
     d["offset"] = f.offset;
-    d["type"] = f.type == KXV_FIELD_INT ? "i4" : f.type == KXV_FIELD_MACHINE ? "machine" : "f8";
+    d["type"] = f.type == KXV_FIELD_INT       ? "i4"
+                : f.type == KXV_FIELD_MACHINE ? "machine"
+                : f.type == KXV_FIELD_SIZE    ? (sizeof(std::size_t) == 8 ? "u8" : "u4")
+                                              : "f8";
     d["rows"] = f.rows;
     d["columns"] = f.columns;
     d["used"] = f.used;
@@ -205,6 +208,38 @@ py::list texts(const Records& records, py::ssize_t n) {
     return out;
 }
 
+// The characteristic equation's fit: its record's fields and reasons.
+py::dict characteristic() {
+    py::list fields;
+    kxv_machine_field f;
+    for (int k = 0; k < kxv_characteristic_field_count(); ++k) {
+        kxv_characteristic_field_describe(k, &f);
+        fields.append(field_of(f));
+    }
+    py::dict d;
+    d["fields"] = fields;
+    d["reasons"] = reasons<kxv_fit_reason, kxv_fit_reason_describe>();
+    return d;
+}
+
+// The characteristic of the rows of five flat float64 arrays of one length
+// (t_G, t_AC, t_E, Q_E, Q_G), written into out, a writable array of the
+// record's bytes; returns the C API's status.
+kxv_status fit(const Doubles& t_G, const Doubles& t_AC, const Doubles& t_E, const Doubles& Q_E,
+               const Doubles& Q_G, py::array out) {
+    const Doubles* columns[5] = {&t_G, &t_AC, &t_E, &Q_E, &Q_G};
+    for (const Doubles* c : columns)
+        if (c->ndim() != 1 || c->size() != t_G.size())
+            throw py::value_error("kxvlibr._machinery: the rows are not flat arrays of one length");
+    if (!out.dtype().is(py::dtype::of<unsigned char>()) || !(out.flags() & Records::c_style) ||
+        out.nbytes() != static_cast<py::ssize_t>(sizeof(kxv_characteristic)) || !out.writeable())
+        throw py::value_error("kxvlibr._machinery: out holds no room for the fit");
+    auto* f = static_cast<kxv_characteristic*>(out.mutable_data());
+    py::gil_scoped_release free;
+    return kxv_characteristic_fit(static_cast<std::size_t>(t_G.size()), t_G.data(), t_AC.data(),
+                                  t_E.data(), Q_E.data(), Q_G.data(), f);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_machinery, m) {
@@ -234,4 +269,12 @@ PYBIND11_MODULE(_machinery, m) {
           "Runs rows of a kind into the records of out; returns the C API's status.");
     m.def("rating_reason_texts", &texts<kxv_rating_result, kxv_rating_reason_text>,
           py::arg("records"), py::arg("n"), "Why each of the first n records has no result.");
+    // The characteristic equation.
+    m.attr("CHARACTERISTIC_RECORD_SIZE") = sizeof(kxv_characteristic);
+    m.def("characteristic", &characteristic, "The characteristic fit's fields and reasons.");
+    m.def("fit", &fit, py::arg("t_G"), py::arg("t_AC"), py::arg("t_E"), py::arg("Q_E"),
+          py::arg("Q_G"), py::arg("out"),
+          "Fits the characteristic into out's bytes; returns the C API's status.");
+    m.def("fit_reason_texts", &texts<kxv_characteristic, kxv_fit_reason_text>, py::arg("records"),
+          py::arg("n"), "Why each of the first n fits has no result ('' if it has one).");
 }

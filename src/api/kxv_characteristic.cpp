@@ -118,6 +118,12 @@ void residuals(const Table& t, std::size_t m, Y y, Fit fit, double& rms, double&
     rms = std::sqrt(q / static_cast<double>(m));
 }
 
+// The characteristic temperature difference, the one expression the fit
+// and its applications use.
+inline double characteristic_ddT(double a, double e, double t_G, double t_AC, double t_E) {
+    return t_G - a * t_AC + e * t_E;
+}
+
 kxv_characteristic fit_rows(const Table& t) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     kxv_characteristic f;
@@ -155,7 +161,9 @@ kxv_characteristic fit_rows(const Table& t) {
         f.reason = KXV_FIT_SINGULAR;
         return f;
     }
-    const auto ddT = [c, a, e](std::size_t i) { return c[0][i] - a * c[1][i] + e * c[2][i]; };
+    const auto ddT = [c, a, e](std::size_t i) {
+        return characteristic_ddT(a, e, c[0][i], c[1][i], c[2][i]);
+    };
 
     // Q_G = s_G ddT + r_G.
     double g[1], r_G, ddT_spread[1];
@@ -257,6 +265,37 @@ KXV_CAPI kxv_status kxv_characteristic_fit(size_t n, const double* t_G, const do
         }
     *fit = fit_rows(t);
     return fit->reason == KXV_FITTED ? KXV_OK : KXV_INFEASIBLE;
+}
+
+KXV_CAPI kxv_status kxv_characteristic_apply(const kxv_characteristic* fit, size_t n,
+                                             const double* t_G, const double* t_AC,
+                                             const double* t_E, double* ddT, double* Q_E,
+                                             double* Q_G) {
+    if (!fit) return KXV_BAD_POINTER;
+    if (n == 0) return fit->reason == KXV_FITTED ? KXV_OK : KXV_INFEASIBLE;
+    if (!t_G || !t_AC || !t_E) return KXV_BAD_POINTER;
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(double)) return KXV_BAD_OVERLAP;
+    const std::size_t bytes = n * sizeof(double);
+    const double* in[3] = {t_G, t_AC, t_E};
+    double* out[3] = {ddT, Q_E, Q_G};
+    for (int k = 0; k < 3; ++k) {
+        if (!out[k]) continue;
+        if (overlaps(out[k], bytes, fit, sizeof *fit)) return KXV_BAD_OVERLAP;
+        for (const double* c : in)
+            if (overlaps(out[k], bytes, c, bytes)) return KXV_BAD_OVERLAP;
+        for (int j = 0; j < k; ++j)
+            if (out[j] && overlaps(out[k], bytes, out[j], bytes)) return KXV_BAD_OVERLAP;
+    }
+    const kxv_characteristic f = *fit;
+    const bool fitted = f.reason == KXV_FITTED;
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d = fitted ? characteristic_ddT(f.a, f.e, t_G[i], t_AC[i], t_E[i]) : kNaN;
+        if (ddT) ddT[i] = d;
+        if (Q_E) Q_E[i] = f.s_E * d + f.r_E;
+        if (Q_G) Q_G[i] = f.s_G * d + f.r_G;
+    }
+    return fitted ? KXV_OK : KXV_INFEASIBLE;
 }
 
 KXV_CAPI int kxv_characteristic_field_count(void) { return kFieldCount; }
