@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,28 @@ kxv_status fit(const Doubles& t_G, const Doubles& t_AC, const Doubles& t_E, cons
                                   t_E.data(), Q_E.data(), Q_G.data(), f);
 }
 
+// A fit (its record's bytes) applied to rows of temperatures: (status,
+// ddT, Q_E, Q_G).
+py::tuple apply(const Records& fit, const Doubles& t_G, const Doubles& t_AC, const Doubles& t_E) {
+    if (fit.nbytes() != static_cast<py::ssize_t>(sizeof(kxv_characteristic)))
+        throw py::value_error("kxvlibr._machinery: not a fit's record");
+    if (t_G.ndim() != 1 || t_AC.ndim() != 1 || t_E.ndim() != 1 || t_AC.size() != t_G.size() ||
+        t_E.size() != t_G.size())
+        throw py::value_error("kxvlibr._machinery: the rows are not flat arrays of one length");
+    const auto n = t_G.size();
+    Doubles ddT(n), Q_E(n), Q_G(n);
+    kxv_characteristic f;
+    std::memcpy(&f, fit.data(), sizeof f);
+    kxv_status s;
+    {
+        py::gil_scoped_release free;
+        s = kxv_characteristic_apply(&f, static_cast<std::size_t>(n), t_G.data(), t_AC.data(),
+                                     t_E.data(), ddT.mutable_data(), Q_E.mutable_data(),
+                                     Q_G.mutable_data());
+    }
+    return py::make_tuple(s, ddT, Q_E, Q_G);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_machinery, m) {
@@ -275,6 +298,8 @@ PYBIND11_MODULE(_machinery, m) {
     m.def("fit", &fit, py::arg("t_G"), py::arg("t_AC"), py::arg("t_E"), py::arg("Q_E"),
           py::arg("Q_G"), py::arg("out"),
           "Fits the characteristic into out's bytes; returns the C API's status.");
+    m.def("apply", &apply, py::arg("fit"), py::arg("t_G"), py::arg("t_AC"), py::arg("t_E"),
+          "A fit applied to rows of temperatures: (status, ddT, Q_E, Q_G).");
     m.def("fit_reason_texts", &texts<kxv_characteristic, kxv_fit_reason_text>, py::arg("records"),
           py::arg("n"), "Why each of the first n fits has no result ('' if it has one).");
 }
