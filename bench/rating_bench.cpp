@@ -48,18 +48,18 @@ int main(int argc, char** argv) {
                 chilled.push_back(5.0 + 10.0 * k / (side - 1));
             }
     const std::size_t n = hot.size();
-    const double* rate_in[KXV_RATING_INPUTS] = {nullptr};
+    const double* rate_in[KXV_RATING_COLUMNS] = {nullptr};
     rate_in[6] = hot.data();
     rate_in[9] = cooling.data();
     rate_in[12] = chilled.data();
     std::vector<kxv_rating_result> rated(n), rated_two(n);
     const double t_rate = best_of_three(
-        [&] { kxv_single_effect_rating_array(KXV_RATING, n, rate_in, rated.data(), 1); });
+        [&] { kxv_rating_array(KXV_SINGLE_EFFECT, KXV_RATING, n, rate_in, rated.data(), 1); });
     const double t_rate_two = best_of_three(
-        [&] { kxv_single_effect_rating_array(KXV_RATING, n, rate_in, rated_two.data(), 2); });
+        [&] { kxv_rating_array(KXV_SINGLE_EFFECT, KXV_RATING, n, rate_in, rated_two.data(), 2); });
 
     // The operating points that have one, as designs with their circuits.
-    std::vector<std::vector<double>> size_cols(KXV_RATING_INPUTS);
+    std::vector<std::vector<double>> size_cols(KXV_RATING_COLUMNS);
     double passes = 0.0, evaluations = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const kxv_rating_result& r = rated[i];
@@ -72,16 +72,16 @@ int main(int argc, char** argv) {
         size_cols[12].push_back(chilled[i]);
     }
     const std::size_t m = size_cols[0].size();
-    const double* size_in[KXV_RATING_INPUTS] = {nullptr};
+    const double* size_in[KXV_RATING_COLUMNS] = {nullptr};
     for (int k : {0, 1, 2, 3, 4, 5, 6, 9, 12}) size_in[k] = size_cols[k].data();
     std::vector<kxv_rating_result> sized(m);
     std::vector<kxv_machine_result> designs(m);
     const double t_size = best_of_three(
-        [&] { kxv_single_effect_rating_array(KXV_SIZING, m, size_in, sized.data(), 1); });
+        [&] { kxv_rating_array(KXV_SINGLE_EFFECT, KXV_SIZING, m, size_in, sized.data(), 1); });
     const double t_design =
         best_of_three([&] { kxv_machine_array(KXV_SINGLE_EFFECT, m, size_in, designs.data(), 1); });
     // The ratings that have a result, alone: their share of the map's time.
-    std::vector<const double*> only(KXV_RATING_INPUTS, nullptr);
+    std::vector<const double*> only(KXV_RATING_COLUMNS, nullptr);
     std::vector<double> only_hot, only_cool, only_chill;
     for (std::size_t i = 0; i < n; ++i)
         if (rated[i].reason == KXV_RATED) {
@@ -93,8 +93,9 @@ int main(int argc, char** argv) {
     only[9] = only_cool.data();
     only[12] = only_chill.data();
     std::vector<kxv_rating_result> rated_only(m);
-    const double t_rate_only = best_of_three(
-        [&] { kxv_single_effect_rating_array(KXV_RATING, m, only.data(), rated_only.data(), 1); });
+    const double t_rate_only = best_of_three([&] {
+        kxv_rating_array(KXV_SINGLE_EFFECT, KXV_RATING, m, only.data(), rated_only.data(), 1);
+    });
 
     // Capacity targets: the capacities of the first ratings with a result.
     const std::size_t t = std::min<std::size_t>(m, 20);
@@ -103,10 +104,12 @@ int main(int argc, char** argv) {
     std::vector<const double*> cap(only);
     cap[5] = target.data();
     std::vector<kxv_rating_result> targeted(t), rated_t(t);
-    const double t_capacity = best_of_three(
-        [&] { kxv_single_effect_rating_array(KXV_CAPACITY, t, cap.data(), targeted.data(), 1); });
-    const double t_rate_t = best_of_three(
-        [&] { kxv_single_effect_rating_array(KXV_RATING, t, only.data(), rated_t.data(), 1); });
+    const double t_capacity = best_of_three([&] {
+        kxv_rating_array(KXV_SINGLE_EFFECT, KXV_CAPACITY, t, cap.data(), targeted.data(), 1);
+    });
+    const double t_rate_t = best_of_three([&] {
+        kxv_rating_array(KXV_SINGLE_EFFECT, KXV_RATING, t, only.data(), rated_t.data(), 1);
+    });
     std::size_t reached = 0;
     for (const kxv_rating_result& r : targeted) reached += r.reason == KXV_RATED;
 

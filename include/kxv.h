@@ -742,12 +742,16 @@ KXV_CAPI kxv_status kxv_heat_transformer_array(size_t n, const double* T_evap, c
 KXV_CAPI size_t kxv_machine_reason(const kxv_machine_result* result, char* text, size_t size);
 KXV_CAPI size_t kxv_machine_report(const kxv_machine_result* result, char* text, size_t size);
 
-/* ---- The single effect from its water circuits: sizing and rating -------------
- * Hot water heats the generator; cooling water runs through the absorber and
- * then the condenser (or is split between them); chilled water is cooled in
- * the evaporator. Every exchanger is counterflow, of conductance UA (kW/K),
- * the solution heat exchanger too. A circuit's fluid has a constant heat
- * capacity, one of its inputs: its temperature runs linear in the duty. */
+/* ---- The machines from their water circuits: sizing and rating ---------------
+ * Each machine's duties go to or come from water circuits (an inlet
+ * temperature, a mass flow, a constant heat capacity each) through
+ * counterflow exchangers of conductance UA (kW/K), the solution heat
+ * exchangers too. The single effect: hot water heats the generator; cooling
+ * water runs through the absorber and then the condenser (or is split
+ * between them); chilled water is cooled in the evaporator. A circuit's
+ * fluid has a constant heat capacity, one of its inputs: its temperature
+ * runs linear in the duty. kxv_rating_describe tells each machine's
+ * exchangers and circuits' outlets. */
 
 typedef struct kxv_circuit {
     double T_in; /* degC, the inlet temperature */
@@ -764,7 +768,7 @@ typedef struct kxv_chiller_circuits {
     double absorber_share; /* parallel: the cooling water's share through the absorber */
 } kxv_chiller_circuits;
 
-/* The exchangers, in the order of the arrays below. */
+/* The single effect's exchangers, in the order of its results' UA and pinch. */
 #define KXV_HX_GENERATOR 0
 #define KXV_HX_ABSORBER 1
 #define KXV_HX_CONDENSER 2
@@ -772,23 +776,28 @@ typedef struct kxv_chiller_circuits {
 #define KXV_HX_SOLUTION 4
 #define KXV_HX_COUNT 5
 
+/* The most exchangers a machine has, the most circuit temperatures a result
+ * gives, the most columns a row has. */
+#define KXV_RATING_EXCHANGERS 8
+#define KXV_RATING_OUTLETS 8
+#define KXV_RATING_COLUMNS 32
+
 /* Why a sizing or a rating has no result; KXV_RATED when it has one. */
 typedef enum kxv_rating_reason {
     KXV_RATED = 0,
     KXV_RATING_NOT_FINITE,   /* an input is NaN or infinite (where: its column; value: it) */
     KXV_RATING_UA,           /* a conductance not above 0 (where: the exchanger, which is
                                 its column) */
-    KXV_RATING_CIRCUIT,      /* a circuit's flow or heat capacity not above 0, the hot or
-                                the cooling water's inlet outside 0 to 300 degC, or a split
-                                cooling water's absorber share outside 0 to 1 (where: the
-                                column; value: it) */
+    KXV_RATING_CIRCUIT,      /* a circuit's flow or heat capacity not above 0, an inlet
+                                outside its bounds, or a split cooling water's absorber
+                                share outside 0 to 1 (where: the column; value: it) */
     KXV_RATING_CHILLED_COLD, /* the chilled water at or below 0 degC, or colder than the
                                 cooling water lets the evaporator go without the
                                 absorber's solution crystallising (where: the chilled
                                 water's inlet column; value: the inlets) */
-    KXV_RATING_HOT_COLD,     /* the hot water does not boil the weak solution even through
-                                exchangers without limit (where: the hot water's inlet
-                                column; value: hot water, boiling point) */
+    KXV_RATING_HOT_COLD,     /* the driving heat does not boil the weak solution even
+                                through exchangers without limit (where: its inlet
+                                column; value: its temperature, the boiling point) */
     KXV_RATING_CROSSES,      /* an exchanger's streams' temperatures meet or cross
                                 (where: the exchanger; value: the closest difference, K) */
     KXV_RATING_FREEZES,      /* the operating point's evaporator at or below 0 degC: its
@@ -796,68 +805,89 @@ typedef enum kxv_rating_reason {
     KXV_RATING_MACHINE,      /* the machine cannot run (machine.reason says why) */
     KXV_RATING_NO_SOLUTION,  /* the rating's solve found no operating point */
     KXV_RATING_CAPACITY,     /* a capacity target not above 0, or out of reach at any pump
-                                flow (where: its column, 5; value: the target, kW, the
+                                flow (where: its column; value: the target, kW, the
                                 most or least found and the pump flow giving it) */
     KXV_RATING_REASON_COUNT
 } kxv_rating_reason;
 
 typedef struct kxv_rating_result {
-    int reason;                 /* a kxv_rating_reason */
-    int where;                  /* the column or the exchanger the reason names */
-    int passes;                 /* the rating's Newton passes (0 for a sizing) */
-    int evaluations;            /* machines computed in the solve */
-    double value[3];            /* the values the reason names */
-    double UA[KXV_HX_COUNT];    /* kW/K: a sizing's result, a rating's input */
-    double pinch[KXV_HX_COUNT]; /* K, the closest the two streams come in each */
-    double T_hot_out;           /* degC, the hot water leaving the generator */
-    double T_cooling_abs;       /* degC, the cooling water leaving the absorber */
-    double T_cooling_cond;      /* degC, the cooling water leaving the condenser */
-    double T_cooling_out;       /* degC, the cooling water leaving the machine */
-    double T_chilled_out;       /* degC, the chilled water leaving the evaporator */
+    int reason;      /* a kxv_rating_reason */
+    int where;       /* the column or the exchanger the reason names */
+    int passes;      /* the rating's Newton passes (0 for a sizing) */
+    int evaluations; /* machines computed in the solve */
+    double value[3]; /* the values the reason names */
+    /* kW/K, each exchanger's conductance in the machine's order: a sizing's
+     * result, a rating's input (NaN beyond the machine's exchangers) */
+    double UA[KXV_RATING_EXCHANGERS];
+    double pinch[KXV_RATING_EXCHANGERS]; /* K, the closest the two streams come in each */
+    /* degC, the circuits where they leave an exchanger or the machine, in the
+     * machine's order of outlets (NaN beyond them) */
+    double T_out[KXV_RATING_OUTLETS];
     kxv_machine_result machine; /* the machine at its operating point; its design row
                                    holds the internal temperatures, effectiveness and
                                    pump flow */
 } kxv_rating_result;
 
+/* What a machine's sizing and rating take and give. */
+typedef struct kxv_rating_info {
+    int machine;                        /* the kxv_machine */
+    int exchangers;                     /* its exchangers: UA and pinch use as many */
+    const char* const* exchanger_names; /* "generator", ... */
+    const char* const* exchanger_words; /* "solution heat exchanger", ... */
+    int outlets;                        /* T_out uses as many */
+    const char* const* outlet_names;    /* "T_hot_out", ... */
+    const char* const* outlet_words;    /* "the hot water leaving the generator", ... */
+    int inputs;                         /* the columns of a row, every kind */
+    int machine_inputs;                 /* the first ones: a sizing's design, a rating's
+                                           conductances and pump flow */
+} kxv_rating_info;
+
+/* The machines that can be sized and rated: KXV_BAD_FUNCTION for one that
+ * cannot, KXV_BAD_POINTER for a null info. */
+KXV_CAPI kxv_status kxv_rating_describe(kxv_machine m, kxv_rating_info* info);
+
 /* ---- Sizings and ratings in arrays ----------------------------------------------
- * A row of KXV_RATING_INPUTS columns: a sizing's first six are the single
- * effect's design (T_evap, T_abs, T_cond, T_gen, effectiveness, m_pump), a
- * rating's the five conductances in the exchangers' order and the pump
- * flow; both end with the circuits' eleven: T_hot, m_hot, cp_hot,
- * T_cooling, m_cooling, cp_cooling, T_chilled, m_chilled, cp_chilled,
- * parallel (0 or -0: series; any other finite value: split), absorber_share
- * (unused in series). kxv_rating_input_describe tells each column (the
+ * A row of kxv_rating_info.inputs columns: a sizing's first ones are the
+ * machine's design (its inputs, in its order), a rating's the conductances
+ * in the exchangers' order and the pump flow; both end with the circuits'
+ * columns (the single effect's eleven: T_hot, m_hot, cp_hot, T_cooling,
+ * m_cooling, cp_cooling, T_chilled, m_chilled, cp_chilled, parallel (0 or
+ * -0: series; any other finite value: split), absorber_share (unused in
+ * series)). kxv_rating_input_describe tells each column (the
  * kxv_machine_input's bound_reason a kxv_rating_reason, or for the
  * machine's own columns a kxv_reason). */
 #define KXV_SIZING 0
 #define KXV_RATING 1
-/* The capacity target: a rating's row whose column 5 is the cooling capacity
- * asked for (kW) in place of the pump flow; the result is the rating at the
- * least pump flow that gives it (machine.design[5]), to 1e-11 of itself,
- * bit for bit the KXV_RATING row with that flow. */
+/* The capacity target: a rating's row whose pump-flow column is the
+ * capacity asked for (kW) in place of the pump flow; the result is the
+ * rating at the least pump flow that gives it (machine.design's pump flow),
+ * to 1e-11 of itself, bit for bit the KXV_RATING row with that flow. */
 #define KXV_CAPACITY 2
-#define KXV_RATING_INPUTS 17
 
-/* n sizings or ratings (kind): inputs[k] is the array of n values of column
- * k (NULL: its default for every row). Each result is the one its row gives
- * alone, to the bit, whatever the thread count. KXV_OK, KXV_INFEASIBLE when
- * a row has no result (its reason says why), or a KXV_BAD_* bit (no such
- * kind: KXV_BAD_FUNCTION). */
-KXV_CAPI kxv_status kxv_single_effect_rating_array(int kind, size_t n, const double* const* inputs,
-                                                   kxv_rating_result* results, int threads);
+/* n sizings or ratings (kind) of machine m: inputs[k] is the array of n
+ * values of column k (NULL: its default for every row). Each result is the
+ * one its row gives alone, to the bit, whatever the thread count. KXV_OK,
+ * KXV_INFEASIBLE when a row has no result (its reason says why), or a
+ * KXV_BAD_* bit (no such machine or kind: KXV_BAD_FUNCTION). */
+KXV_CAPI kxv_status kxv_rating_array(kxv_machine m, int kind, size_t n, const double* const* inputs,
+                                     kxv_rating_result* results, int threads);
 
-/* Column k of a kind's rows (0 <= k < KXV_RATING_INPUTS); KXV_BAD_FUNCTION
- * for no such kind or column, KXV_BAD_POINTER for a null input. */
-KXV_CAPI kxv_status kxv_rating_input_describe(int kind, int k, kxv_machine_input* input);
+/* Column k of a kind's rows of machine m; KXV_BAD_FUNCTION for no such
+ * machine, kind or column, KXV_BAD_POINTER for a null input. */
+KXV_CAPI kxv_status kxv_rating_input_describe(kxv_machine m, int kind, int k,
+                                              kxv_machine_input* input);
 
 /* A field of kxv_rating_result whose value is a whole kxv_machine_result
  * (described by kxv_machine_field_describe). */
 #define KXV_FIELD_MACHINE 2
 
-/* The fields of kxv_rating_result in its order, as for the machines' result
- * (columns 1, used = rows). */
+/* The fields of kxv_rating_result in its order, as for the machines' result:
+ * UA and pinch of KXV_RATING_EXCHANGERS rows (used: the machine's
+ * exchangers), T_out of KXV_RATING_OUTLETS (used: its outlets), their rows'
+ * names in kxv_rating_describe. KXV_BAD_FUNCTION for a machine not rated or
+ * no such field. */
 KXV_CAPI int kxv_rating_field_count(void);
-KXV_CAPI kxv_status kxv_rating_field_describe(int k, kxv_machine_field* field);
+KXV_CAPI kxv_status kxv_rating_field_describe(kxv_machine m, int k, kxv_machine_field* field);
 
 /* A rating's reason. where: 0 nothing; 1 a column of the row (as
  * kxv_rating_input_describe numbers them); 4 an exchanger. input: refused on

@@ -25,6 +25,9 @@ namespace {
 
 namespace mc = kxv::machines;
 
+// The single effect's row: its own six columns, then its circuits'.
+constexpr int kRowColumns = 6 + mc::kRatingCircuitColumns;
+
 constexpr double kKelvin = 273.15;
 // Sanitized builds run each sweep on fewer points.
 #ifdef KXVLIBR_SANITIZED
@@ -95,24 +98,25 @@ TEST(Sizing, TheWorkedDesignsExchangers) {
     EXPECT_EQ(mc::rating_reason_text(r), "");
     const kxv_machine_result& m = r.machine;
     // The circuits' outlets from their balances.
-    EXPECT_NEAR(r.T_hot_out, 95.0 - m.Q_gen / (0.6 * 4.19), 1e-12);
-    EXPECT_NEAR(r.T_cooling_abs, 27.0 + m.Q_abs / (0.8 * 4.19), 1e-12);
-    EXPECT_NEAR(r.T_cooling_out, 27.0 + (m.Q_abs + m.Q_cond) / (0.8 * 4.19), 1e-12);
-    EXPECT_EQ(r.T_cooling_out, r.T_cooling_cond);
-    EXPECT_NEAR(r.T_chilled_out, 12.0 - m.Q_evap / (0.7 * 4.19), 1e-12);
+    EXPECT_NEAR(r.T_out[mc::kOutHot], 95.0 - m.Q_gen / (0.6 * 4.19), 1e-12);
+    EXPECT_NEAR(r.T_out[mc::kOutCoolingAbs], 27.0 + m.Q_abs / (0.8 * 4.19), 1e-12);
+    EXPECT_NEAR(r.T_out[mc::kOutCoolingOut], 27.0 + (m.Q_abs + m.Q_cond) / (0.8 * 4.19), 1e-12);
+    EXPECT_EQ(r.T_out[mc::kOutCoolingOut], r.T_out[mc::kOutCoolingCond]);
+    EXPECT_NEAR(r.T_out[mc::kOutChilled], 12.0 - m.Q_evap / (0.7 * 4.19), 1e-12);
     // Isothermal refrigerant sides: the logarithmic mean.
-    const double lm_cond = (r.T_cooling_out - r.T_cooling_abs) /
-                           std::log((40.0 - r.T_cooling_abs) / (40.0 - r.T_cooling_out));
+    const double lm_cond =
+        (r.T_out[mc::kOutCoolingOut] - r.T_out[mc::kOutCoolingAbs]) /
+        std::log((40.0 - r.T_out[mc::kOutCoolingAbs]) / (40.0 - r.T_out[mc::kOutCoolingOut]));
     EXPECT_NEAR(r.UA[KXV_HX_CONDENSER], m.Q_cond / lm_cond, 1e-12);
-    const double lm_evap =
-        (12.0 - r.T_chilled_out) / std::log((12.0 - 5.0) / (r.T_chilled_out - 5.0));
+    const double lm_evap = (12.0 - r.T_out[mc::kOutChilled]) /
+                           std::log((12.0 - 5.0) / (r.T_out[mc::kOutChilled] - 5.0));
     EXPECT_NEAR(r.UA[KXV_HX_EVAPORATOR], m.Q_evap / lm_evap, 1e-12);
     // The pinches: the generator's at its hot end, the absorber's at its
     // cold end, the condenser's and the evaporator's where the water leaves.
     EXPECT_NEAR(r.pinch[KXV_HX_GENERATOR], 95.0 - 85.0, 1e-9);
     EXPECT_NEAR(r.pinch[KXV_HX_ABSORBER], 35.0 - 27.0, 1e-9);
-    EXPECT_NEAR(r.pinch[KXV_HX_CONDENSER], 40.0 - r.T_cooling_out, 1e-9);
-    EXPECT_NEAR(r.pinch[KXV_HX_EVAPORATOR], r.T_chilled_out - 5.0, 1e-9);
+    EXPECT_NEAR(r.pinch[KXV_HX_CONDENSER], 40.0 - r.T_out[mc::kOutCoolingOut], 1e-9);
+    EXPECT_NEAR(r.pinch[KXV_HX_EVAPORATOR], r.T_out[mc::kOutChilled] - 5.0, 1e-9);
     // A glide lies between the UAs of its end differences' extremes.
     for (int k : {KXV_HX_GENERATOR, KXV_HX_ABSORBER}) {
         const double Q = k == KXV_HX_GENERATOR ? m.Q_gen : m.Q_abs;
@@ -259,9 +263,9 @@ TEST(Rating, AtTheConductancesASizingGaveReproducesTheDesign) {
             EXPECT_NEAR(r.machine.*q / (s.machine.*q), 1.0, 1e-9) << i;
             worst_Q = std::max(worst_Q, std::fabs(r.machine.*q / (s.machine.*q) - 1.0));
         }
-        EXPECT_NEAR(r.T_hot_out, s.T_hot_out, 1e-8);
-        EXPECT_NEAR(r.T_cooling_out, s.T_cooling_out, 1e-8);
-        EXPECT_NEAR(r.T_chilled_out, s.T_chilled_out, 1e-8);
+        EXPECT_NEAR(r.T_out[mc::kOutHot], s.T_out[mc::kOutHot], 1e-8);
+        EXPECT_NEAR(r.T_out[mc::kOutCoolingOut], s.T_out[mc::kOutCoolingOut], 1e-8);
+        EXPECT_NEAR(r.T_out[mc::kOutChilled], s.T_out[mc::kOutChilled], 1e-8);
     }
     EXPECT_GE(trips, 40 / kThin);
     std::printf(
@@ -315,12 +319,13 @@ TEST(Rating, FromAColdStartAcrossTheMap) {
                 const kxv_machine_result& m = r.machine;
                 EXPECT_GT(m.COP, 0.0) << where;
                 EXPECT_LT(m.COP, reversible_cop(c)) << where;
-                EXPECT_NEAR(c.hot.T_in - r.T_hot_out, m.Q_gen / (c.hot.m * c.hot.cp), 1e-12);
-                EXPECT_NEAR(r.T_cooling_out - c.cooling.T_in,
+                EXPECT_NEAR(c.hot.T_in - r.T_out[mc::kOutHot], m.Q_gen / (c.hot.m * c.hot.cp),
+                            1e-12);
+                EXPECT_NEAR(r.T_out[mc::kOutCoolingOut] - c.cooling.T_in,
                             (m.Q_abs + m.Q_cond) / (c.cooling.m * c.cooling.cp), 1e-12);
                 for (int k = 0; k < KXV_HX_COUNT; ++k) EXPECT_GT(r.pinch[k], 0.0) << where;
-                EXPECT_LT(m.design[0], r.T_chilled_out);
-                EXPECT_GT(m.design[2], r.T_cooling_out);
+                EXPECT_LT(m.design[0], r.T_out[mc::kOutChilled]);
+                EXPECT_GT(m.design[2], r.T_out[mc::kOutCoolingOut]);
                 EXPECT_LT(m.design[3], c.hot.T_in);
                 // The exchangers the operating point needs are the given ones.
                 const kxv_rating_result s = size(m.design, c);
@@ -386,8 +391,8 @@ TEST(Rating, LargerExchangersApproachTheCircuitsTemperatures) {
     }
     EXPECT_LT(last, 0.003);
     const double* d = r.machine.design;
-    EXPECT_NEAR(d[0], r.T_chilled_out, 1e-3);
-    EXPECT_NEAR(d[2], r.T_cooling_out, 1e-3);
+    EXPECT_NEAR(d[0], r.T_out[mc::kOutChilled], 1e-3);
+    EXPECT_NEAR(d[2], r.T_out[mc::kOutCoolingOut], 1e-3);
     EXPECT_NEAR(d[3], c.hot.T_in, 1e-3);
     EXPECT_GT(d[4], 0.999);
 }
@@ -593,10 +598,10 @@ TEST(Rating, EveryCheckAtItsBoundsJustInsideAndJustOutside) {
 
     int refused = 0, passed = 0;
     for (const Case& k : cases) {
-        double row[KXV_RATING_INPUTS];
+        double row[KXV_RATING_COLUMNS];
         kxv_machine_input in;
-        for (int c = 0; c < KXV_RATING_INPUTS; ++c) {
-            ASSERT_EQ(kxv_rating_input_describe(k.kind, c, &in), KXV_OK);
+        for (int c = 0; c < kRowColumns; ++c) {
+            ASSERT_EQ(kxv_rating_input_describe(KXV_SINGLE_EFFECT, k.kind, c, &in), KXV_OK);
             row[c] = in.default_value;
         }
         std::string what = k.kind == S ? "sizing" : "rating";
@@ -626,7 +631,8 @@ TEST(Rating, EveryCheckAtItsBoundsJustInsideAndJustOutside) {
         EXPECT_NE(text, "") << what;
         // Nothing computed: the results NaN, the outlets and the duties too.
         EXPECT_TRUE(std::isnan(r.machine.COP) && std::isnan(r.machine.Q_evap)) << what;
-        EXPECT_TRUE(std::isnan(r.T_chilled_out) && std::isnan(r.T_hot_out)) << what;
+        EXPECT_TRUE(std::isnan(r.T_out[mc::kOutChilled]) && std::isnan(r.T_out[mc::kOutHot]))
+            << what;
         if (k.kind == R) {
             for (int j = 0; j < 5; ++j) EXPECT_TRUE(std::isnan(r.machine.design[j])) << what;
             EXPECT_EQ(r.evaluations, 0) << what;
@@ -641,10 +647,10 @@ TEST(Rating, EveryCheckAtItsBoundsJustInsideAndJustOutside) {
     // The split option: 0 and -0 are series, to the bit; any other finite
     // value (the least above 0, a negative one) a split, the same as 1; a
     // series row ignores its share, NaN too.
-    double row[KXV_RATING_INPUTS];
+    double row[KXV_RATING_COLUMNS];
     kxv_machine_input in;
-    for (int c = 0; c < KXV_RATING_INPUTS; ++c) {
-        kxv_rating_input_describe(KXV_RATING, c, &in);
+    for (int c = 0; c < kRowColumns; ++c) {
+        kxv_rating_input_describe(KXV_SINGLE_EFFECT, KXV_RATING, c, &in);
         row[c] = in.default_value;
     }
     const kxv_rating_result series = row_result(KXV_RATING, row);
@@ -755,7 +761,8 @@ TEST(Rating, HugeExchangersNeverGiveStreamsThatMeet) {
         const kxv_rating_result r = rate(UA, 0.05, at(95.0, k.cooling, 12.0));
         if (r.reason == KXV_RATED) {
             ++rated;
-            for (double pinch : r.pinch) EXPECT_GT(pinch, 0.0) << k.exchanger << " " << k.UA;
+            for (int e = 0; e < KXV_HX_COUNT; ++e)
+                EXPECT_GT(r.pinch[e], 0.0) << k.exchanger << " " << k.UA;
         } else {
             EXPECT_TRUE(std::isnan(r.machine.COP) && std::isnan(r.machine.design[0]));
         }

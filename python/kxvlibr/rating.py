@@ -10,7 +10,7 @@ capacity target.
 - map(kind, threads=1, **arrays): rows of one of them over arrays
   (broadcast), computed in blocks, their main figures per row.
 
-The library computes all of it (kxv_single_effect_rating_array through the
+The library computes all of it (kxv_rating_array through the
 extension kxvlibr._machinery); the inputs of each kind, with their units,
 defaults and bounds, the result record's fields and the reasons come from
 the C API's description of them (INPUTS, FIELDS, REASONS). A row with no
@@ -28,9 +28,13 @@ from ._machines import BLOCK, Field, Input, InfeasibleDesign, Reason, machines
 from ._rule import one, real, threads as _threads
 
 __all__ = ["CAPACITY", "FIELDS", "INPUTS", "InfeasibleDesign", "KINDS", "RATING", "REASONS",
-           "Rated", "SIZING", "capacity", "map", "rate", "size"]
+           "OUTLETS", "Rated", "SIZING", "capacity", "map", "rate", "size"]
 
-_D = _machinery.rating()
+# The single effect's (the one machine this module rates for now).
+_MACHINE = machines()["single_effect"].id
+_D = _machinery.rating(_MACHINE)
+# The circuits' outlets, by their names: T_out's rows.
+OUTLETS = tuple(_D["outlets"])
 
 # The kinds of row, by their names in the C API: {"sizing": 0, ...}.
 KINDS = dict(_machinery.RATING_KINDS)
@@ -60,10 +64,11 @@ _DTYPE = np.dtype({
     "itemsize": _machinery.RATING_RECORD_SIZE})
 _NESTED = [f for f in FIELDS if f.type == "machine"]
 
-Rated = namedtuple("Rated", [f.name for f in FIELDS] + ["record"])
+Rated = namedtuple("Rated", [f.name for f in FIELDS] + list(OUTLETS) + ["record"])
 Rated.__doc__ = ("A sizing's or a rating's result: the fields of the library's record by "
-                 "their names (the machine at its operating point as the machines' Cycle); "
-                 "record is the record's bytes.")
+                 "their names (the machine at its operating point as the machines' Cycle; "
+                 "the rows the machine fills of a field of rows), each of T_out's rows by its "
+                 "outlet's name too; record is the record's bytes.")
 
 
 class Map(NamedTuple):
@@ -102,7 +107,7 @@ def _unknown(who, kind, given):
 
 
 def _run(kind, columns, block, threads):
-    status = _machinery.run_rating(kind, columns, block, threads)
+    status = _machinery.run_rating(_MACHINE, kind, columns, block, threads)
     if status & _machinery.CALL_BITS:  # the package checked what the C API refuses
         raise RuntimeError(f"kxvlibr: the C API refused the call of the rating ({status:#x})")
 
@@ -129,9 +134,10 @@ def _one(who, kind, inputs):
                 block[:, f.offset:f.offset + _machinery.RECORD_SIZE])
             values[f.name] = _machine_of(r[f.name]).cycle(nested)
         elif _shape(f):
-            values[f.name] = np.array(r[f.name])
+            values[f.name] = np.array(r[f.name])[:f.used]
         else:
             values[f.name] = int(r[f.name]) if f.type == "i4" else float(r[f.name])
+    values.update((name, float(t)) for name, t in zip(OUTLETS, r["T_out"]))
     return Rated(**values, record=block)
 
 

@@ -123,50 +123,66 @@ py::list reasons() {
     return out;
 }
 
-// The sizing and rating of the single effect: each kind the C API
-// describes (from 0 on) with its columns, the record's fields and the
-// reasons.
-py::dict rating() {
+py::list names(int n, const char* const* list) {
+    py::list out;
+    for (int k = 0; k < n; ++k) out.append(py::str(list[k]));
+    return out;
+}
+
+// The sizing and rating of machine m (None where it has none): each kind
+// the C API describes (from 0 on) with its columns, the record's fields,
+// the exchangers and outlets, and the reasons.
+py::object rating(int m) {
+    const auto machine = static_cast<kxv_machine>(m);
+    kxv_rating_info info;
+    if (kxv_rating_describe(machine, &info) != KXV_OK) return py::none();
     py::list kinds;
     kxv_machine_input in;
-    for (int kind = 0; kxv_rating_input_describe(kind, 0, &in) == KXV_OK; ++kind) {
+    for (int kind = 0; kxv_rating_input_describe(machine, kind, 0, &in) == KXV_OK; ++kind) {
         py::list columns;
-        for (int k = 0; kxv_rating_input_describe(kind, k, &in) == KXV_OK; ++k)
+        for (int k = 0; kxv_rating_input_describe(machine, kind, k, &in) == KXV_OK; ++k)
             columns.append(input_of(in));
         kinds.append(columns);
     }
     py::list fields;
     kxv_machine_field f;
     for (int k = 0; k < kxv_rating_field_count(); ++k) {
-        kxv_rating_field_describe(k, &f);
+        kxv_rating_field_describe(machine, k, &f);
         fields.append(field_of(f));
     }
     py::dict d;
     d["inputs"] = kinds;
     d["fields"] = fields;
+    d["exchangers"] = names(info.exchangers, info.exchanger_names);
+    d["exchanger_words"] = names(info.exchangers, info.exchanger_words);
+    d["outlets"] = names(info.outlets, info.outlet_names);
+    d["outlet_words"] = names(info.outlets, info.outlet_words);
+    d["machine_inputs"] = info.machine_inputs;
     d["reasons"] = reasons<kxv_rating_reason, kxv_rating_reason_describe>();
     return d;
 }
 
-using Call = kxv_status (*)(int, std::size_t, const double* const*, void*, int);
+using Call = kxv_status (*)(int, int, std::size_t, const double* const*, void*, int);
 
-kxv_status machine_call(int m, std::size_t n, const double* const* in, void* out, int threads) {
+kxv_status machine_call(int m, int, std::size_t n, const double* const* in, void* out,
+                        int threads) {
     return kxv_machine_array(static_cast<kxv_machine>(m), n, in,
                              static_cast<kxv_machine_result*>(out), threads);
 }
 
-kxv_status rating_call(int kind, std::size_t n, const double* const* in, void* out, int threads) {
-    return kxv_single_effect_rating_array(kind, n, in, static_cast<kxv_rating_result*>(out),
-                                          threads);
+kxv_status rating_call(int m, int kind, std::size_t n, const double* const* in, void* out,
+                       int threads) {
+    return kxv_rating_array(static_cast<kxv_machine>(m), kind, n, in,
+                            static_cast<kxv_rating_result*>(out), threads);
 }
 
-// The rows of `which` (a machine, or a kind of rating), one flat float64
+// The rows of `which` (a machine; with a kind, its rating), one flat float64
 // array per input (None: its default), written into the first n records of
 // `out`, a writable (rows, the record's size) array of bytes the caller
 // owns and may use again. The package checks the inputs; this passes on
 // what the C API refuses.
 template <typename Record, Call call>
-kxv_status run(int which, const py::list& inputs, py::array out, int threads) {
+kxv_status run(int which, int kind, const py::list& inputs, py::array out, int threads) {
     std::vector<const double*> columns;
     std::vector<Doubles> held;
     py::ssize_t n = -1;
@@ -190,7 +206,7 @@ kxv_status run(int which, const py::list& inputs, py::array out, int threads) {
         throw py::value_error("kxvlibr._machinery: out holds no room for the records");
     void* results = out.mutable_data();
     py::gil_scoped_release free;
-    return call(which, static_cast<std::size_t>(n), columns.data(), results, threads);
+    return call(which, kind, static_cast<std::size_t>(n), columns.data(), results, threads);
 }
 
 // The text of each of the first n records of an array of records.
@@ -272,23 +288,29 @@ PYBIND11_MODULE(_machinery, m) {
     m.def("machines", &machines, "Every machine's description: inputs, fields, states.");
     m.def("reasons", &reasons<kxv_reason, kxv_reason_describe>,
           "Every reason's description, KXV_RUNS first.");
-    m.def("run", &run<kxv_machine_result, machine_call>, py::arg("machine"), py::arg("inputs"),
-          py::arg("out"), py::arg("threads"),
-          "Runs designs into the records of out; returns the C API's status.");
+    m.def(
+        "run",
+        [](int machine, const py::list& inputs, py::array out, int threads) {
+            return run<kxv_machine_result, machine_call>(machine, 0, inputs, out, threads);
+        },
+        py::arg("machine"), py::arg("inputs"), py::arg("out"), py::arg("threads"),
+        "Runs designs into the records of out; returns the C API's status.");
     m.def("reason_texts", &texts<kxv_machine_result, kxv_machine_reason>, py::arg("records"),
           py::arg("n"), "Why each of the first n records cannot run ('' if it can).");
     m.def("reports", &texts<kxv_machine_result, kxv_machine_report>, py::arg("records"),
           py::arg("n"), "The report of each of the first n records.");
-    // The single effect from its water circuits.
+    // The machines from their water circuits.
     m.attr("RATING_RECORD_SIZE") = sizeof(kxv_rating_result);
     py::dict kinds;
     kinds["sizing"] = KXV_SIZING;
     kinds["rating"] = KXV_RATING;
     kinds["capacity"] = KXV_CAPACITY;
     m.attr("RATING_KINDS") = kinds;
-    m.def("rating", &rating, "The sizing's and rating's description: columns, fields, reasons.");
-    m.def("run_rating", &run<kxv_rating_result, rating_call>, py::arg("kind"), py::arg("inputs"),
-          py::arg("out"), py::arg("threads"),
+    m.def("rating", &rating, py::arg("machine"),
+          "A machine's sizing and rating: columns, fields, exchangers, outlets, reasons (None "
+          "where it has none).");
+    m.def("run_rating", &run<kxv_rating_result, rating_call>, py::arg("machine"), py::arg("kind"),
+          py::arg("inputs"), py::arg("out"), py::arg("threads"),
           "Runs rows of a kind into the records of out; returns the C API's status.");
     m.def("rating_reason_texts", &texts<kxv_rating_result, kxv_rating_reason_text>,
           py::arg("records"), py::arg("n"), "Why each of the first n records has no result.");

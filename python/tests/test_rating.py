@@ -26,9 +26,9 @@ def capi():
     if not os.path.exists(path):
         pytest.skip(f"no C library at {path}")
     lib = ctypes.CDLL(path)
-    f = lib.kxv_single_effect_rating_array
+    f = lib.kxv_rating_array
     f.restype = ctypes.c_uint
-    f.argtypes = [ctypes.c_int, ctypes.c_size_t, ctypes.POINTER(ctypes.c_void_p),
+    f.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_size_t, ctypes.POINTER(ctypes.c_void_p),
                   ctypes.c_void_p, ctypes.c_int]
 
     def call(kind, rows, threads=1):
@@ -38,7 +38,7 @@ def capi():
         columns = (ctypes.c_void_p * len(NAMES[kind]))(
             *[held[name].ctypes.data if name in held else None for name in NAMES[kind]])
         out = np.zeros((n, SIZE), np.uint8)
-        f(kind, n, columns, out.ctypes.data, threads)
+        f(rating._MACHINE, kind, n, columns, out.ctypes.data, threads)
         return out
 
     return call
@@ -81,7 +81,9 @@ def test_each_field_is_the_c_api_s_record_at_its_offset(capi, kind, row):
         raw = np.frombuffer(record[f.offset:f.offset + count * (4 if f.type == "i4" else 8)]
                             .tobytes(), f.type)
         if f.type == "f8":
-            assert _bits(getattr(result, f.name)) == _bits(raw)
+            # the rows the machine fills; the others NaN
+            assert _bits(getattr(result, f.name)) == _bits(raw[:f.used * f.columns])
+            assert np.isnan(raw[f.used * f.columns:]).all()
         else:
             assert int(getattr(result, f.name)) == int(raw[0])
 
@@ -99,6 +101,8 @@ def test_a_sizing_rated_at_its_conductances_gives_the_design_back(row):
         assert rated.machine.design[k] == pytest.approx(sized.machine.design[k], abs=1e-8)
     for name in ("T_hot_out", "T_cooling_out", "T_chilled_out"):
         assert getattr(rated, name) == pytest.approx(getattr(sized, name), abs=1e-8)
+    assert rating.OUTLETS.index("T_chilled_out") == 4
+    assert rated.T_chilled_out == rated.T_out[4]
 
 
 @pytest.mark.parametrize("target", [9.0, 8.0, 5.0])

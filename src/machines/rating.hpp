@@ -47,6 +47,7 @@
 #include "cycle.hpp"
 #include "kxv.h"
 #include "machines.hpp"
+#include "rating_solve.hpp"
 #include "solve.hpp"
 
 namespace kxv::machines {
@@ -60,16 +61,10 @@ constexpr double kGaussW[4] = {0.36268378337836177, 0.31370664587788705, 0.22238
 // converged to the flash's round-off with one (see the tests).
 constexpr int kPanels = 1;
 
-// The rating's Newton solve.
-constexpr int kRatingPasses = 40;
-constexpr double kRatingTolerance = 1e-13;  // the effectiveness needed minus given, each exchanger
-constexpr double kRatingRoundOff = 2e-12;   // the same, where the last step need not lower it
-constexpr double kRatingLastStep = 1e-10;   // K (and effectiveness): a last step
-constexpr int kRatingHalvings = 30;
-constexpr int kRatingContinuations = 3;
-constexpr int kRatingEvaluations = 300;  // machines computed at most
-constexpr double kRatingStep = 1e-6;     // K (and effectiveness): the differences' step
-constexpr double kRatingMaxMove = 8.0;   // K, the largest move of one step
+// The rating's Newton solve: at most this many machines computed, and
+// the largest move of one step.
+constexpr int kRatingEvaluations = 300;
+constexpr double kRatingMaxMove = 8.0;  // K, the largest move of one step
 
 // Integral of 1 / dT(Q) over [a, b] by 8-point Gauss on panels graded
 // toward the end where the streams come closest: from one boundary to the
@@ -129,10 +124,29 @@ std::string rating_reason_text(const kxv_rating_result& r);
 constexpr int kRatingCircuitColumns = 11;
 constexpr int kColumnHot = 6, kColumnCooling = 9, kColumnChilled = 12;
 constexpr int kColumnParallel = 15, kColumnShare = 16;
-int rating_input_count();
-kxv_machine_input rating_input(int kind, int k);  // kind: KXV_SIZING, KXV_RATING or KXV_CAPACITY
+// The single effect's outlets, in the order of its results' T_out: the hot
+// water leaving the generator, the cooling water leaving the absorber, the
+// condenser and the machine, the chilled water leaving the evaporator.
+constexpr int kOutHot = 0, kOutCoolingAbs = 1, kOutCoolingCond = 2, kOutCoolingOut = 3,
+              kOutChilled = 4, kSingleEffectOutlets = 5;
+
+// What a machine's sizing and rating take and give, and the words of its
+// reasons.
+struct RatingMachine {
+    kxv_rating_info info;
+    const kxv_machine_input* conductances;  // a rating's first columns, one per exchanger
+    kxv_machine_input capacity;             // the capacity target's in place of the pump flow
+    int circuit_columns;                    // the row's last columns, its circuits'
+    const kxv_machine_input* circuits;
+    const char* source;                     // the driving heat's circuit, in words
+    const char* capacity_words;             // "cooling capacity"
+};
+// The machine's, or nullptr where it is not sized and rated.
+const RatingMachine* rating_machine(int m);
+// Column k of a kind's rows (kind: KXV_SIZING, KXV_RATING or KXV_CAPACITY).
+kxv_machine_input rating_input(const RatingMachine& m, int kind, int k);
 int rating_field_count();
-kxv_machine_field rating_field(int k);
+kxv_machine_field rating_field(const RatingMachine& m, int k);
 const kxv_reason_info& rating_reason(kxv_rating_reason r);
 // The circuits from their eleven columns.
 void circuits_from_row(const double* row, kxv_chiller_circuits* c);
@@ -170,9 +184,9 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
     // Generator: hot water in at the hot end, where the strong solution leaves.
     {
         const double Q = m.Q_gen, C = c.hot.m * c.hot.cp, h3 = s[2].h;
-        out->T_hot_out = c.hot.T_in - Q / C;
+        out->T_out[kOutHot] = c.hot.T_in - Q / C;
         auto dT = [&](double q) { return c.hot.T_in - (Q - q) / C - weak(h3 + q / m1); };
-        const double d_0 = out->T_hot_out - s[2].T, d_Q = c.hot.T_in - s[3].T;
+        const double d_0 = out->T_out[kOutHot] - s[2].T, d_Q = c.hot.T_in - s[3].T;
         double low = std::fmin(d_0, d_Q);
         UA[KXV_HX_GENERATOR] =
             conductance_split(dT, 0.0, m1 * (h_b - h3), Q, d_0, d_Q, panels, &low);
@@ -183,10 +197,10 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
     const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
     {
         const double Q = m.Q_abs, H_in = m4 * s[4].h + m7 * s[9].h;
-        out->T_cooling_abs = c.cooling.T_in + Q / C_abs;
+        out->T_out[kOutCoolingAbs] = c.cooling.T_in + Q / C_abs;
         auto mixture = [&](double q) { return flash(p, (H_in - q) / m1, P_low, X1).T; };
         auto dT = [&](double q) { return mixture(q) - (c.cooling.T_in + (Q - q) / C_abs); };
-        const double d_0 = mixture(0.0) - out->T_cooling_abs, d_Q = s[0].T - c.cooling.T_in;
+        const double d_0 = mixture(0.0) - out->T_out[kOutCoolingAbs], d_Q = s[0].T - c.cooling.T_in;
         double low = std::fmin(d_0, d_Q);
         UA[KXV_HX_ABSORBER] = conductance(dT, 0.0, Q, d_0, d_Q, panels, &low);
         pinch[KXV_HX_ABSORBER] = low;
@@ -195,21 +209,22 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
     // where the water leaves.
     {
         const double C = c.parallel ? C_cool - C_abs : C_cool;
-        const double T_in = c.parallel ? c.cooling.T_in : out->T_cooling_abs;
+        const double T_in = c.parallel ? c.cooling.T_in : out->T_out[kOutCoolingAbs];
         const double T_cond = s[7].T;
-        out->T_cooling_cond = T_in + m.Q_cond / C;
-        out->T_cooling_out =
-            c.parallel ? c.cooling.T_in + (m.Q_abs + m.Q_cond) / C_cool : out->T_cooling_cond;
-        pinch[KXV_HX_CONDENSER] = std::fmin(T_cond - out->T_cooling_cond, T_cond - T_in);
-        UA[KXV_HX_CONDENSER] =
-            C * std::log1p((out->T_cooling_cond - T_in) / (T_cond - out->T_cooling_cond));
+        out->T_out[kOutCoolingCond] = T_in + m.Q_cond / C;
+        out->T_out[kOutCoolingOut] = c.parallel ? c.cooling.T_in + (m.Q_abs + m.Q_cond) / C_cool
+                                                : out->T_out[kOutCoolingCond];
+        pinch[KXV_HX_CONDENSER] = std::fmin(T_cond - out->T_out[kOutCoolingCond], T_cond - T_in);
+        UA[KXV_HX_CONDENSER] = C * std::log1p((out->T_out[kOutCoolingCond] - T_in) /
+                                              (T_cond - out->T_out[kOutCoolingCond]));
     }
     {
         const double C = c.chilled.m * c.chilled.cp, T_evap = s[9].T;
-        out->T_chilled_out = c.chilled.T_in - m.Q_evap / C;
-        pinch[KXV_HX_EVAPORATOR] = std::fmin(out->T_chilled_out - T_evap, c.chilled.T_in - T_evap);
-        UA[KXV_HX_EVAPORATOR] =
-            C * std::log1p((c.chilled.T_in - out->T_chilled_out) / (out->T_chilled_out - T_evap));
+        out->T_out[kOutChilled] = c.chilled.T_in - m.Q_evap / C;
+        pinch[KXV_HX_EVAPORATOR] =
+            std::fmin(out->T_out[kOutChilled] - T_evap, c.chilled.T_in - T_evap);
+        UA[KXV_HX_EVAPORATOR] = C * std::log1p((c.chilled.T_in - out->T_out[kOutChilled]) /
+                                               (out->T_out[kOutChilled] - T_evap));
     }
     // Solution heat exchanger: from its cold end, where the weak solution
     // enters (2) and the strong leaves (5).
@@ -226,16 +241,21 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
         if (!(pinch[k] > 0.0 && pinch[k] < inf)) UA[k] = std::numeric_limits<double>::quiet_NaN();
 }
 
+// Every conductance, pinch and outlet NaN.
+inline void rating_no_values(kxv_rating_result* r) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int k = 0; k < KXV_RATING_EXCHANGERS; ++k) r->UA[k] = r->pinch[k] = nan;
+    for (double& t : r->T_out) t = nan;
+}
+
 // The rating's and the sizing's result before any value: NaN throughout.
 inline void rating_begin(kxv_rating_result* r) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
     r->reason = KXV_RATED;
     r->where = 0;
     r->passes = 0;
     r->evaluations = 0;
     for (double& v : r->value) v = 0.0;
-    for (int k = 0; k < KXV_HX_COUNT; ++k) r->UA[k] = r->pinch[k] = nan;
-    r->T_hot_out = r->T_cooling_abs = r->T_cooling_cond = r->T_cooling_out = r->T_chilled_out = nan;
+    rating_no_values(r);
 }
 
 inline void rating_refuse(kxv_rating_result* r, kxv_rating_reason reason, int where,
@@ -286,8 +306,7 @@ inline void no_operating_point(kxv_rating_result* r) {
     }
     for (int k = 0; k < 5; ++k) r->machine.design[k] = nan;
     finish(&r->machine);
-    for (int k = 0; k < KXV_HX_COUNT; ++k) r->UA[k] = r->pinch[k] = nan;
-    r->T_hot_out = r->T_cooling_abs = r->T_cooling_cond = r->T_cooling_out = r->T_chilled_out = nan;
+    rating_no_values(r);
 }
 
 // Sizes the exchangers of the result's machine (a run design): the
@@ -333,39 +352,8 @@ struct Uncrystallised {
     Flash raw_flash(double h, double P_, double x_in) { return p.raw_flash(h, P_, x_in); }
 };
 
-namespace rating_detail {
-
-constexpr int kN = 5;  // T_evap, T_abs, T_cond, T_gen, effectiveness
-
-// Solves a x = b (5 x 5, partial pivoting) in place; false when singular.
-inline bool linear_solve(double (&a)[kN][kN], double (&b)[kN]) {
-    for (int k = 0; k < kN; ++k) {
-        int best = k;
-        for (int i = k + 1; i < kN; ++i)
-            if (std::fabs(a[i][k]) > std::fabs(a[best][k])) best = i;
-        if (!(std::fabs(a[best][k]) > 0.0)) return false;
-        for (int j = 0; j < kN; ++j) std::swap(a[k][j], a[best][j]);
-        std::swap(b[k], b[best]);
-        for (int i = k + 1; i < kN; ++i) {
-            const double f = a[i][k] / a[k][k];
-            for (int j = k; j < kN; ++j) a[i][j] -= f * a[k][j];
-            b[i] -= f * b[k];
-        }
-    }
-    for (int k = kN - 1; k >= 0; --k) {
-        for (int j = k + 1; j < kN; ++j) b[k] -= a[k][j] * b[j];
-        b[k] /= a[k][k];
-    }
-    return true;
-}
-
-inline double largest(const double (&v)[kN]) {
-    double m = 0.0;
-    for (double x : v) m = std::fmax(m, std::fabs(x));
-    return m;
-}
-
-}  // namespace rating_detail
+// The single effect's unknowns: T_evap, T_abs, T_cond, T_gen, effectiveness.
+constexpr int kSingleEffectUnknowns = 5;
 
 // The checks of a rating's conductances and circuits, and what the circuits
 // allow through exchangers without limit: the weak solution saturated at the
@@ -419,8 +407,7 @@ void rate_single_effect(P& p, const double* UA, double m_pump, const double* cir
 template <class P>
 void rate_operating_point(P& p, const double* UA, double m_pump, const double* circuits, int panels,
                           kxv_rating_result* r) {
-    namespace d = rating_detail;
-    using d::kN;
+    constexpr int kN = kSingleEffectUnknowns;
     rating_begin(r);
     const double* defaults = describe(KXV_SINGLE_EFFECT).defaults;
     double design[6] = {defaults[0], defaults[1], defaults[2], defaults[3], defaults[4], m_pump};
@@ -445,13 +432,11 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
     const double C_circuit[4] = {c.hot.m * c.hot.cp, C_abs, c.parallel ? C_cool - C_abs : C_cool,
                                  c.chilled.m * c.chilled.cp};
-    // The conductances the equations hold the machine to: the given ones,
-    // or on the way to them (see below).
-    double target[kN];
-    for (int k = 0; k < kN; ++k) target[k] = UA[k];
-    // The residuals at x; false where the machine cannot run or the streams
-    // of an exchanger with a glide meet.
-    auto residual = [&](const double(&x)[kN], double(&F)[kN], kxv_rating_result* at) {
+    // The residuals at x, the machine held to the conductances UA times
+    // scale; false where it cannot run or the streams of an exchanger with a
+    // glide meet.
+    auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
+        kxv_rating_result* at = &trial;
         const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
         rating_begin(at);
         if (++r->evaluations > kRatingEvaluations) return false;
@@ -460,7 +445,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         if (m.reason != KXV_RUNS) return false;
         size_exchangers(q, m, c, panels, at);
         const kxv_stream* s = m.state;
-        const double T_in = c.parallel ? c.cooling.T_in : at->T_cooling_abs;
+        const double T_in = c.parallel ? c.cooling.T_in : at->T_out[kOutCoolingAbs];
         if (!(x[2] > T_in && c.chilled.T_in > x[0])) return false;
         const double inf = std::numeric_limits<double>::infinity();
         const double C_gen = m.Q_gen / (s[3].T - s[2].T);
@@ -475,10 +460,10 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
             const double C_min = std::fmin(C[k][0], C[k][1]);
             const double ratio = C_min / std::fmax(C[k][0], C[k][1]);
             double needed = counterflow_effectiveness(at->UA[k] / C_min, ratio);
-            if (k == KXV_HX_CONDENSER) needed = (at->T_cooling_cond - T_in) / (x[2] - T_in);
+            if (k == KXV_HX_CONDENSER) needed = (at->T_out[kOutCoolingCond] - T_in) / (x[2] - T_in);
             if (k == KXV_HX_EVAPORATOR)
-                needed = (c.chilled.T_in - at->T_chilled_out) / (c.chilled.T_in - x[0]);
-            F[k] = needed - counterflow_effectiveness(target[k] / C_min, ratio);
+                needed = (c.chilled.T_in - at->T_out[kOutChilled]) / (c.chilled.T_in - x[0]);
+            F[k] = needed - counterflow_effectiveness(scale * UA[k] / C_min, ratio);
             if (std::isnan(F[k])) return false;
         }
         return true;
@@ -501,117 +486,23 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         const double T_b = p.t_sat(p.p_sat(x[2], 0.0), X);
         for (double share : {0.3, 0.1, 0.6}) {
             x[3] = T_b + share * (T_hot - T_b);
-            if ((started = T_b < T_hot && residual(x, F, &trial))) break;
+            if ((started = T_b < T_hot && residual(x, F, 1.0))) break;
         }
         if (started) break;
     }
     if (!started) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
-    // The Jacobian by forward differences (backward where forward leaves
-    // the region where the machine runs); false where neither runs.
-    double J[kN][kN];
-    auto differences = [&]() {
-        for (int j = 0; j < kN; ++j) {
-            double x_h[kN], F_h[kN];
-            for (int i = 0; i < kN; ++i) x_h[i] = x[i];
-            double h = kRatingStep;
-            x_h[j] = x[j] + h;
-            if (!residual(x_h, F_h, &trial)) {
-                h = -h;
-                x_h[j] = x[j] + h;
-                if (!residual(x_h, F_h, &trial)) return false;
-            }
-            for (int i = 0; i < kN; ++i) J[i][j] = (F_h[i] - F[i]) / h;
-        }
-        return true;
+    // At most kRatingMaxMove K, and the effectiveness at most half way to 0
+    // or 1.
+    auto limit = [](const double(&x_)[kN], const double(&dx)[kN]) {
+        double t = 1.0;
+        for (int i = 0; i < 4; ++i) t = std::fmin(t, kRatingMaxMove / std::fabs(dx[i]));
+        if (dx[4] > 0.0) t = std::fmin(t, 0.5 * (1.0 - x_[4]) / dx[4]);
+        if (dx[4] < 0.0) t = std::fmin(t, -0.5 * x_[4] / dx[4]);
+        return t;
     };
-    // Newton steps from x; true when they converge. After the first, the
-    // Jacobian follows Broyden's update while full steps succeed, and is
-    // taken afresh by differences when a step must be shortened or fails.
-    auto newton = [&]() {
-        bool converged = false, fresh = false;
-        for (int pass = 1; pass <= kRatingPasses; ++pass) {
-            if ((converged = d::largest(F) < kRatingTolerance)) break;
-            ++r->passes;
-            if (!fresh && pass == 1 && !differences()) break;
-            fresh = fresh || pass == 1;
-            double a[kN][kN], dx[kN];
-            for (int i = 0; i < kN; ++i) {
-                dx[i] = -F[i];
-                for (int j = 0; j < kN; ++j) a[i][j] = J[i][j];
-            }
-            if (!d::linear_solve(a, dx)) break;
-            // At most kRatingMaxMove K, and the effectiveness at most half way
-            // to 0 or 1.
-            double t = 1.0;
-            for (int i = 0; i < 4; ++i) t = std::fmin(t, kRatingMaxMove / std::fabs(dx[i]));
-            if (dx[4] > 0.0) t = std::fmin(t, 0.5 * (1.0 - x[4]) / dx[4]);
-            if (dx[4] < 0.0) t = std::fmin(t, -0.5 * x[4] / dx[4]);
-            // Backtracking until the residual falls (Armijo on its squares).
-            double norm = 0.0;
-            for (double f : F) norm += f * f;
-            bool moved = false;
-            double F_t[kN], step = 0.0;
-            for (int k = 0; k < kRatingHalvings && !moved; ++k, t *= 0.5) {
-                double x_t[kN];
-                for (int i = 0; i < kN; ++i) x_t[i] = x[i] + t * dx[i];
-                if (!residual(x_t, F_t, &trial)) continue;
-                double norm_t = 0.0;
-                for (double f : F_t) norm_t += f * f;
-                // Within round-off of the answer a step need not lower it.
-                const bool last = t == 1.0 && d::largest(dx) < kRatingLastStep &&
-                                  d::largest(F_t) < kRatingRoundOff;
-                if (!(norm_t <= (1.0 - 1e-4 * t) * norm) && !last) continue;
-                for (int i = 0; i < kN; ++i) x[i] = x_t[i];
-                moved = true;
-                converged = last;
-                step = t;
-            }
-            if (converged) break;
-            if (!moved && fresh) break;
-            if (moved && step == 1.0) {
-                // Broyden: J += (dF - J dx) dx' / (dx' dx).
-                double dx2 = 0.0;
-                for (double v : dx) dx2 += v * v;
-                for (int i = 0; i < kN; ++i) {
-                    double Jdx = 0.0;
-                    for (int j = 0; j < kN; ++j) Jdx += J[i][j] * dx[j];
-                    const double u = (F_t[i] - F[i] - Jdx) / dx2;
-                    for (int j = 0; j < kN; ++j) J[i][j] += u * dx[j];
-                }
-            }
-            if (moved)
-                for (int i = 0; i < kN; ++i) F[i] = F_t[i];
-            fresh = false;
-            if (!(moved && step == 1.0)) {
-                if (!differences()) break;
-                fresh = true;
-            }
-        }
-        return converged || d::largest(F) < kRatingRoundOff;
-    };
-
-    // From the cold start; where that fails, along a path of conductances:
-    // a fraction of the given ones first (a third, a ninth, ...), then up to
-    // them by steps, each from the last operating point.
-    const double x_0[kN] = {x[0], x[1], x[2], x[3], x[4]};
-    bool solved = newton();
-    double scale = 1.0;
-    auto at_scale = [&](double s, const double(&from)[kN]) {
-        for (int k = 0; k < kN; ++k) target[k] = s * UA[k], x[k] = from[k];
-        return residual(x, F, &trial) && newton();
-    };
-    for (int k = 0; k < kRatingContinuations && !solved; ++k) solved = at_scale(scale /= 3.0, x_0);
-    for (double step = 3.0; solved && scale < 1.0;) {
-        const double x_last[kN] = {x[0], x[1], x[2], x[3], x[4]};
-        const double next = std::fmin(1.0, scale * step);
-        if (at_scale(next, x_last)) {
-            scale = next;
-            continue;
-        }
-        step = std::sqrt(step);
-        solved = step > 1.01 && at_scale(scale, x_last);
-    }
+    const bool solved =
+        rating_solve(residual, limit, NoJacobian{}, x, F, RatingLimits{}, &r->passes);
     if (!solved) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
     // The operating point with the library's crystallisation line.

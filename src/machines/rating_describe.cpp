@@ -1,5 +1,5 @@
-// What a sizing and a rating of the single effect take and give, column by
-// column and field by field, their reasons, and why one has no result.
+// What a machine's sizing and rating take and give, column by column and
+// field by field, their reasons, and why one has no result.
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +11,6 @@
 
 namespace kxv::machines {
 namespace {
-
-const char* const kExchangers[KXV_HX_COUNT] = {"generator", "absorber", "condenser", "evaporator",
-                                               "solution heat exchanger"};
 
 // v in six significant digits, or in as many more as give it back.
 std::string number(double v) {
@@ -177,17 +174,12 @@ constexpr Field kFields[] = {
     KXV_FIELD(passes, "", KXV_FIELD_INT, 1, "the rating's Newton passes (0 for a sizing)"),
     KXV_FIELD(evaluations, "", KXV_FIELD_INT, 1, "the machines computed for it"),
     KXV_FIELD(value, "", KXV_FIELD_DOUBLE, 3, "the values the reason's message names"),
-    KXV_FIELD(UA, "kW/K", KXV_FIELD_DOUBLE, KXV_HX_COUNT,
-              "each exchanger's conductance (generator, absorber, condenser, evaporator, "
-              "solution heat exchanger): a sizing's result, a rating's input"),
-    KXV_FIELD(pinch, "K", KXV_FIELD_DOUBLE, KXV_HX_COUNT,
+    KXV_FIELD(UA, "kW/K", KXV_FIELD_DOUBLE, KXV_RATING_EXCHANGERS,
+              "each exchanger's conductance: a sizing's result, a rating's input"),
+    KXV_FIELD(pinch, "K", KXV_FIELD_DOUBLE, KXV_RATING_EXCHANGERS,
               "the closest each exchanger's two streams come"),
-    KXV_FIELD(T_hot_out, "C", KXV_FIELD_DOUBLE, 1, "the hot water leaving the generator"),
-    KXV_FIELD(T_cooling_abs, "C", KXV_FIELD_DOUBLE, 1, "the cooling water leaving the absorber"),
-    KXV_FIELD(T_cooling_cond, "C", KXV_FIELD_DOUBLE, 1, "the cooling water leaving the condenser"),
-    KXV_FIELD(T_cooling_out, "C", KXV_FIELD_DOUBLE, 1,
-              "the cooling water leaving the machine (split: both streams mixed)"),
-    KXV_FIELD(T_chilled_out, "C", KXV_FIELD_DOUBLE, 1, "the chilled water leaving the evaporator"),
+    KXV_FIELD(T_out, "C", KXV_FIELD_DOUBLE, KXV_RATING_OUTLETS,
+              "the circuits' temperatures where they leave an exchanger or the machine"),
     KXV_FIELD(machine, "", KXV_FIELD_MACHINE, 1,
               "the machine at its operating point (a kxv_machine_result; its design holds the "
               "internal temperatures, the effectiveness and the pump flow)"),
@@ -236,37 +228,67 @@ constexpr kxv_reason_info kReasons[KXV_RATING_REASON_COUNT] = {
      0, 0},
 };
 
+const char* const kSingleEffectExchangers[] = {"generator", "absorber", "condenser", "evaporator",
+                                               "solution"};
+const char* const kSingleEffectExchangerWords[] = {"generator", "absorber", "condenser",
+                                                   "evaporator", "solution heat exchanger"};
+const char* const kSingleEffectOutletNames[] = {"T_hot_out", "T_cooling_abs", "T_cooling_cond",
+                                                "T_cooling_out", "T_chilled_out"};
+const char* const kSingleEffectOutletWords[] = {
+    "the hot water leaving the generator", "the cooling water leaving the absorber",
+    "the cooling water leaving the condenser",
+    "the cooling water leaving the machine (split: both streams mixed)",
+    "the chilled water leaving the evaporator"};
+static_assert(sizeof kSingleEffectExchangers / sizeof *kSingleEffectExchangers == KXV_HX_COUNT);
+static_assert(sizeof kSingleEffectOutletNames / sizeof *kSingleEffectOutletNames ==
+              kSingleEffectOutlets);
+
+const RatingMachine kSingleEffect = {
+    {KXV_SINGLE_EFFECT, KXV_HX_COUNT, kSingleEffectExchangers, kSingleEffectExchangerWords,
+     kSingleEffectOutlets, kSingleEffectOutletNames, kSingleEffectOutletWords,
+     6 + kRatingCircuitColumns, 6},
+    kConductances,
+    {"Q_evap",
+     "capacity",
+     "cooling capacity",
+     "kW",
+     "the cooling capacity asked for: the least pump flow that gives it is found",
+     9.0,
+     0.0,
+     kInf,
+     0,
+     0,
+     KXV_RATING_CAPACITY,
+     {-1, -1}},
+    kRatingCircuitColumns,
+    kCircuitInputs,
+    "hot water",
+    "cooling capacity"};
+
 }  // namespace
 
-// The capacity target's column in place of the pump flow.
-constexpr kxv_machine_input kCapacity = {
-    "Q_evap",
-    "capacity",
-    "cooling capacity",
-    "kW",
-    "the cooling capacity asked for: the least pump flow that gives it is found",
-    9.0,
-    0.0,
-    kInf,
-    0,
-    0,
-    KXV_RATING_CAPACITY,
-    {-1, -1}};
+const RatingMachine* rating_machine(int m) {
+    return m == KXV_SINGLE_EFFECT ? &kSingleEffect : nullptr;
+}
 
-int rating_input_count() { return 6 + kRatingCircuitColumns; }
-
-kxv_machine_input rating_input(int kind, int k) {
-    if (k >= 6) return kCircuitInputs[k - 6];
-    if (kind == KXV_CAPACITY && k == 5) return kCapacity;
-    if (kind == KXV_SIZING || k == 5) return input(KXV_SINGLE_EFFECT, k);
-    return kConductances[k];
+kxv_machine_input rating_input(const RatingMachine& m, int kind, int k) {
+    const int own = m.info.machine_inputs;
+    if (k >= own) return m.circuits[k - own];
+    if (kind == KXV_CAPACITY && k == own - 1) return m.capacity;
+    if (kind == KXV_SIZING || k == own - 1)
+        return input(static_cast<kxv_machine>(m.info.machine), k);
+    return m.conductances[k];
 }
 
 int rating_field_count() { return static_cast<int>(sizeof kFields / sizeof *kFields); }
 
-kxv_machine_field rating_field(int k) {
+kxv_machine_field rating_field(const RatingMachine& m, int k) {
     const Field& f = kFields[k];
-    return {f.name, f.unit, f.meaning, f.offset, f.type, f.rows, 1, f.rows, nullptr};
+    const int used = f.offset == offsetof(R, T_out) ? m.info.outlets
+                     : f.offset == offsetof(R, UA) || f.offset == offsetof(R, pinch)
+                         ? m.info.exchangers
+                         : f.rows;
+    return {f.name, f.unit, f.meaning, f.offset, f.type, f.rows, 1, used, nullptr};
 }
 
 const kxv_reason_info& rating_reason(kxv_rating_reason r) { return kReasons[r]; }
@@ -280,35 +302,40 @@ void circuits_from_row(const double* row, kxv_chiller_circuits* c) {
 }
 
 std::string rating_reason_text(const kxv_rating_result& r) {
+    const RatingMachine* found = rating_machine(r.machine.machine);
+    const RatingMachine& m = found ? *found : kSingleEffect;
     const double* v = r.value;
-    const int w = r.where;
-    const char* exchanger = w >= 0 && w < KXV_HX_COUNT ? kExchangers[w] : "exchanger";
+    const int w = r.where, own = m.info.machine_inputs;
+    const char* exchanger =
+        w >= 0 && w < m.info.exchangers ? m.info.exchanger_words[w] : "exchanger";
     // The circuits' column the reason names, in words, and its unit.
-    const bool circuit = w >= kColumnHot && w < kColumnHot + kRatingCircuitColumns;
-    const std::string column = circuit ? kCircuitInputs[w - kColumnHot].words : "input";
-    const std::string unit = (w - kColumnHot) % 3 == 2 ? "J/(g K)" : "kg/s";
+    const bool circuit = w >= own && w < own + m.circuit_columns;
+    const kxv_machine_input in = circuit ? m.circuits[w - own] : kxv_machine_input{};
+    const std::string column = circuit ? in.words : "input";
+    const std::string unit = !circuit ? "" : std::string(in.unit) == "J/g-K" ? "J/(g K)" : in.unit;
+    const std::string source = m.source, capacity = m.capacity_words;
     switch (r.reason) {
         case KXV_RATED:
             return "";
         case KXV_RATING_NOT_FINITE:
-            if (w >= 0 && w < KXV_HX_COUNT)
-                return std::string("the ") + kExchangers[w] + "'s conductance UA is " +
-                       number(v[0]) + ": it must be a finite number";
-            if (w == 5)
-                return "the cooling capacity asked for is " + number(v[0]) +
+            if (w >= 0 && w < m.info.exchangers)
+                return std::string("the ") + exchanger + "'s conductance UA is " + number(v[0]) +
+                       ": it must be a finite number";
+            if (w == own - 1)
+                return "the " + capacity + " asked for is " + number(v[0]) +
                        ": it must be a finite number";
             return "the " + column + " is " + number(v[0]) + ": it must be a finite number";
         case KXV_RATING_UA:
             return std::string("the ") + exchanger + "'s conductance UA is " + number(v[0]) +
                    " kW/K: it must lie above 0";
         case KXV_RATING_CIRCUIT:
-            if (w == kColumnShare)
+            if (circuit && in.low == 0.0 && in.high == 1.0)
                 return "the " + column + " is " + number(v[0]) +
                        ": it must lie between 0 and 1, both excluded";
-            if (w == kColumnHot || w == kColumnCooling)
+            if (circuit && unit == "C")
                 return "the " + column + " is " + number(v[0]) +
-                       " \u00b0C: it must lie within the properties' range, 0 to " +
-                       number(kTcMax) + " \u00b0C";
+                       " \u00b0C: it must lie within the properties' range, " + number(in.low) +
+                       " to " + number(in.high) + " \u00b0C";
             return "the " + column + " is " + number(v[0]) + " " + unit + ": it must lie above 0";
         case KXV_RATING_CHILLED_COLD:
             if (!(v[0] > 0.0))
@@ -319,7 +346,7 @@ std::string rating_reason_text(const kxv_rating_result& r) {
                    " \u00b0C lets the evaporator reach: the absorber's solution would "
                    "crystallise even through exchangers without limit";
         case KXV_RATING_HOT_COLD:
-            return "the hot water at " + number(v[0]) +
+            return "the " + source + " at " + number(v[0]) +
                    " \u00b0C does not boil the weak solution: even through exchangers without "
                    "limit it boils at " +
                    unlike(v[1], v[0]) + " \u00b0C";
@@ -334,16 +361,18 @@ std::string rating_reason_text(const kxv_rating_result& r) {
             return "the machine cannot run at its operating point: " + reason_text(r.machine);
         case KXV_RATING_NO_SOLUTION:
             return "the circuits do not drive this machine: no operating point keeps every "
-                   "exchanger's streams apart (the hot water too cold, or the cooling water too "
-                   "warm, for these exchangers and this pump flow)";
+                   "exchanger's streams apart (the " +
+                   source +
+                   " too cold, or the cooling water too warm, for these exchangers and this pump "
+                   "flow)";
         case KXV_RATING_CAPACITY:
             if (!(v[0] > 0.0))
-                return "the cooling capacity asked for is " + number(v[0]) +
+                return "the " + capacity + " asked for is " + number(v[0]) +
                        " kW: it must lie above 0";
             if (!(v[2] > 0.0))
-                return "the cooling capacity asked for, " + number(v[0]) +
+                return "the " + capacity + " asked for, " + number(v[0]) +
                        " kW, is out of reach: the machine cannot be rated at any pump flow";
-            return "the cooling capacity asked for, " + number(v[0]) +
+            return "the " + capacity + " asked for, " + number(v[0]) +
                    " kW, is out of reach: the " + (v[1] > v[0] ? "least" : "most") +
                    " this machine gives on these circuits is " + unlike(v[1], v[0]) +
                    " kW, at a pump flow of " + number(v[2]) + " kg/s";

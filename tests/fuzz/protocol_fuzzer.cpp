@@ -636,15 +636,22 @@ std::string check_rating_text(Reader& r, const kxv_rating_result& result) {
 // has and a place to write, and writes nothing otherwise.
 void check_rating_describe(Reader& r) {
     const char* name = "kxv_rating_describe";
+    const auto machine = static_cast<kxv_machine>(static_cast<int>(r.byte() % 5) - 1);
     const int kind = static_cast<int>(r.byte() % 5) - 1;
-    const int k = static_cast<int>(r.byte() % (KXV_RATING_INPUTS + 3)) - 1;
+    const int k = static_cast<int>(r.byte() % (KXV_RATING_COLUMNS + 3)) - 1;
     const bool null = (r.byte() & 7) == 0;
+    kxv_rating_info rating{};
+    const bool rated = kxv_rating_describe(machine, &rating) == KXV_OK;
+    if (rated && (rating.machine != machine || rating.inputs > KXV_RATING_COLUMNS ||
+                  rating.exchangers > KXV_RATING_EXCHANGERS || rating.outlets > KXV_RATING_OUTLETS))
+        fail(name, "a machine's rating description is not its own");
     kxv_machine_input in;
     std::memset(&in, 0x5A, sizeof in);
     const kxv_machine_input before = in;
-    const bool known = (kind == KXV_SIZING || kind == KXV_RATING || kind == KXV_CAPACITY) &&
-                       k >= 0 && k < KXV_RATING_INPUTS;
-    const kxv_status s = kxv_rating_input_describe(kind, k, null ? nullptr : &in);
+    const bool known = rated &&
+                       (kind == KXV_SIZING || kind == KXV_RATING || kind == KXV_CAPACITY) &&
+                       k >= 0 && k < rating.inputs;
+    const kxv_status s = kxv_rating_input_describe(machine, kind, k, null ? nullptr : &in);
     if (s != (!known ? KXV_BAD_FUNCTION : null ? KXV_BAD_POINTER : KXV_OK))
         fail(name, "an input's description gave the wrong status");
     if (s != KXV_OK && std::memcmp(&in, &before, sizeof in) != 0)
@@ -653,8 +660,8 @@ void check_rating_describe(Reader& r) {
         fail(name, "an input's description lacks a text");
     const int count = kxv_rating_field_count();
     kxv_machine_field f{};
-    const kxv_status fs = kxv_rating_field_describe(k, null ? nullptr : &f);
-    if (fs != (k < 0 || k >= count ? KXV_BAD_FUNCTION : null ? KXV_BAD_POINTER : KXV_OK))
+    const kxv_status fs = kxv_rating_field_describe(machine, k, null ? nullptr : &f);
+    if (fs != (!rated || k < 0 || k >= count ? KXV_BAD_FUNCTION : null ? KXV_BAD_POINTER : KXV_OK))
         fail(name, "a field's description gave the wrong status");
     if (fs == KXV_OK && f.offset + sizeof(int) > sizeof(kxv_rating_result))
         fail(name, "a field lies outside the result");
@@ -679,7 +686,7 @@ double pick_rating_column(Reader& r, double fallback) {
     return pick_value(r);
 }
 
-// One call of kxv_single_effect_rating_array: a kind (or one that is none),
+// One call of kxv_rating_array: a machine and a kind (or ones that are none),
 // 0 to 3 rows with each column given or left to its default, on -1 to 3
 // threads, and now and then no columns, no results, a column inside the
 // results or one right after them (adjacent, not overlapping). A refused
@@ -689,13 +696,17 @@ double pick_rating_column(Reader& r, double fallback) {
 // keeps every exchanger's streams apart. Then the texts of a result, and
 // of the same result with its reason, place and values mangled.
 void check_rating_call(Reader& r) {
-    const char* name = "kxv_single_effect_rating_array";
+    const char* name = "kxv_rating_array";
+    const auto machine = static_cast<kxv_machine>(static_cast<int>(r.byte() % 5) - 1);
+    kxv_rating_info rating{};
+    const bool rated = kxv_rating_describe(machine, &rating) == KXV_OK;
+    const int columns_count = rated ? rating.inputs : KXV_RATING_COLUMNS;
     const std::uint8_t k_byte = r.byte();
     // (Capacity targets, a score of ratings each, now and then.)
     const int kind = k_byte % 4 == 3   ? static_cast<int>(k_byte) - 200
                      : k_byte % 4 == 2 ? (k_byte < 128 ? KXV_CAPACITY : KXV_RATING)
                                        : k_byte % 2;
-    const bool known = kind == KXV_SIZING || kind == KXV_RATING || kind == KXV_CAPACITY;
+    const bool known = rated && (kind == KXV_SIZING || kind == KXV_RATING || kind == KXV_CAPACITY);
     const std::size_t n = r.byte() % 4;
     const int threads = static_cast<int>(r.byte() % 5) - 1;
     const std::uint8_t fault = r.byte() % 10;  // 0 to 5: none
@@ -708,45 +719,46 @@ void check_rating_call(Reader& r) {
     std::memset(block, kFreshResult, n * record);
     auto* results = reinterpret_cast<kxv_rating_result*>(block);
     auto* after = reinterpret_cast<double*>(block + n * record);
-    std::vector<std::vector<double>> columns(KXV_RATING_INPUTS);
-    const double* in[KXV_RATING_INPUTS] = {};
-    for (int k = 0; k < KXV_RATING_INPUTS; ++k) {
+    std::vector<std::vector<double>> columns(KXV_RATING_COLUMNS);
+    const double* in[KXV_RATING_COLUMNS] = {};
+    for (int k = 0; k < columns_count; ++k) {
         if (r.byte() < 96) continue;  // its default
         kxv_machine_input d{};
         const double fallback =
-            kxv_rating_input_describe(known ? kind : KXV_RATING, k, &d) == KXV_OK ? d.default_value
-                                                                                  : 1.0;
+            kxv_rating_input_describe(machine, known ? kind : KXV_RATING, k, &d) == KXV_OK
+                ? d.default_value
+                : 1.0;
         auto& c = columns[static_cast<std::size_t>(k)];
         c.resize(n ? n : 1);
         for (std::size_t i = 0; i < n; ++i) c[i] = pick_rating_column(r, fallback);
         in[k] = c.data();
     }
-    const int lay = which % KXV_RATING_INPUTS;
+    const int lay = which % columns_count;
     const bool inside = fault == 8 && n > 0;
     if (inside) in[lay] = reinterpret_cast<const double*>(block) + which % (n * 24);
     if (fault == 9 && n > 0) {
         kxv_machine_input d{};
-        kxv_rating_input_describe(KXV_RATING, lay, &d);
+        kxv_rating_input_describe(machine, KXV_RATING, lay, &d);
         for (std::size_t i = 0; i < n; ++i) after[i] = d.default_value;
         in[lay] = after;
     }
 
-    const kxv_status got = kxv_single_effect_rating_array(kind, n, no_columns ? nullptr : in,
-                                                          no_results ? nullptr : results, threads);
+    const kxv_status got = kxv_rating_array(machine, kind, n, no_columns ? nullptr : in,
+                                            no_results ? nullptr : results, threads);
     if (refused_as_it_should(name, got, known, threads, n, no_results, inside, block, n * record))
         return;
     bool any_refused = false;
     for (std::size_t i = 0; i < n; ++i) {
-        double row[KXV_RATING_INPUTS];
-        const double* one[KXV_RATING_INPUTS] = {};
+        double row[KXV_RATING_COLUMNS];
+        const double* one[KXV_RATING_COLUMNS] = {};
         bool nan_given = false;
-        for (int k = 0; k < KXV_RATING_INPUTS; ++k)
+        for (int k = 0; k < columns_count; ++k)
             if (!no_columns && in[k]) {
                 one[k] = &(row[k] = in[k][i]);
                 nan_given = nan_given || std::isnan(row[k]);
             }
         kxv_rating_result alone;
-        const kxv_status s = kxv_single_effect_rating_array(kind, 1, one, &alone, 1);
+        const kxv_status s = kxv_rating_array(machine, kind, 1, one, &alone, 1);
         const kxv_rating_result& x = results[i];
         if (s != (alone.reason == KXV_RATED ? KXV_OK : KXV_INFEASIBLE))
             fail(name, "a row's status is not its reason's");
@@ -759,10 +771,10 @@ void check_rating_call(Reader& r) {
         if (!nan_given && text.find("nan") != std::string::npos)
             fail(name, "a reason's text holds a NaN the row did not give");
         if (x.reason == KXV_RATED) {
-            for (double pinch : x.pinch)
-                if (!(pinch > 0.0)) fail(name, "a row rated with streams that meet");
-            if (!(x.machine.Q_evap > 0.0 && x.machine.COP > 0.0))
-                fail(name, "a row rated without cooling");
+            for (int e = 0; e < rating.exchangers; ++e)
+                if (!(x.pinch[e] > 0.0)) fail(name, "a row rated with streams that meet");
+            if (!(x.machine.capacity > 0.0 && x.machine.COP > 0.0))
+                fail(name, "a row rated without its capacity");
         }
     }
     if (got != (any_refused ? KXV_INFEASIBLE : KXV_OK))
