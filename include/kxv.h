@@ -961,6 +961,32 @@ KXV_CAPI kxv_status kxv_characteristic_apply(const kxv_characteristic* fit, size
                                              const double* t_E, double* ddT, double* Q_E,
                                              double* Q_G);
 
+/* The characteristic's rows of n sizings or ratings of machine m (the
+ * kind, inputs and results of a kxv_rating_array call): each row's mean
+ * temperatures, (inlet + outlet) / 2, of the circuits through the
+ * generator (t_G), the absorber and the condenser (t_AC: the cooling water
+ * from its inlet to where it leaves the machine) and the evaporator (t_E),
+ * and its duties Q_E (the capacity) and Q_G (the driving heat); NaN for a
+ * row without a result. Any output may be NULL (not wanted).
+ * KXV_BAD_FUNCTION for a machine or kind without such rows (the chillers
+ * have them), KXV_BAD_POINTER for null results with n > 0, KXV_BAD_OVERLAP
+ * for outputs overlapping the inputs, the results or each other (nothing
+ * written then). */
+KXV_CAPI kxv_status kxv_rating_characteristic_rows(kxv_machine m, int kind, size_t n,
+                                                   const double* const* inputs,
+                                                   const kxv_rating_result* results, double* t_G,
+                                                   double* t_AC, double* t_E, double* Q_E,
+                                                   double* Q_G);
+
+/* Quantity k of machine m's characteristic: k = 0 to 4 its rows' t_G, t_AC,
+ * t_E, Q_E, Q_G, k = 5 ddT; name, words, unit and meaning filled (bounds
+ * unbounded, no default: NaN). KXV_BAD_FUNCTION for no such machine (as
+ * kxv_rating_characteristic_rows) or k, KXV_BAD_POINTER for a null
+ * quantity. */
+#define KXV_CHARACTERISTIC_QUANTITIES 6
+KXV_CAPI kxv_status kxv_rating_characteristic_describe(kxv_machine m, int k,
+                                                       kxv_machine_input* quantity);
+
 /* The fields of kxv_characteristic in its order, as for the machines'
  * result (KXV_FIELD_INT for reason, KXV_FIELD_SIZE for the counts). */
 #define KXV_FIELD_SIZE 3

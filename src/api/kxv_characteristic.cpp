@@ -15,6 +15,7 @@
 #include <string>
 
 #include "kxv.h"
+#include "rating.hpp"
 
 namespace {
 
@@ -247,9 +248,116 @@ constexpr kxv_reason_info kReasons[KXV_FIT_REASON_COUNT] = {
      0, 0, 1, 0},
 };
 
+// ---- The rows of a machine's ratings -------------------------------------------
+
+namespace mc = kxv::machines;
+
+// The circuits the characteristic of a machine's ratings is taken over:
+// for the generator, the absorber and condenser, and the evaporator, the
+// column of the circuit's inlet temperature in a row and the row of
+// T_out where it leaves the machine; the driving heat among the machine's
+// duties; each quantity in words.
+struct Circuits {
+    int inlet[3], outlet[3];
+    double kxv_machine_result::*driving;
+    const char* words[KXV_CHARACTERISTIC_QUANTITIES];
+};
+
+constexpr Circuits kSingleEffect = {
+    {mc::kColumnHot, mc::kColumnCooling, mc::kColumnChilled},
+    {mc::kOutHot, mc::kOutCoolingOut, mc::kOutChilled},
+    &kxv_machine_result::Q_gen,
+    {"the hot water's mean temperature in the generator",
+     "the cooling water's mean temperature through the absorber and the condenser",
+     "the chilled water's mean temperature in the evaporator", "the cooling capacity",
+     "the driving heat, into the generator", "the characteristic temperature difference"}};
+
+const Circuits* circuits_of(int m) { return m == KXV_SINGLE_EFFECT ? &kSingleEffect : nullptr; }
+
+// The quantities' names, units and what they are, whatever the machine.
+constexpr const char* kNames[KXV_CHARACTERISTIC_QUANTITIES] = {"t_G", "t_AC", "t_E",
+                                                               "Q_E", "Q_G",  "ddT"};
+constexpr const char* kUnits[KXV_CHARACTERISTIC_QUANTITIES] = {"C", "C", "C", "kW", "kW", "K"};
+constexpr const char* kMeanings[KXV_CHARACTERISTIC_QUANTITIES] = {
+    "(inlet + outlet) / 2 of the circuit through the generator",
+    "(inlet + outlet) / 2 of the circuit through the absorber and the condenser",
+    "(inlet + outlet) / 2 of the circuit through the evaporator",
+    "the capacity: Q_E = s_E ddT + r_E",
+    "the driving heat: Q_G = s_G ddT + r_G",
+    "t_G - a t_AC + e t_E"};
+
 }  // namespace
 
 extern "C" {
+
+KXV_CAPI kxv_status kxv_rating_characteristic_rows(kxv_machine machine, int kind, size_t n,
+                                                   const double* const* inputs,
+                                                   const kxv_rating_result* results, double* t_G,
+                                                   double* t_AC, double* t_E, double* Q_E,
+                                                   double* Q_G) {
+    const mc::RatingMachine* m = mc::rating_machine(machine);
+    const Circuits* c = circuits_of(machine);
+    kxv_rating_info info;
+    if (!m || !c || kxv_rating_describe(machine, &info) != KXV_OK ||
+        (kind != KXV_SIZING && kind != KXV_RATING && kind != KXV_CAPACITY))
+        return KXV_BAD_FUNCTION;
+    if (n == 0) return KXV_OK;
+    if (!results) return KXV_BAD_POINTER;
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(kxv_rating_result))
+        return KXV_BAD_OVERLAP;
+    const std::size_t bytes = n * sizeof(double);
+    double* const out[5] = {t_G, t_AC, t_E, Q_E, Q_G};
+    for (int k = 0; k < 5; ++k) {
+        if (!out[k]) continue;
+        if (overlaps(out[k], bytes, results, n * sizeof *results)) return KXV_BAD_OVERLAP;
+        if (inputs)
+            for (int j = 0; j < info.inputs; ++j)
+                if (inputs[j] && overlaps(out[k], bytes, inputs[j], bytes)) return KXV_BAD_OVERLAP;
+        for (int j = 0; j < k; ++j)
+            if (out[j] && overlaps(out[k], bytes, out[j], bytes)) return KXV_BAD_OVERLAP;
+    }
+    double defaults[3];
+    const double* inlet[3];
+    for (int k = 0; k < 3; ++k) {
+        defaults[k] = mc::rating_input(*m, kind, c->inlet[k]).default_value;
+        inlet[k] = inputs ? inputs[c->inlet[k]] : nullptr;
+    }
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t i = 0; i < n; ++i) {
+        const kxv_rating_result& r = results[i];
+        const bool rated = r.reason == KXV_RATED;
+        for (int k = 0; k < 3; ++k) {
+            if (!out[k]) continue;
+            const double T_in = inlet[k] ? inlet[k][i] : defaults[k];
+            out[k][i] = rated ? (T_in + r.T_out[c->outlet[k]]) / 2.0 : kNaN;
+        }
+        if (Q_E) Q_E[i] = rated ? r.machine.capacity : kNaN;
+        if (Q_G) Q_G[i] = rated ? r.machine.*(c->driving) : kNaN;
+    }
+    return KXV_OK;
+}
+
+KXV_CAPI kxv_status kxv_rating_characteristic_describe(kxv_machine machine, int k,
+                                                       kxv_machine_input* quantity) {
+    const Circuits* c = circuits_of(machine);
+    if (!c || !mc::rating_machine(machine) || k < 0 || k >= KXV_CHARACTERISTIC_QUANTITIES)
+        return KXV_BAD_FUNCTION;
+    if (!quantity) return KXV_BAD_POINTER;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    *quantity = {kNames[k],
+                 kNames[k],
+                 c->words[k],
+                 kUnits[k],
+                 kMeanings[k],
+                 std::numeric_limits<double>::quiet_NaN(),
+                 -kInf,
+                 kInf,
+                 0,
+                 0,
+                 0,
+                 {-1, -1}};
+    return KXV_OK;
+}
 
 KXV_CAPI kxv_status kxv_characteristic_fit(size_t n, const double* t_G, const double* t_AC,
                                            const double* t_E, const double* Q_E, const double* Q_G,
