@@ -152,6 +152,11 @@ def _run(kind, columns, block, threads):
         raise RuntimeError(f"kxvlibr: the C API refused the call of the rating ({status:#x})")
 
 
+def _machine_of_id():
+    """The machine this module rates."""
+    return next(m for m in machines().values() if m.id == _MACHINE)
+
+
 def _machine_of(record):
     """The machine of a nested machine's record."""
     by_id = {m.id: m for m in machines().values()}
