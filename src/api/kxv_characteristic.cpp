@@ -225,18 +225,21 @@ constexpr Field kFields[] = {
 #undef KXV_FIT_FIELD
 constexpr int kFieldCount = static_cast<int>(sizeof kFields / sizeof *kFields);
 
-constexpr std::size_t described_bytes() {
-    std::size_t bytes = 0;
-    for (const Field& f : kFields)
-        bytes += f.type == KXV_FIELD_INT    ? sizeof(int)
-                 : f.type == KXV_FIELD_SIZE ? sizeof(std::size_t)
-                                            : sizeof(double);
-    return bytes;
+// Every member described, in order: each field starts where the one before
+// it ends, but for the padding before a member of wider alignment, and the
+// last one ends the record.
+constexpr bool every_field_described() {
+    std::size_t end = 0;
+    for (const Field& f : kFields) {
+        const std::size_t size = f.type == KXV_FIELD_INT    ? sizeof(int)
+                                 : f.type == KXV_FIELD_SIZE ? sizeof(std::size_t)
+                                                            : sizeof(double);
+        if (f.offset < end || f.offset - end >= size) return false;
+        end = f.offset + size;
+    }
+    return end == sizeof(kxv_characteristic);
 }
-// int reason is followed by padding up to the counts.
-static_assert(described_bytes() + (alignof(std::size_t) - sizeof(int)) ==
-                  sizeof(kxv_characteristic),
-              "every field is described");
+static_assert(every_field_described(), "every field is described");
 
 // id, name, meaning, where, values, input, crystallisation.
 constexpr kxv_reason_info kReasons[KXV_FIT_REASON_COUNT] = {
