@@ -10,6 +10,12 @@ chiller of kxvlibr.single_effect), and enthalpy-concentration.png/.svg
 lines at a few pressures and the crystallisation line). Every point comes
 from the library's functions, compiled or (--module) over the module's
 exports.
+
+A machine's performance map (kxvlibr.rating.map) is drawn by
+characteristic(m), its capacity and driving heat against the
+characteristic temperature difference with the fitted lines, and
+performance_maps(m, x, y, **fixed), its capacity and COP over two of its
+inputs.
 """
 
 import argparse
