@@ -922,6 +922,8 @@ typedef enum kxv_fit_reason {
                          columns within 1e-8 of dependent), a ddT that does not vary,
                          or a Q_E whose part from t_G lies within 1e-8 of its
                          largest part (s_E = 0) */
+    KXV_FIT_OVERFLOW, /* the rows' values lie too far apart for doubles: a sum over
+                         them, a coefficient or a residual would overflow */
     KXV_FIT_REASON_COUNT
 } kxv_fit_reason;
 

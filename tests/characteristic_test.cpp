@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -235,13 +236,14 @@ TEST(Characteristic, RowsThatDoNotDetermineItAreRefused) {
     for (auto* v : {&three.t_G, &three.t_AC, &three.t_E, &three.Q_E, &three.Q_G}) v->pop_back();
     Rows three_and_nan = three;
     three_and_nan.add(100, 30, kNaN, 1, 1);
-    Rows flat_E = full, collinear = full, flat_Q = full, no_G = full;
+    Rows flat_E = full, collinear = full, flat_Q = full, no_G = full, huge = full;
     for (std::size_t i = 0; i < full.size(); ++i) {
         flat_E.t_E[i] = 7.0;
         collinear.t_AC[i] = 0.25 * full.t_G[i] + 2.0;
         flat_Q.Q_E[i] = 9.0;
         // Q_E without t_G: no ddT has it.
         no_G.Q_E[i] = 10.0 - 0.4 * full.t_AC[i] + 0.2 * full.t_E[i];
+        huge.Q_G[i] *= 1e300;  // finite, but not their squares
     }
     const Case cases[] = {
         {"no rows", first(0), KXV_FIT_TOO_FEW, 0, 0},
@@ -251,6 +253,7 @@ TEST(Characteristic, RowsThatDoNotDetermineItAreRefused) {
         {"t_AC a line in t_G", collinear, KXV_FIT_SINGULAR, full.size(), 0},
         {"a capacity that does not vary", flat_Q, KXV_FIT_SINGULAR, full.size(), 0},
         {"a capacity without t_G", no_G, KXV_FIT_SINGULAR, full.size(), 0},
+        {"driving heats whose squares overflow", huge, KXV_FIT_OVERFLOW, full.size(), 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -300,6 +303,44 @@ TEST(Characteristic, DependentColumnsAtTheBound) {
         EXPECT_EQ(r.fit(&f), k.fitted ? KXV_OK : KXV_INFEASIBLE);
         EXPECT_EQ(f.reason, k.fitted ? KXV_FITTED : KXV_FIT_SINGULAR);
     }
+}
+
+// Rows of any doubles (huge, tiny, subnormal, NaN, infinite, repeated) give
+// either a characteristic of finite numbers or a reason, never both.
+TEST(Characteristic, AnyRowsGiveAFitOrAReason) {
+    std::mt19937_64 random(5);
+    const double odd[] = {1e300,    -1e300,    1e-310, -0.0, 0.0,   kNaN,
+                          HUGE_VAL, -HUGE_VAL, 1e-300, 7.0,  1e150, -1e150};
+    std::uniform_real_distribution<double> uniform(-200.0, 200.0);
+    int fitted = 0, refused = 0, overflows = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        Rows r;
+        const int n = static_cast<int>(random() % 12);
+        const int oddness = static_cast<int>(random() % 4);  // 0: plain rows
+        for (int i = 0; i < n; ++i) {
+            double v[5];
+            for (double& x : v)
+                x = oddness && random() % (5 - oddness) == 0 ? odd[random() % std::size(odd)]
+                                                             : uniform(random);
+            r.add(v[0], v[1], v[2], v[3], v[4]);
+        }
+        kxv_characteristic f;
+        const kxv_status s = r.fit(&f);
+        ASSERT_EQ(s, f.reason == KXV_FITTED ? KXV_OK : KXV_INFEASIBLE);
+        EXPECT_EQ(f.rows + f.skipped, static_cast<std::size_t>(n));
+        const double numbers[] = {f.a, f.e, f.s_E, f.r_E, f.s_G, f.r_G};
+        for (double v : numbers) {
+            if (f.reason == KXV_FITTED)
+                EXPECT_TRUE(std::isfinite(v)) << trial;
+            else
+                EXPECT_TRUE(std::isnan(v)) << trial;
+        }
+        ++(f.reason == KXV_FITTED ? fitted : refused);
+        overflows += f.reason == KXV_FIT_OVERFLOW;
+    }
+    EXPECT_GT(fitted, 100);
+    EXPECT_GT(overflows, 10);
+    EXPECT_GT(refused, 100);
 }
 
 TEST(Characteristic, BadPointers) {

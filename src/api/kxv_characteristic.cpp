@@ -39,12 +39,14 @@ struct Table {
 };
 
 // Least squares over the m rows in use of y(i) on (x(0, i) .. x(K-1, i), 1):
-// the slopes b and the intercept c. False when the columns do not determine
-// them (a column without spread, or within kSingular of the span of the
-// ones before it). spread: each column's root mean square about its mean.
+// the slopes b and the intercept c: KXV_FITTED; KXV_FIT_SINGULAR when the
+// columns do not determine them (a column without spread, or within
+// kSingular of the span of the ones before it); KXV_FIT_OVERFLOW when a
+// sum over the rows or a coefficient lies beyond the doubles. spread: each
+// column's root mean square about its mean.
 template <int K, typename X, typename Y>
-bool least_squares(const Table& t, std::size_t m, X x, Y y, double (&b)[K], double& c,
-                   double (&spread)[K]) {
+int least_squares(const Table& t, std::size_t m, X x, Y y, double (&b)[K], double& c,
+                  double (&spread)[K]) {
     // The means and the spreads (root mean square about the mean).
     double mean[K + 1], scale[K + 1];
     auto value = [&](int j, std::size_t i) { return j < K ? x(j, i) : y(i); };
@@ -61,9 +63,11 @@ bool least_squares(const Table& t, std::size_t m, X x, Y y, double (&b)[K], doub
             }
         scale[j] = std::sqrt(q / static_cast<double>(m));
     }
+    for (int j = 0; j <= K; ++j)
+        if (!std::isfinite(mean[j]) || !std::isfinite(scale[j])) return KXV_FIT_OVERFLOW;
     for (int j = 0; j < K; ++j) {
         spread[j] = scale[j];
-        if (!(scale[j] > 0.0)) return false;
+        if (!(scale[j] > 0.0)) return KXV_FIT_SINGULAR;
     }
     const double y_scale = scale[K] > 0.0 ? scale[K] : 1.0;
 
@@ -89,7 +93,7 @@ bool least_squares(const Table& t, std::size_t m, X x, Y y, double (&b)[K], doub
     // of it the columns before it do not explain.
     const double size = std::sqrt(static_cast<double>(m));
     for (int p = 0; p < K; ++p)
-        if (!(std::fabs(R[p][p]) > kSingular * size)) return false;
+        if (!(std::fabs(R[p][p]) > kSingular * size)) return KXV_FIT_SINGULAR;
     double z[K];
     for (int p = K - 1; p >= 0; --p) {
         double s = R[p][K];
@@ -100,8 +104,9 @@ bool least_squares(const Table& t, std::size_t m, X x, Y y, double (&b)[K], doub
     for (int j = 0; j < K; ++j) {
         b[j] = z[j] * y_scale / scale[j];
         c -= b[j] * mean[j];
+        if (!std::isfinite(b[j])) return KXV_FIT_OVERFLOW;
     }
-    return true;
+    return std::isfinite(c) ? KXV_FITTED : KXV_FIT_OVERFLOW;
 }
 
 // The root mean square and the largest magnitude of y(i) - fit(i) over the
@@ -125,19 +130,22 @@ inline double characteristic_ddT(double a, double e, double t_G, double t_AC, do
     return t_G - a * t_AC + e * t_E;
 }
 
-kxv_characteristic fit_rows(const Table& t) {
+// A fit without a result: its reason, every number NaN, the rows counted.
+kxv_characteristic& refuse(kxv_characteristic& f, int reason) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    f.reason = reason;
+    f.a = f.e = f.s_E = f.r_E = f.s_G = f.r_G = kNaN;
+    f.rms_E = f.max_E = f.rms_G = f.max_G = kNaN;
+    return f;
+}
+
+kxv_characteristic fit_rows(const Table& t) {
     kxv_characteristic f;
     f.reason = KXV_FITTED;
     f.rows = 0;
     f.skipped = 0;
-    f.a = f.e = f.s_E = f.r_E = f.s_G = f.r_G = kNaN;
-    f.rms_E = f.max_E = f.rms_G = f.max_G = kNaN;
     for (std::size_t i = 0; i < t.n; ++i) ++(t.used(i) ? f.rows : f.skipped);
-    if (f.rows < 4) {
-        f.reason = KXV_FIT_TOO_FEW;
-        return f;
-    }
+    if (f.rows < 4) return refuse(f, KXV_FIT_TOO_FEW);
     const std::size_t m = f.rows;
     const double* const* c = t.column;
 
@@ -147,21 +155,13 @@ kxv_characteristic fit_rows(const Table& t) {
     double b[3], r_E, spread[3];
     const auto temperature = [c](int j, std::size_t i) { return c[j][i]; };
     const auto Q_E = [c](std::size_t i) { return c[3][i]; };
-    if (!least_squares<3>(t, m, temperature, Q_E, b, r_E, spread)) {
-        f.reason = KXV_FIT_SINGULAR;
-        return f;
-    }
+    const int fitted_E = least_squares<3>(t, m, temperature, Q_E, b, r_E, spread);
+    if (fitted_E != KXV_FITTED) return refuse(f, fitted_E);
     double largest = 0.0;
     for (int j = 0; j < 3; ++j) largest = std::fmax(largest, std::fabs(b[j]) * spread[j]);
-    if (!(std::fabs(b[0]) * spread[0] > kSingular * largest)) {
-        f.reason = KXV_FIT_SINGULAR;
-        return f;
-    }
+    if (!(std::fabs(b[0]) * spread[0] > kSingular * largest)) return refuse(f, KXV_FIT_SINGULAR);
     const double s_E = b[0], a = -b[1] / s_E, e = b[2] / s_E;
-    if (!std::isfinite(a) || !std::isfinite(e)) {
-        f.reason = KXV_FIT_SINGULAR;
-        return f;
-    }
+    if (!std::isfinite(a) || !std::isfinite(e)) return refuse(f, KXV_FIT_OVERFLOW);
     const auto ddT = [c, a, e](std::size_t i) {
         return characteristic_ddT(a, e, c[0][i], c[1][i], c[2][i]);
     };
@@ -170,10 +170,8 @@ kxv_characteristic fit_rows(const Table& t) {
     double g[1], r_G, ddT_spread[1];
     const auto Q_G = [c](std::size_t i) { return c[4][i]; };
     const auto ddT_column = [&](int, std::size_t i) { return ddT(i); };
-    if (!least_squares<1>(t, m, ddT_column, Q_G, g, r_G, ddT_spread)) {
-        f.reason = KXV_FIT_SINGULAR;
-        return f;
-    }
+    const int fitted_G = least_squares<1>(t, m, ddT_column, Q_G, g, r_G, ddT_spread);
+    if (fitted_G != KXV_FITTED) return refuse(f, fitted_G);
     f.a = a;
     f.e = e;
     f.s_E = s_E;
@@ -184,6 +182,8 @@ kxv_characteristic fit_rows(const Table& t) {
         t, m, Q_E, [&](std::size_t i) { return s_E * ddT(i) + r_E; }, f.rms_E, f.max_E);
     residuals(
         t, m, Q_G, [&](std::size_t i) { return f.s_G * ddT(i) + r_G; }, f.rms_G, f.max_G);
+    for (double v : {f.rms_E, f.max_E, f.rms_G, f.max_G})
+        if (!std::isfinite(v)) return refuse(f, KXV_FIT_OVERFLOW);
     return f;
 }
 
@@ -248,6 +248,10 @@ constexpr kxv_reason_info kReasons[KXV_FIT_REASON_COUNT] = {
     {KXV_FIT_SINGULAR, "singular",
      "the rows do not determine the characteristic: a temperature or ddT that does not vary, "
      "temperatures that vary together, or a capacity that does not depend on t_G",
+     0, 0, 1, 0},
+    {KXV_FIT_OVERFLOW, "overflow",
+     "the rows' values lie too far apart for doubles: a sum over them, a coefficient or a "
+     "residual would overflow",
      0, 0, 1, 0},
 };
 
@@ -436,6 +440,10 @@ KXV_CAPI size_t kxv_fit_reason_text(const kxv_characteristic* fit, char* text, s
         s = "the " + std::to_string(fit->rows) +
             " rows do not determine the characteristic: a temperature or ddT that does not vary, "
             "temperatures that vary together, or a capacity that does not depend on t_G";
+    } else if (fit && fit->reason == KXV_FIT_OVERFLOW) {
+        s = "the " + std::to_string(fit->rows) +
+            " rows' values lie too far apart for doubles: a sum over them, a coefficient or a "
+            "residual of the characteristic would overflow";
     }
     if (text && size > 0) {
         const size_t k = s.size() < size - 1 ? s.size() : size - 1;
