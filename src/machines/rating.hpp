@@ -138,8 +138,8 @@ struct RatingMachine {
     kxv_machine_input capacity;             // the capacity target's in place of the pump flow
     int circuit_columns;                    // the row's last columns, its circuits'
     const kxv_machine_input* circuits;
-    const char* source;                     // the driving heat's circuit, in words
-    const char* capacity_words;             // "cooling capacity"
+    const char* source;          // the driving heat's circuit, in words
+    const char* capacity_words;  // "cooling capacity"
 };
 // The machine's, or nullptr where it is not sized and rated.
 const RatingMachine* rating_machine(int m);
