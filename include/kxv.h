@@ -974,10 +974,11 @@ KXV_CAPI kxv_status kxv_characteristic_apply(const kxv_characteristic* fit, size
  * from its inlet to where it leaves the machine) and the evaporator (t_E),
  * and its duties Q_E (the capacity) and Q_G (the driving heat); NaN for a
  * row without a result. Any output may be NULL (not wanted).
- * KXV_BAD_FUNCTION for a machine or kind without such rows (the chillers
- * have them), KXV_BAD_POINTER for null results with n > 0, KXV_BAD_OVERLAP
- * for outputs overlapping the inputs, the results or each other (nothing
- * written then). */
+ * KXV_BAD_FUNCTION for a machine or kind without such rows (the single and
+ * the double effect have them; for the double effect t_G is the heat
+ * source's, into the high-pressure generator), KXV_BAD_POINTER for null results with n > 0,
+ * KXV_BAD_OVERLAP for outputs overlapping the inputs, the results or each other (nothing written
+ * then). */
 KXV_CAPI kxv_status kxv_rating_characteristic_rows(kxv_machine m, int kind, size_t n,
                                                    const double* const* inputs,
                                                    const kxv_rating_result* results, double* t_G,

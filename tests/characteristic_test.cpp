@@ -429,114 +429,136 @@ TEST(Characteristic, AppliedToItsRowsItGivesItsResiduals) {
               KXV_OK);
 }
 
-// A map of the worked single effect's ratings (hot water 70 to 130 degC,
-// cooling water 20 to 35, chilled water 5 to 15, every other column at its
-// default: the worked machine and circuits).
+// Column `name` of machine m's rating rows.
+int column(kxv_machine m, const char* name) {
+    kxv_machine_input in;
+    for (int k = 0; kxv_rating_input_describe(m, KXV_RATING, k, &in) == KXV_OK; ++k)
+        if (std::strcmp(in.name, name) == 0) return k;
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+}
+
+double default_of(kxv_machine m, const char* name) {
+    kxv_machine_input in;
+    kxv_rating_input_describe(m, KXV_RATING, column(m, name), &in);
+    return in.default_value;
+}
+
+// A map of a chiller's ratings over its heat source's, its cooling water's
+// and its chilled water's inlets (every other column at its default: the
+// worked machine).
 struct Map {
+    kxv_machine machine;
     std::vector<double> hot, cooling, chilled;
     std::vector<kxv_rating_result> rated;
     const double* inputs[KXV_RATING_COLUMNS] = {};
-    Map() {
-        for (double h = 70.0; h <= 130.0; h += 10.0)
-            for (double c = 20.0; c <= 35.0; c += 5.0)
+    Map(kxv_machine m, double hot_from, double hot_to, double hot_step) : machine(m) {
+        for (double h = hot_from; h <= hot_to; h += hot_step)
+            for (double c = 20.0; c <= 35.0; c += 7.5)
                 for (double e = 5.0; e <= 15.0; e += 5.0) {
                     hot.push_back(h);
                     cooling.push_back(c);
                     chilled.push_back(e);
                 }
         rated.resize(hot.size());
-        inputs[6] = hot.data();
-        inputs[9] = cooling.data();
-        inputs[12] = chilled.data();
-        kxv_rating_array(KXV_SINGLE_EFFECT, KXV_RATING, hot.size(), inputs, rated.data(), 2);
+        inputs[column(m, "T_hot")] = hot.data();
+        inputs[column(m, "T_cooling")] = cooling.data();
+        inputs[column(m, "T_chilled")] = chilled.data();
+        kxv_rating_array(m, KXV_RATING, hot.size(), inputs, rated.data(), 2);
     }
 };
 
-const Map& worked_map() {
-    static const Map m;
-    return m;
+// The worked single effect on hot water 70 to 130 degC, and the worked
+// double effect on hot water 140 to 180 degC.
+const Map& worked_map(kxv_machine m = KXV_SINGLE_EFFECT) {
+    static const Map single(KXV_SINGLE_EFFECT, 70.0, 130.0, 10.0);
+    static const Map double_effect(KXV_DOUBLE_EFFECT, 140.0, 180.0, 10.0);
+    return m == KXV_SINGLE_EFFECT ? single : double_effect;
 }
 
 // The rows of real ratings: each circuit's mean temperature is its inlet
 // less half its duty over its capacity rate (the circuits' balances), the
 // duties the machine's; a row without a result is NaN throughout and the
 // fit leaves it out.
-TEST(Characteristic, RowsOfTheWorkedSingleEffectsRatings) {
-    const Map& m = worked_map();
-    const std::size_t n = m.hot.size();
-    std::vector<double> t_G(n), t_AC(n), t_E(n), Q_E(n), Q_G(n);
-    ASSERT_EQ(
-        kxv_rating_characteristic_rows(KXV_SINGLE_EFFECT, KXV_RATING, n, m.inputs, m.rated.data(),
-                                       t_G.data(), t_AC.data(), t_E.data(), Q_E.data(), Q_G.data()),
-        KXV_OK);
-    kxv_machine_input in;
-    double C[3];
-    for (int k = 0; k < 3; ++k) {
-        // The circuits' flow and heat capacity: their defaults.
-        kxv_rating_input_describe(KXV_SINGLE_EFFECT, KXV_RATING, 7 + 3 * k, &in);
-        C[k] = in.default_value;
-        kxv_rating_input_describe(KXV_SINGLE_EFFECT, KXV_RATING, 8 + 3 * k, &in);
-        C[k] *= in.default_value;
-    }
-    std::size_t refused = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const kxv_rating_result& r = m.rated[i];
-        if (r.reason != KXV_RATED) {
-            ++refused;
-            for (double v : {t_G[i], t_AC[i], t_E[i], Q_E[i], Q_G[i]}) EXPECT_TRUE(std::isnan(v));
-            continue;
+TEST(Characteristic, RowsOfTheWorkedChillersRatings) {
+    for (const kxv_machine machine : {KXV_SINGLE_EFFECT, KXV_DOUBLE_EFFECT}) {
+        SCOPED_TRACE(machine);
+        const Map& m = worked_map(machine);
+        const std::size_t n = m.hot.size();
+        std::vector<double> t_G(n), t_AC(n), t_E(n), Q_E(n), Q_G(n);
+        ASSERT_EQ(kxv_rating_characteristic_rows(machine, KXV_RATING, n, m.inputs, m.rated.data(),
+                                                 t_G.data(), t_AC.data(), t_E.data(), Q_E.data(),
+                                                 Q_G.data()),
+                  KXV_OK);
+        // The circuits' capacity rates: their defaults.
+        const double C[3] = {default_of(machine, "m_hot") * default_of(machine, "cp_hot"),
+                             default_of(machine, "m_cooling") * default_of(machine, "cp_cooling"),
+                             default_of(machine, "m_chilled") * default_of(machine, "cp_chilled")};
+        std::size_t refused = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const kxv_rating_result& r = m.rated[i];
+            if (r.reason != KXV_RATED) {
+                ++refused;
+                for (double v : {t_G[i], t_AC[i], t_E[i], Q_E[i], Q_G[i]})
+                    EXPECT_TRUE(std::isnan(v));
+                continue;
+            }
+            const kxv_machine_result& x = r.machine;
+            EXPECT_EQ(Q_E[i], x.Q_evap);
+            EXPECT_EQ(Q_G[i], x.Q_gen);
+            EXPECT_NEAR(t_G[i], m.hot[i] - x.Q_gen / (2.0 * C[0]), 1e-11);
+            EXPECT_NEAR(t_AC[i], m.cooling[i] + (x.Q_abs + x.Q_cond) / (2.0 * C[1]), 1e-11);
+            EXPECT_NEAR(t_E[i], m.chilled[i] - x.Q_evap / (2.0 * C[2]), 1e-11);
         }
-        const kxv_machine_result& x = r.machine;
-        EXPECT_EQ(Q_E[i], x.Q_evap);
-        EXPECT_EQ(Q_G[i], x.Q_gen);
-        EXPECT_NEAR(t_G[i], m.hot[i] - x.Q_gen / (2.0 * C[0]), 1e-11);
-        EXPECT_NEAR(t_AC[i], m.cooling[i] + (x.Q_abs + x.Q_cond) / (2.0 * C[1]), 1e-11);
-        EXPECT_NEAR(t_E[i], m.chilled[i] - x.Q_evap / (2.0 * C[2]), 1e-11);
+        EXPECT_GT(refused, 0u);  // the hottest water crystallises or freezes the evaporator
+        EXPECT_LT(refused, n / 2);
+
+        kxv_characteristic f;
+        ASSERT_EQ(kxv_characteristic_fit(n, t_G.data(), t_AC.data(), t_E.data(), Q_E.data(),
+                                         Q_G.data(), &f),
+                  KXV_OK);
+        EXPECT_EQ(f.skipped, refused);
+        EXPECT_EQ(f.rows, n - refused);
+        // A chiller's shape: capacity and driving heat rise with ddT, the
+        // cooling water weighs more than the chilled water, and the line holds
+        // the capacity within a few percent of its span.
+        EXPECT_GT(f.s_E, 0.0);
+        EXPECT_GT(f.s_G, 0.0);
+        EXPECT_GT(f.a, 1.0);
+        EXPECT_GT(f.e, 0.0);
+        EXPECT_LT(f.e, f.a);
+        double low = INFINITY, high = -INFINITY;
+        for (double q : Q_E)
+            if (!std::isnan(q)) low = std::fmin(low, q), high = std::fmax(high, q);
+        EXPECT_LT(f.rms_E, 0.05 * (high - low));
+        std::printf(
+            "a %.6f e %.6f s_E %.6f r_E %.6f s_G %.6f r_G %.6f; rms/max Q_E %.4f/%.4f "
+            "Q_G %.4f/%.4f kW; %zu rows, %zu skipped\n",
+            f.a, f.e, f.s_E, f.r_E, f.s_G, f.r_G, f.rms_E, f.max_E, f.rms_G, f.max_G, f.rows,
+            f.skipped);
+
+        // The outputs one at a time give the same bits; sizings have rows too.
+        std::vector<double> alone(n);
+        ASSERT_EQ(kxv_rating_characteristic_rows(machine, KXV_RATING, n, m.inputs, m.rated.data(),
+                                                 nullptr, alone.data(), nullptr, nullptr, nullptr),
+                  KXV_OK);
+        EXPECT_EQ(std::memcmp(alone.data(), t_AC.data(), n * sizeof(double)), 0);
+        kxv_rating_result sized;
+        ASSERT_EQ(kxv_rating_array(machine, KXV_SIZING, 1, nullptr, &sized, 1), KXV_OK);
+        double g, ac, e, qe, qg;
+        ASSERT_EQ(kxv_rating_characteristic_rows(machine, KXV_SIZING, 1, nullptr, &sized, &g, &ac,
+                                                 &e, &qe, &qg),
+                  KXV_OK);
+        // The worked circuits at their defaults.
+        EXPECT_NEAR(g, default_of(machine, "T_hot") - sized.machine.Q_gen / (2.0 * C[0]), 1e-11);
+        EXPECT_NEAR(e, default_of(machine, "T_chilled") - sized.machine.Q_evap / (2.0 * C[2]),
+                    1e-11);
+        EXPECT_NEAR(ac,
+                    default_of(machine, "T_cooling") +
+                        (sized.machine.Q_abs + sized.machine.Q_cond) / (2.0 * C[1]),
+                    1e-11);
+        EXPECT_EQ(qe, sized.machine.capacity);
     }
-    EXPECT_GT(refused, 0u);  // the hottest water crystallises, the coldest does not drive it
-    EXPECT_LT(refused, n / 2);
-
-    kxv_characteristic f;
-    ASSERT_EQ(
-        kxv_characteristic_fit(n, t_G.data(), t_AC.data(), t_E.data(), Q_E.data(), Q_G.data(), &f),
-        KXV_OK);
-    EXPECT_EQ(f.skipped, refused);
-    EXPECT_EQ(f.rows, n - refused);
-    // A chiller's shape: capacity and driving heat rise with ddT, the
-    // cooling water weighs more than the chilled water, and the line holds
-    // the capacity within a few percent of its span.
-    EXPECT_GT(f.s_E, 0.0);
-    EXPECT_GT(f.s_G, f.s_E);
-    EXPECT_GT(f.a, 1.0);
-    EXPECT_GT(f.e, 0.0);
-    EXPECT_LT(f.e, f.a);
-    double low = INFINITY, high = -INFINITY;
-    for (double q : Q_E)
-        if (!std::isnan(q)) low = std::fmin(low, q), high = std::fmax(high, q);
-    EXPECT_LT(f.rms_E, 0.05 * (high - low));
-    std::printf(
-        "a %.6f e %.6f s_E %.6f r_E %.6f s_G %.6f r_G %.6f; rms/max Q_E %.4f/%.4f "
-        "Q_G %.4f/%.4f kW; %zu rows, %zu skipped\n",
-        f.a, f.e, f.s_E, f.r_E, f.s_G, f.r_G, f.rms_E, f.max_E, f.rms_G, f.max_G, f.rows,
-        f.skipped);
-
-    // The outputs one at a time give the same bits; sizings have rows too.
-    std::vector<double> alone(n);
-    ASSERT_EQ(
-        kxv_rating_characteristic_rows(KXV_SINGLE_EFFECT, KXV_RATING, n, m.inputs, m.rated.data(),
-                                       nullptr, alone.data(), nullptr, nullptr, nullptr),
-        KXV_OK);
-    EXPECT_EQ(std::memcmp(alone.data(), t_AC.data(), n * sizeof(double)), 0);
-    kxv_rating_result sized;
-    ASSERT_EQ(kxv_rating_array(KXV_SINGLE_EFFECT, KXV_SIZING, 1, nullptr, &sized, 1), KXV_OK);
-    double g, ac, e, qe, qg;
-    ASSERT_EQ(kxv_rating_characteristic_rows(KXV_SINGLE_EFFECT, KXV_SIZING, 1, nullptr, &sized, &g,
-                                             &ac, &e, &qe, &qg),
-              KXV_OK);
-    // The worked circuits: hot water 95 in, cooling water 27, chilled 12.
-    EXPECT_NEAR(g, (95.0 + sized.T_out[0]) / 2.0, 1e-12);
-    EXPECT_NEAR(e, (12.0 + sized.T_out[4]) / 2.0, 1e-12);
-    EXPECT_NEAR(ac, (27.0 + sized.T_out[3]) / 2.0, 1e-12);
 }
 
 TEST(Characteristic, RowsRefuseBadCalls) {

@@ -16,6 +16,7 @@
 
 #include "kxv.h"
 #include "rating.hpp"
+#include "rating_double_effect.hpp"
 
 namespace {
 
@@ -279,7 +280,25 @@ constexpr Circuits kSingleEffect = {
      "the chilled water's mean temperature in the evaporator", "the cooling capacity",
      "the driving heat, into the generator", "the characteristic temperature difference"}};
 
-const Circuits* circuits_of(int m) { return m == KXV_SINGLE_EFFECT ? &kSingleEffect : nullptr; }
+// The heat source into the high-pressure generator drives the double
+// effect (steam condenses at its inlet temperature: its mean).
+constexpr Circuits kDoubleEffect = {
+    {mc::kDeColumnHot, mc::kDeColumnCooling, mc::kDeColumnChilled},
+    {mc::kDeHotOut, mc::kDeCoolingOut, mc::kDeChilledOut},
+    &kxv_machine_result::Q_gen,
+    {"the heat source's mean temperature in the high-pressure generator",
+     "the cooling water's mean temperature through the absorber and the condenser",
+     "the chilled water's mean temperature in the evaporator", "the cooling capacity",
+     "the driving heat, into the high-pressure generator",
+     "the characteristic temperature difference"}};
+
+// A heat transformer's driving heat enters at the middle level and its
+// useful heat leaves at the top: its characteristic takes other circuits.
+const Circuits* circuits_of(int m) {
+    return m == KXV_SINGLE_EFFECT   ? &kSingleEffect
+           : m == KXV_DOUBLE_EFFECT ? &kDoubleEffect
+                                    : nullptr;
+}
 
 // The quantities' names, units and what they are, whatever the machine.
 constexpr const char* kNames[KXV_CHARACTERISTIC_QUANTITIES] = {"t_G", "t_AC", "t_E",
