@@ -138,8 +138,8 @@ struct RatingMachine {
     kxv_machine_input capacity;             // the capacity target's in place of the pump flow
     int circuit_columns;                    // the row's last columns, its circuits'
     const kxv_machine_input* circuits;
-    const char* source;                     // the driving heat's circuit, in words
-    const char* capacity_words;             // "cooling capacity"
+    const char* source;          // the driving heat's circuit, in words
+    const char* capacity_words;  // "cooling capacity"
 };
 // The machine's, or nullptr where it is not sized and rated.
 const RatingMachine* rating_machine(int m);
@@ -327,7 +327,10 @@ void size_single_effect(P& p, const double* design, const double* circuits, int 
                         kxv_rating_result* r) {
     rating_begin(r);
     kxv_chiller_circuits c;
-    if (!circuits_hold(circuits, &c, r)) {
+    // Chilled water at or below 0 degC would freeze, whatever the design.
+    if (circuits_hold(circuits, &c, r) && !(c.chilled.T_in > 0.0))
+        rating_refuse(r, KXV_RATING_CHILLED_COLD, kColumnChilled, c.chilled.T_in, c.cooling.T_in);
+    if (r->reason != KXV_RATED) {
         begin(KXV_SINGLE_EFFECT, design, &r->machine);
         return finish(&r->machine);
     }
