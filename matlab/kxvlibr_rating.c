@@ -1,0 +1,122 @@
+/* kxvlibr.rating_machinery: the machines' sizings and ratings of the C API
+ * for MATLAB and GNU Octave. It moves arrays of rows in and the C API's
+ * results out; it computes nothing and lists nothing: the result's fields
+ * are those the C API describes (kxv_rating_field_describe, and
+ * kxv_machine_field_describe for the machine at its operating point).
+ *
+ *   [r, reasons] = kxvlibr.rating_machinery(m, kind, threads, in1, ..., inK)
+ *
+ * m: the machine's id; kind: the kind of row (KXV_SIZING, ...); threads: a
+ * whole number from 1; in1..inK: the row's columns, real double arrays of n
+ * values each. r holds each field of kxv_rating_result the machine fills,
+ * by its name, as a (rows used)-by-columns-by-n array (row i in page i),
+ * and the machine's record as a struct of the fields it fills, alike;
+ * reasons is an n-by-1 cell of why each row has no result ('' where it
+ * has one). kxvlibr.rating checks the rows and calls it. */
+#include <limits.h>
+#include <stddef.h>
+
+#include "kxv.h"
+#include "mex.h"
+
+static void fail(const char* text) {
+    mxArray* args[3] = {mxCreateString("kxvlibr:arguments"), mxCreateString("%s"),
+                        mxCreateString(text)};
+    mexCallMATLAB(0, NULL, 3, args, "error");
+}
+
+/* A real double array (asked first whether it is numeric: Octave's MEX
+ * interface cannot answer the other questions of a function handle). */
+static int is_array(const mxArray* a) {
+    return mxIsNumeric(a) && mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a);
+}
+
+static int whole_number(const mxArray* a, double low, double high) {
+    if (!is_array(a) || mxGetNumberOfElements(a) != 1) return 0;
+    const double v = mxGetScalar(a);
+    return v >= low && v <= high && v == (double)(long)v;
+}
+
+/* The fields a record of machine m describes (those it fills), each as a
+ * rows x columns x n array of the n records at base, stride bytes apart; a
+ * field that is a machine's record, as a struct of its own fields. */
+static mxArray* fields_of(kxv_machine m, const kxv_machine_field* fields, int count,
+                          const char* base, size_t stride, size_t n) {
+    const char** names = (const char**)mxMalloc((size_t)(count ? count : 1) * sizeof *names);
+    int used = 0;
+    for (int k = 0; k < count; ++k)
+        if (fields[k].used > 0) names[used++] = fields[k].name;
+    mxArray* s = mxCreateStructMatrix(1, 1, used, names);
+    for (int k = 0; k < count; ++k) {
+        const kxv_machine_field* f = &fields[k];
+        if (f->used == 0) continue;
+        if (f->type == KXV_FIELD_MACHINE) {
+            const int machine_count = kxv_machine_field_count();
+            kxv_machine_field* nested =
+                (kxv_machine_field*)mxMalloc((size_t)machine_count * sizeof *nested);
+            for (int j = 0; j < machine_count; ++j) kxv_machine_field_describe(m, j, &nested[j]);
+            mxSetField(s, 0, f->name,
+                       fields_of(m, nested, machine_count, base + f->offset, stride, n));
+            mxFree(nested);
+            continue;
+        }
+        const mwSize dims[3] = {(mwSize)f->used, (mwSize)f->columns, (mwSize)n};
+        mxArray* a = mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL);
+        double* v = mxGetPr(a);
+        for (size_t i = 0; i < n; ++i) {
+            const char* at = base + stride * i + f->offset;
+            for (int e = 0; e < f->used * f->columns; ++e) {
+                /* element e of the record's rows x columns is row e / columns */
+                const size_t to = (size_t)(e / f->columns + f->used * (e % f->columns)) +
+                                  (size_t)(f->used * f->columns) * i;
+                v[to] = f->type == KXV_FIELD_INT ? ((const int*)at)[e] : ((const double*)at)[e];
+            }
+        }
+        mxSetField(s, 0, f->name, a);
+    }
+    mxFree(names);
+    return s;
+}
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+    kxv_rating_info info;
+    kxv_machine_input column;
+    if (nrhs < 3 || !whole_number(prhs[0], 0, INT_MAX) || !whole_number(prhs[1], 0, INT_MAX) ||
+        !whole_number(prhs[2], 1, INT_MAX) ||
+        kxv_rating_describe((kxv_machine)(int)mxGetScalar(prhs[0]), &info) != KXV_OK ||
+        kxv_rating_input_describe(info.machine, (int)mxGetScalar(prhs[1]), 0, &column) != KXV_OK ||
+        nrhs != 3 + info.inputs || nlhs > 2) {
+        fail("kxvlibr.rating_machinery serves kxvlibr.rating: call it");
+    }
+    const kxv_machine m = (kxv_machine)info.machine;
+    const int kind = (int)mxGetScalar(prhs[1]);
+    const size_t n = mxGetNumberOfElements(prhs[3]);
+    const double* in[KXV_RATING_COLUMNS];
+    for (int k = 0; k < info.inputs; ++k) {
+        const mxArray* a = prhs[3 + k];
+        if (!is_array(a) || mxGetNumberOfElements(a) != n) {
+            fail("kxvlibr.rating_machinery takes the rows as real double arrays of one size");
+        }
+        in[k] = mxGetPr(a);
+    }
+    kxv_rating_result* r = (kxv_rating_result*)mxMalloc((n ? n : 1) * sizeof *r);
+    if (kxv_rating_array(m, kind, n, in, r, (int)mxGetScalar(prhs[2])) & KXV_CALL_BITS) {
+        fail("kxvlibr.rating_machinery: the C API refused the call");
+    }
+    const int count = kxv_rating_field_count();
+    kxv_machine_field* fields = (kxv_machine_field*)mxMalloc((size_t)count * sizeof *fields);
+    for (int k = 0; k < count; ++k) kxv_rating_field_describe(m, k, &fields[k]);
+    plhs[0] = fields_of(m, fields, count, (const char*)r, sizeof *r, n);
+    if (nlhs > 1) {
+        plhs[1] = mxCreateCellMatrix((mwSize)n, 1);
+        for (size_t i = 0; i < n; ++i) {
+            const size_t size = kxv_rating_reason_text(&r[i], NULL, 0) + 1;
+            char* text = (char*)mxMalloc(size);
+            kxv_rating_reason_text(&r[i], text, size);
+            mxSetCell(plhs[1], (mwIndex)i, mxCreateString(text));
+            mxFree(text);
+        }
+    }
+    mxFree(fields);
+    mxFree(r);
+}
