@@ -121,6 +121,8 @@ class Rating:
                 lambda self, field=field, names=self.rows[field]:
                 dict(zip(names, getattr(self, field))))
                for field in _ROWS}})
+        # Found again by pickle as kxvlibr.rating.<machine>.Rated.
+        self.Rated.__qualname__ = f"{self.name}.Rated"
 
     def __repr__(self):
         return f"<kxvlibr.rating.{self.name}>"
@@ -310,3 +312,12 @@ size = _FIRST.size
 rate = _FIRST.rate
 capacity = _FIRST.capacity
 map = _FIRST.map  # noqa: A001 (the module's own name for it)
+
+
+def __getattr__(name):
+    # A machine the library has but does not rate (yet): say so.
+    from ._machines import module_names
+    if name in module_names():
+        raise AttributeError(f"kxvlibr.rating has no {name}: the library does not rate that "
+                             f"machine; it rates {', '.join(MACHINES)}")
+    raise AttributeError(f"module 'kxvlibr.rating' has no attribute {name!r}")

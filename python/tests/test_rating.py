@@ -12,6 +12,7 @@ single-call bits; and the inputs obey the machines' input rule."""
 import ctypes
 import math
 import os
+import pickle
 
 import numpy as np
 import pytest
@@ -102,6 +103,11 @@ def test_the_machines_rated_are_those_the_c_api_rates(lib):
         if m.alias:
             assert getattr(rating, m.alias) is r
     assert seen == len(RATED) >= 1
+    for name in _machines.module_names():
+        if name not in rating.MACHINES:
+            with pytest.raises(AttributeError, match=f"rating has no {name}: the library does "
+                               "not rate that machine; it rates single_effect"):
+                getattr(rating, name)
     # The module's own calls are the first machine rated: the single effect.
     assert rating.size == RATED[0].size and rating.INPUTS is RATED[0].INPUTS
     assert rating.single_effect is RATED[0]
@@ -144,6 +150,10 @@ def test_each_field_is_the_c_api_s_record_at_its_offset(capi, machine, kind):
             _bits(result.T_out_of[name])
     assert len(result.UA) == len(machine.EXCHANGERS) and \
         len(result.T_out) == len(machine.OUTLETS)
+    # A result travels (to a cluster's workers and back) as itself.
+    again = pickle.loads(pickle.dumps(result))
+    assert type(again) is type(result) and again.record.tobytes() == record.tobytes()
+    assert again.UA_of == result.UA_of
 
 
 def _round_trip(machine, circuits):
