@@ -64,6 +64,10 @@ if isempty(which)
 end
 r = m.rating;
 columns = r.kinds{which};
+if isempty(columns)
+    error('kxvlibr:arguments', 'kxvlibr.rating: the library has no %s of the %s', ...
+          d.rating_kinds{which}, m.name);
+end
 [row, threads] = options(columns, varargin, d.rating_kinds{which});
 shape = [1 1];
 for k = 1:numel(row)

@@ -20,6 +20,12 @@ kinds = d.rating_kinds;
 for m = rated
     r = m.rating;
     for kind = 1:numel(kinds)
+        if isempty(r.kinds{kind})  % a kind the machine lacks
+            expect_error(@() kxvlibr.rating(m.name, kinds{kind}), 'kxvlibr:arguments', ...
+                         sprintf('kxvlibr.rating: the library has no %s of the %s', kinds{kind}, ...
+                                 m.name));
+            continue;
+        end
         % ---- Each kind's default row against the C API's record -----------------------
         s = kxvlibr.rating(m.name, kinds{kind});
         [c, text] = rating_capi(m.id, kind - 1, [], []);
@@ -109,7 +115,7 @@ for m = rated
     % ---- Every column's bounds, from its description ------------------------------------
     own = {m.inputs.name};
     for kind = 1:numel(kinds)
-        columns = r.kinds{kind};
+        columns = r.kinds{kind};  % none for a kind the machine lacks
         for k = 1:numel(columns)
             col = columns(k);
             bounds = [col.low, col.high];

@@ -96,7 +96,9 @@ class Rating:
         self.outlet_words = tuple(d["outlet_words"])
         self.machine_inputs = d["machine_inputs"]
         self.inputs = {kind: tuple(Input(**{**i, "above": tuple(i["above"])}) for i in columns)
-                       for kind, columns in enumerate(d["inputs"])}
+                       for kind, columns in enumerate(d["inputs"]) if columns is not None}
+        # The kinds of row this machine has (a machine may lack one).
+        self.kinds = {name: kind for name, kind in KINDS.items() if kind in self.inputs}
         self.fields = tuple(Field(**f) for f in d["fields"])
         self.reasons = tuple(Reason(**r) for r in d["reasons"])
         self.rows = {f: getattr(self, names) for f, names in _ROWS.items()}
@@ -158,12 +160,19 @@ class Rating:
 
     def _kind(self, who, kind):
         if isinstance(kind, str) and kind in KINDS:
-            return KINDS[kind]
-        if isinstance(kind, (int, np.integer)) and not isinstance(kind, bool) and \
+            kind = KINDS[kind]
+        elif isinstance(kind, (int, np.integer)) and not isinstance(kind, bool) and \
                 int(kind) in KINDS.values():
-            return int(kind)
-        raise TypeError(f"kxvlibr.{who}(): kind takes one of {', '.join(KINDS)} (or "
-                        f"kxvlibr.rating.{', '.join(k.upper() for k in KINDS)}), not {kind!r}")
+            kind = int(kind)
+        else:
+            raise TypeError(f"kxvlibr.{who}(): kind takes one of {', '.join(KINDS)} (or "
+                            f"kxvlibr.rating.{', '.join(k.upper() for k in KINDS)}), not "
+                            f"{kind!r}")
+        if kind not in self.inputs:
+            name = next(k for k, v in KINDS.items() if v == kind)
+            raise ValueError(f"kxvlibr.{who}(): the library has no {name} of the "
+                             f"{self.name}; it has its {', '.join(self.kinds)}")
+        return kind
 
     def _unknown(self, who, kind, given):
         names = [i.name for i in self.inputs[kind]]
@@ -182,7 +191,7 @@ class Rating:
         """One row of a kind (inputs by name, each one number; missing ones at
         their defaults): a Rated, or InfeasibleDesign with the library's
         reason."""
-        kind = self._kind(self._who("row"), kind)
+        kind = self._kind(self._who(call or "row"), kind)
         who = self._who(call or next(k for k, v in KINDS.items() if v == kind))
         self._unknown(who, kind, inputs)
         columns = [np.array([one(who, i.name, inputs.get(i.name, i.default), self._who("map"))])

@@ -99,7 +99,7 @@ def test_the_machines_rated_are_those_the_c_api_rates(lib):
                                      for k in range(info.exchangers))
         assert r.OUTLETS == tuple(info.outlet_names[k].decode() for k in range(info.outlets))
         assert all(len(columns) == info.inputs for columns in r.INPUTS.values())
-        assert set(r.INPUTS) == set(KINDS)
+        assert {rating.SIZING, rating.RATING} <= set(r.INPUTS) <= set(KINDS)
         if m.alias:
             assert getattr(rating, m.alias) is r
     assert seen == len(RATED) >= 1
@@ -113,14 +113,11 @@ def test_the_machines_rated_are_those_the_c_api_rates(lib):
     assert rating.single_effect is RATED[0]
 
 
-def _rows_of(machine):
-    """Each kind's default row, and a map of the first circuit column (the
-    first after the machine's) about its default."""
-    return [(kind, {}) for kind in KINDS]
+# Each machine with each kind of row it has.
+MACHINE_KINDS = [pytest.param(m, kind, id=f"{m.name}-{kind}") for m in RATED for kind in m.INPUTS]
 
 
-@pytest.mark.parametrize("machine", RATED, ids=lambda m: m.name)
-@pytest.mark.parametrize("kind", KINDS)
+@pytest.mark.parametrize("machine, kind", MACHINE_KINDS)
 def test_each_field_is_the_c_api_s_record_at_its_offset(capi, machine, kind):
     result = machine.row(kind, {})
     record = capi(kind, {}, machine=machine)[0]
@@ -199,6 +196,10 @@ def test_a_single_effect_s_sizing_rated_at_its_conductances_gives_the_design_bac
 
 @pytest.mark.parametrize("machine", RATED, ids=lambda m: m.name)
 def test_a_capacity_target_is_met_and_is_the_rating_at_its_flow(machine):
+    if rating.CAPACITY not in machine.INPUTS:  # a machine without one says so
+        with pytest.raises(ValueError, match=f"has no capacity of the {machine.name}"):
+            machine.capacity()
+        return
     columns = machine.INPUTS[rating.CAPACITY]
     target = columns[machine.machine_inputs - 1]  # in the pump flow's place
     pump = machine.INPUTS[rating.RATING][machine.machine_inputs - 1].name
@@ -261,7 +262,7 @@ def _bound_cases():
     outside each finite bound of every column of every kind."""
     cases = []
     for m in RATED:
-        for kind in KINDS:
+        for kind in m.INPUTS:
             for k, i in enumerate(m.INPUTS[kind]):
                 for bound, included, inward in ((i.low, i.low_included, math.inf),
                                                 (i.high, i.high_included, -math.inf)):
@@ -313,7 +314,7 @@ def test_every_column_s_bounds_refuse_with_the_reason_and_column_described(
 @pytest.mark.parametrize("machine", RATED, ids=lambda m: m.name)
 def test_arrays_give_each_row_s_bits_on_one_and_two_threads(capi, monkeypatch, machine):
     monkeypatch.setattr(rating, "BLOCK", 5)  # several blocks, the last one short
-    for kind in KINDS:
+    for kind in machine.INPUTS:
         # The first circuit column (the first after the machine's) about its
         # default, and the second against it: rows with results and without.
         first, second = machine.INPUTS[kind][machine.machine_inputs:][:2]
@@ -396,9 +397,9 @@ def test_each_machine_s_calls_name_it_in_their_refusals(machine):
         machine.rate(**{machine.INPUTS[1][0].name: [1.0, 2.0]})
     with pytest.raises(TypeError, match=rf"kxvlibr.{who}.size\(\): {first} takes real"):
         machine.size(**{first: "1"})
-    last = machine.INPUTS[rating.CAPACITY][-1].name
-    with pytest.raises(TypeError, match=rf"kxvlibr.{who}.capacity\(\): {last} takes real"):
-        machine.capacity(**{last: None})
+    last = machine.INPUTS[rating.RATING][-1].name
+    with pytest.raises(TypeError, match=rf"kxvlibr.{who}.rate\(\): {last} takes real"):
+        machine.rate(**{last: None})
     with pytest.raises(TypeError, match=rf"kxvlibr.{who}.map\(\): kind takes one of"):
         machine.map("everything")
 
@@ -407,8 +408,10 @@ def test_the_kinds_and_their_inputs_come_from_the_description():
     import kxvlibr
     assert kxvlibr.rating is rating
     for machine in RATED:
-        assert set(machine.INPUTS) == set(rating.KINDS.values())
+        assert set(machine.kinds.values()) == set(machine.INPUTS)
         for kind, inputs in machine.INPUTS.items():
             assert len(inputs) == len(set(i.name for i in inputs))
+        if rating.CAPACITY not in machine.INPUTS:
+            continue
         target = machine.INPUTS[rating.CAPACITY][machine.machine_inputs - 1]
         assert machine.map(rating.CAPACITY).capacity == pytest.approx(target.default, rel=1e-9)
