@@ -51,7 +51,7 @@ SIZING, RATING, CAPACITY = KINDS["sizing"], KINDS["rating"], KINDS["capacity"]
 # The record's fields whose rows are named, as kxv_rating_result lays them
 # out: its exchangers' (UA, pinch) and its circuits' outlets' (T_out), each
 # list of names from kxv_rating_describe.
-_ROWS = {"UA": "exchangers", "pinch": "exchangers", "T_out": "outlets"}
+_NAMED_ROWS = {"UA": "exchangers", "pinch": "exchangers", "T_out": "outlets"}
 
 
 def _shape(f):
@@ -71,7 +71,7 @@ class Map(NamedTuple):
     # (internal temperatures, effectivenesses, pump flow), NaN where there is none
     reason: np.ndarray  # str, "" where the row has a result
     fields: dict  # every other field of the record by its name (the reason's id as "reason")
-    rows: dict  # {field: the names of its last dimension's rows} for UA, pinch, T_out
+    rows: dict = {}  # {field: the names of its last dimension's rows}: UA, pinch, T_out
 
     @property
     def feasible(self):
@@ -101,7 +101,7 @@ class Rating:
         self.kinds = {name: kind for name, kind in KINDS.items() if kind in self.inputs}
         self.fields = tuple(Field(**f) for f in d["fields"])
         self.reasons = tuple(Reason(**r) for r in d["reasons"])
-        self.rows = {f: getattr(self, names) for f, names in _ROWS.items()}
+        self.rows = {f: getattr(self, names) for f, names in _NAMED_ROWS.items()}
         # The nested machine's record is a machine's record.
         self.dtype = np.dtype({
             "names": [f.name for f in self.fields],
@@ -122,7 +122,7 @@ class Rating:
             **{f"{field}_of": property(
                 lambda self, field=field, names=self.rows[field]:
                 dict(zip(names, getattr(self, field))))
-               for field in _ROWS}})
+               for field in _NAMED_ROWS}})
         # Found again by pickle as kxvlibr.rating.<machine>.Rated.
         self.Rated.__qualname__ = f"{self.name}.Rated"
 
