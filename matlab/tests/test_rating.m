@@ -114,8 +114,16 @@ for m = rated
 
     % ---- Every column's bounds, from its description ------------------------------------
     own = {m.inputs.name};
+    rating_names = {r.kinds{strcmp(kinds, 'rating')}.name};
     for kind = 1:numel(kinds)
         columns = r.kinds{kind};  % none for a kind the machine lacks
+        % A capacity target's row is a rating's with the capacity for the pump
+        % flow: of the columns it shares, the values that run are the rating's
+        % (each a search of ratings), and only its refusals are tried.
+        shared = {};
+        if strcmp(kinds{kind}, 'capacity')
+            shared = rating_names;
+        end
         for k = 1:numel(columns)
             col = columns(k);
             bounds = [col.low, col.high];
@@ -129,12 +137,16 @@ for m = rated
                 % at, just inside, just outside
                 values = [b, next_to(b, inward(side)), next_to(b, -inward(side))];
                 refused = [~included(side), false, true];
+                if any(strcmp(col.name, shared))
+                    values = values(refused);
+                    refused = refused(refused);
+                end
                 extra = {};
                 if strcmp(col.name, 'absorber_share')  % used where the cooling water is split
                     extra = {'parallel', 1};
                 end
                 s = kxvlibr.rating(m.name, kinds{kind}, col.name, values, extra{:});
-                for j = 1:3
+                for j = 1:numel(values)
                     if any(strcmp(col.name, own))
                         by_bound = s.reason_id(j) == reason_of('machine') && ...
                                    s.machine.reason(j) == col.bound_reason && ...

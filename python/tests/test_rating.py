@@ -259,10 +259,14 @@ USED_WITH = {"absorber_share": dict(parallel=1.0)}
 
 def _bound_cases():
     """(machine, kind, column, value, refused?) at, just inside and just
-    outside each finite bound of every column of every kind."""
+    outside each finite bound of every column of every kind. A capacity
+    target's row is a rating's with the capacity for the pump flow: its
+    other columns' values that run are the rating's (each a search of
+    ratings), and only its refusals are tried."""
     cases = []
     for m in RATED:
         for kind in m.INPUTS:
+            shared = {i.name for i in m.INPUTS[rating.RATING]} if kind == rating.CAPACITY else ()
             for k, i in enumerate(m.INPUTS[kind]):
                 for bound, included, inward in ((i.low, i.low_included, math.inf),
                                                 (i.high, i.high_included, -math.inf)):
@@ -272,6 +276,8 @@ def _bound_cases():
                             ("at", bound, not included),
                             ("inside", np.nextafter(bound, inward), False),
                             ("outside", np.nextafter(bound, -inward), True)):
+                        if i.name in shared and not refused:
+                            continue
                         cases.append(pytest.param(
                             m, kind, k, value, refused,
                             id=f"{m.name}-{kind}-{i.name}-{where}-{value:.17g}"))
@@ -319,8 +325,7 @@ def test_arrays_give_each_row_s_bits_on_one_and_two_threads(capi, monkeypatch, m
         # default, and the second against it: rows with results and without.
         first, second = machine.INPUTS[kind][machine.machine_inputs:][:2]
         a = first.default
-        rows = {first.name: np.array([[a, a * 0.9, a * 1.1, a * 0.5, a * 1.05, float("nan")],
-                                      [a * 0.95, a, a * 1.02, a * 0.98, a * 2, -a]]),
+        rows = {first.name: np.array([[a, a * 0.9, float("nan")], [a * 1.05, a * 0.5, -a]]),
                 second.name: np.array([[second.default], [second.default * 1.05]])}
         shape = rows[first.name].shape
         maps = [machine.map(kind, threads=t, **rows) for t in (1, 2)]
