@@ -748,10 +748,14 @@ KXV_CAPI size_t kxv_machine_report(const kxv_machine_result* result, char* text,
  * counterflow exchangers of conductance UA (kW/K), the solution heat
  * exchangers too. The single effect: hot water heats the generator; cooling
  * water runs through the absorber and then the condenser (or is split
- * between them); chilled water is cooled in the evaporator. A circuit's
- * fluid has a constant heat capacity, one of its inputs: its temperature
- * runs linear in the duty. kxv_rating_describe tells each machine's
- * exchangers and circuits' outlets. */
+ * between them); chilled water is cooled in the evaporator. The double
+ * effect: the same circuits, its high-pressure generator heated by hot
+ * water or by steam condensing at its inlet temperature (the column
+ * "steam": 0 hot water, any other value steam), its low-pressure generator
+ * by the high one's vapour condensing at T_c, by its conductance too. A
+ * circuit's fluid has a constant heat capacity, one of its inputs: its
+ * temperature runs linear in the duty. kxv_rating_describe tells each
+ * machine's exchangers and circuits' outlets. */
 
 typedef struct kxv_circuit {
     double T_in; /* degC, the inlet temperature */
@@ -807,6 +811,11 @@ typedef enum kxv_rating_reason {
     KXV_RATING_CAPACITY,     /* a capacity target not above 0, or out of reach at any pump
                                 flow (where: its column; value: the target, kW, the
                                 most or least found and the pump flow giving it) */
+    KXV_RATING_NO_LIFT,      /* the heat transformer's waste heat not above the cooling
+                                water (where: its inlet column; value: it, the cooling
+                                water), or the absorber's solution not above the process
+                                stream's inlet even through exchangers without limit
+                                (where: that column; value: it, the highest reached) */
     KXV_RATING_REASON_COUNT
 } kxv_rating_reason;
 

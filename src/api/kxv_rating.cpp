@@ -11,6 +11,8 @@
 #include "kxv.h"
 #include "library_properties.hpp"
 #include "rating.hpp"
+#include "rating_double_effect.hpp"
+#include "rating_heat_transformer.hpp"
 #include "threads.hpp"
 
 namespace {
@@ -42,9 +44,42 @@ const Kinds kSingleEffect = {
         mc::capacity_single_effect(p, row, row[5], row + mc::kColumnHot, mc::kPanels, r);
     }};
 
-const Kinds* kinds_of(int m) { return m == KXV_SINGLE_EFFECT ? &kSingleEffect : nullptr; }
+const Kinds kDoubleEffect = {
+    [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
+        mc::size_double_effect(p, row, row + mc::kDeColumnHot, mc::kPanels, r);
+    },
+    [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
+        mc::rate_double_effect(p, row, row[mc::kDePump], row + mc::kDeColumnHot, mc::kPanels, r);
+    },
+    [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
+        mc::capacity_double_effect(p, row, row[mc::kDePump], row + mc::kDeColumnHot, mc::kPanels,
+                                   r);
+    }};
+
+const Kinds kHeatTransformer = {
+    [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
+        mc::size_heat_transformer(p, row, row + mc::kColumnWasteGen, mc::kPanels, r);
+    },
+    [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
+        mc::rate_heat_transformer(p, row, row[5], row + mc::kColumnWasteGen, mc::kPanels, r);
+    },
+    [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
+        mc::capacity_heat_transformer(p, row, row[5], row + mc::kColumnWasteGen, mc::kPanels, r);
+    }};
+
+const Kinds* kinds_of(int m) {
+    return m == KXV_SINGLE_EFFECT      ? &kSingleEffect
+           : m == KXV_DOUBLE_EFFECT    ? &kDoubleEffect
+           : m == KXV_HEAT_TRANSFORMER ? &kHeatTransformer
+                                       : nullptr;
+}
 
 bool kind_ok(int kind) { return kind == KXV_SIZING || kind == KXV_RATING || kind == KXV_CAPACITY; }
+
+// A machine may lack the capacity target.
+bool offers(const Kinds* how, int kind) {
+    return how && kind_ok(kind) && (kind != KXV_CAPACITY || how->capacity);
+}
 
 // Rows [begin, end); true when any has no result.
 bool run_rows(const mc::RatingMachine& m, const Kinds& how, int kind, const double* const* inputs,
@@ -81,7 +116,7 @@ KXV_CAPI kxv_status kxv_rating_array(kxv_machine machine, int kind, size_t n,
                                      int threads) {
     const mc::RatingMachine* m = mc::rating_machine(machine);
     const Kinds* how = kinds_of(machine);
-    if (!m || !how || !kind_ok(kind)) return KXV_BAD_FUNCTION;
+    if (!m || !offers(how, kind)) return KXV_BAD_FUNCTION;
     if (threads < 1) return KXV_BAD_THREADS;
     if (n == 0) return KXV_OK;
     if (!results) return KXV_BAD_POINTER;
@@ -107,7 +142,7 @@ KXV_CAPI kxv_status kxv_rating_array(kxv_machine machine, int kind, size_t n,
 KXV_CAPI kxv_status kxv_rating_input_describe(kxv_machine machine, int kind, int k,
                                               kxv_machine_input* input) {
     const mc::RatingMachine* m = mc::rating_machine(machine);
-    if (!m || !kinds_of(machine) || !kind_ok(kind) || k < 0 || k >= m->info.inputs)
+    if (!m || !offers(kinds_of(machine), kind) || k < 0 || k >= m->info.inputs)
         return KXV_BAD_FUNCTION;
     if (!input) return KXV_BAD_POINTER;
     *input = mc::rating_input(*m, kind, k);
