@@ -12,11 +12,15 @@ kxvlibr.rating.double_effect, ... (MACHINES holds them by name). Each offers
 - capacity(**inputs): the rating at the least pump flow that gives the
   capacity asked for;
 - map(kind, threads=1, **arrays): rows of one of them over arrays
-  (broadcast), computed in blocks, their main figures per row;
+  (broadcast), computed in blocks, their main figures per row; its fit()
+  (or characteristic(m)): the characteristic equation of a map's ratings,
+  ddT = t_G - a t_AC + e t_E over the circuits' mean temperatures,
+  Q_E = s_E ddT + r_E, Q_G = s_G ddT + r_G, fitted by least squares;
 
-and INPUTS ({kind: its columns}), FIELDS, REASONS, EXCHANGERS and OUTLETS,
-all from the C API's description. The module's own size, rate, capacity,
-map, INPUTS, FIELDS, REASONS, EXCHANGERS and OUTLETS are those of the first
+and INPUTS ({kind: its columns}), FIELDS, REASONS, EXCHANGERS, OUTLETS and
+CHARACTERISTIC (the characteristic's quantities), all from the C API's
+description. The module's own size, rate, capacity, map, INPUTS, FIELDS,
+REASONS, EXCHANGERS, OUTLETS and CHARACTERISTIC are those of the first
 machine the library rates, the single effect.
 
 The library computes all of it (kxv_rating_array through the extension
@@ -37,12 +41,14 @@ from typing import NamedTuple
 import numpy as np
 
 from . import _machinery
+from ._characteristic import Characteristic, NoCharacteristic, fit as _fit
 from ._machines import BLOCK, Field, Input, InfeasibleDesign, Reason, aliases, machines
 from ._rule import one, real, threads as _threads
 
-__all__ = ["CAPACITY", "EXCHANGERS", "FIELDS", "INPUTS", "InfeasibleDesign", "KINDS", "MACHINES",
-           "Map", "OUTLETS", "RATING", "REASONS", "Rated", "Rating", "SIZING", "capacity", "map",
-           "rate", "size"]
+__all__ = ["CAPACITY", "CHARACTERISTIC", "Characteristic", "EXCHANGERS", "FIELDS", "INPUTS",
+           "InfeasibleDesign", "KINDS", "MACHINES", "Map", "NoCharacteristic", "OUTLETS", "RATING",
+           "REASONS", "Rated", "Rating", "SIZING", "capacity", "characteristic", "map", "rate",
+           "size"]
 
 # The kinds of row, by their names in the C API: {"sizing": 0, ...}.
 KINDS = dict(_machinery.RATING_KINDS)
@@ -72,10 +78,23 @@ class Map(NamedTuple):
     reason: np.ndarray  # str, "" where the row has a result
     fields: dict  # every other field of the record by its name (the reason's id as "reason")
     rows: dict = {}  # {field: the names of its last dimension's rows}: UA, pinch, T_out
+    # The inputs given to map() by their names, each of the rows' shape.
+    inputs: dict = {}
+    # The characteristic's rows by the names of the machine's CHARACTERISTIC
+    # (t_G, t_AC, t_E: the circuits' mean temperatures, Q_E, Q_G: the
+    # capacity and the driving heat; NaN where a row has no result), in its
+    # order; empty for a machine without them.
+    characteristic: dict = {}
 
     @property
     def feasible(self):
         return self.reason == ""
+
+    def fit(self):
+        """The characteristic equation of these rows (those without a result
+        left out): a Characteristic; NoCharacteristic when they do not
+        determine it."""
+        return characteristic(self)
 
     def of(self, field, name):
         """The values of a row of a field of rows by its name:
@@ -101,6 +120,13 @@ class Rating:
         self.kinds = {name: kind for name, kind in KINDS.items() if kind in self.inputs}
         self.fields = tuple(Field(**f) for f in d["fields"])
         self.reasons = tuple(Reason(**r) for r in d["reasons"])
+        # The characteristic's quantities (t_G, t_AC, t_E, Q_E, Q_G, then
+        # ddT), as Inputs; () for a machine without them. A row holds every
+        # one but the last, ddT.
+        self.characteristic = tuple(
+            Input(**{**q, "above": tuple(q["above"])})
+            for q in _machinery.characteristic_quantities(self.id) or ())
+        self._characteristic_rows = tuple(q.name for q in self.characteristic[:-1])
         self.rows = {f: getattr(self, names) for f, names in _NAMED_ROWS.items()}
         # The nested machine's record is a machine's record.
         self.dtype = np.dtype({
@@ -149,6 +175,10 @@ class Rating:
     @property
     def OUTLETS(self):  # noqa: N802
         return self.outlets
+
+    @property
+    def CHARACTERISTIC(self):  # noqa: N802
+        return self.characteristic
 
     KINDS = KINDS
     SIZING, RATING, CAPACITY = SIZING, RATING, CAPACITY
@@ -263,6 +293,7 @@ class Rating:
         cap = np.empty(n)
         design = np.empty((n, used))
         text = np.empty(n, dtype=object)
+        rows = {name: np.empty(n) for name in self._characteristic_rows}
         block = np.empty((min(_block(), n) or 1, _machinery.RATING_RECORD_SIZE), np.uint8)
         records = block.view(self.dtype).reshape(-1)
         step = _block()
@@ -279,11 +310,40 @@ class Rating:
             design[lo:hi] = r[nested]["design"][:, :used]
             text[lo:hi] = (_machinery.rating_reason_texts(block, hi - lo) if r["reason"].any()
                            else "")
+            if rows:
+                for name, q in zip(rows, _machinery.characteristic_rows(
+                        self.id, kind, cols, block, hi - lo)):
+                    rows[name][lo:hi] = q
         return Map(COP=cop.reshape(shape), capacity=cap.reshape(shape),
                    operating_point=design.reshape(shape + (used,)),
                    reason=text.reshape(shape),
                    fields={k: v.reshape(shape + v.shape[1:]) for k, v in out.items()},
-                   rows=dict(self.rows))
+                   rows=dict(self.rows),
+                   inputs={i.name: np.broadcast_to(c, shape)
+                           for i, c in zip(self.inputs[kind], columns) if i.name in arrays},
+                   characteristic={k: v.reshape(shape) for k, v in rows.items()})
+
+    def __reduce__(self):
+        # Sent (to a cluster's workers) by its name, found there again.
+        return (_rating_of, (self.name,))
+
+
+def _rating_of(name):
+    return MACHINES[name]
+
+
+def characteristic(m):
+    """The characteristic equation of a Map's rows (those without a result
+    left out), fitted by the library: a Characteristic (a, e, s_E, r_E, s_G,
+    r_G, the residuals' root mean square and largest, the rows fitted and
+    skipped; apply(t_G, t_AC, t_E) gives ddT and the duties it predicts).
+    NoCharacteristic when the rows do not determine it."""
+    if not isinstance(m, Map):
+        raise TypeError(f"kxvlibr.rating.characteristic(): takes a Map (kxvlibr.rating.map()), "
+                        f"not {type(m).__name__}")
+    if not m.characteristic:
+        raise NoCharacteristic("this machine's ratings have no characteristic of this form")
+    return _fit(*m.characteristic.values())
 
 
 def _block():
@@ -316,11 +376,17 @@ FIELDS = _FIRST.fields
 REASONS = _FIRST.reasons
 EXCHANGERS = _FIRST.exchangers
 OUTLETS = _FIRST.outlets
+CHARACTERISTIC = _FIRST.characteristic
 Rated = _FIRST.Rated
 size = _FIRST.size
 rate = _FIRST.rate
 capacity = _FIRST.capacity
 map = _FIRST.map  # noqa: A001 (the module's own name for it)
+
+
+def _machine_of_id():
+    """The machine of the module's own calls."""
+    return _FIRST.machine
 
 
 def __getattr__(name):
