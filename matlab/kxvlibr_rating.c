@@ -4,7 +4,8 @@
  * are those the C API describes (kxv_rating_field_describe, and
  * kxv_machine_field_describe for the machine at its operating point).
  *
- *   [r, reasons] = kxvlibr.rating_machinery(m, kind, threads, in1, ..., inK)
+ *   [r, reasons, rows] = kxvlibr.rating_machinery(m, kind, threads, in1, ..., inK)
+ *   [fit, reason] = kxvlibr.rating_machinery('fit', t_G, t_AC, t_E, Q_E, Q_G)
  *
  * m: the machine's id; kind: the kind of row (KXV_SIZING, ...); threads: a
  * whole number from 1; in1..inK: the row's columns, real double arrays of n
@@ -12,9 +13,15 @@
  * by its name, as a (rows used)-by-columns-by-n array (row i in page i),
  * and the machine's record as a struct of the fields it fills, alike;
  * reasons is an n-by-1 cell of why each row has no result ('' where it
- * has one). kxvlibr.rating checks the rows and calls it. */
+ * has one); rows, the rows' characteristic quantities (a struct of n-by-1
+ * arrays by the names kxv_rating_characteristic_describe gives; empty for
+ * a machine without them). With 'fit': the characteristic of rows of
+ * t_G, t_AC, t_E, Q_E and Q_G (arrays of n values), each field of
+ * kxv_characteristic by its name, and the reason's text. kxvlibr.rating and
+ * kxvlibr.characteristic check their inputs and call it. */
 #include <limits.h>
 #include <stddef.h>
+#include <string.h>
 
 #include "kxv.h"
 #include "mex.h"
@@ -69,7 +76,9 @@ static mxArray* fields_of(kxv_machine m, const kxv_machine_field* fields, int co
                 /* element e of the record's rows x columns is row e / columns */
                 const size_t to = (size_t)(e / f->columns + f->used * (e % f->columns)) +
                                   (size_t)(f->used * f->columns) * i;
-                v[to] = f->type == KXV_FIELD_INT ? ((const int*)at)[e] : ((const double*)at)[e];
+                v[to] = f->type == KXV_FIELD_INT    ? ((const int*)at)[e]
+                        : f->type == KXV_FIELD_SIZE ? (double)((const size_t*)at)[e]
+                                                    : ((const double*)at)[e];
             }
         }
         mxSetField(s, 0, f->name, a);
@@ -78,14 +87,48 @@ static mxArray* fields_of(kxv_machine m, const kxv_machine_field* fields, int co
     return s;
 }
 
+/* The characteristic of rows: the fit's fields and its reason's text. */
+static void fit(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+    if (nrhs != 6 || nlhs > 2)
+        fail("kxvlibr.rating_machinery serves kxvlibr.characteristic: call it");
+    const size_t n = mxGetNumberOfElements(prhs[1]);
+    const double* q[5];
+    for (int k = 0; k < 5; ++k) {
+        if (!is_array(prhs[1 + k]) || mxGetNumberOfElements(prhs[1 + k]) != n)
+            fail("kxvlibr.rating_machinery takes the rows as real double arrays of one size");
+        q[k] = mxGetPr(prhs[1 + k]);
+    }
+    kxv_characteristic c;
+    if (kxv_characteristic_fit(n, q[0], q[1], q[2], q[3], q[4], &c) & KXV_CALL_BITS)
+        fail("kxvlibr.rating_machinery: the C API refused the call");
+    const int count = kxv_characteristic_field_count();
+    kxv_machine_field* fields = (kxv_machine_field*)mxMalloc((size_t)count * sizeof *fields);
+    for (int k = 0; k < count; ++k) kxv_characteristic_field_describe(k, &fields[k]);
+    plhs[0] = fields_of(KXV_SINGLE_EFFECT, fields, count, (const char*)&c, sizeof c, 1);
+    mxFree(fields);
+    if (nlhs > 1) {
+        char text[1024];
+        kxv_fit_reason_text(&c, text, sizeof text);
+        plhs[1] = mxCreateString(text);
+    }
+}
+
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+    if (nrhs >= 1 && mxIsChar(prhs[0])) {
+        char what[8] = "";
+        mxGetString(prhs[0], what, sizeof what);
+        if (strcmp(what, "fit") == 0) {
+            fit(nlhs, plhs, nrhs, prhs);
+            return;
+        }
+    }
     kxv_rating_info info;
     kxv_machine_input column;
     if (nrhs < 3 || !whole_number(prhs[0], 0, INT_MAX) || !whole_number(prhs[1], 0, INT_MAX) ||
         !whole_number(prhs[2], 1, INT_MAX) ||
         kxv_rating_describe((kxv_machine)(int)mxGetScalar(prhs[0]), &info) != KXV_OK ||
         kxv_rating_input_describe(info.machine, (int)mxGetScalar(prhs[1]), 0, &column) != KXV_OK ||
-        nrhs != 3 + info.inputs || nlhs > 2) {
+        nrhs != 3 + info.inputs || nlhs > 3) {
         fail("kxvlibr.rating_machinery serves kxvlibr.rating: call it");
     }
     const kxv_machine m = (kxv_machine)info.machine;
@@ -115,6 +158,30 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
             kxv_rating_reason_text(&r[i], text, size);
             mxSetCell(plhs[1], (mwIndex)i, mxCreateString(text));
             mxFree(text);
+        }
+    }
+    if (nlhs > 2) {
+        /* The characteristic's rows, by its quantities' names. */
+        kxv_machine_input q[KXV_CHARACTERISTIC_QUANTITIES];
+        const char* names[KXV_CHARACTERISTIC_QUANTITIES];
+        int have = 0;
+        while (have < KXV_CHARACTERISTIC_QUANTITIES - 1 &&
+               kxv_rating_characteristic_describe(m, have, &q[have]) == KXV_OK) {
+            names[have] = q[have].name;
+            ++have;
+        }
+        plhs[2] = mxCreateStructMatrix(1, 1, have, names);
+        if (have > 0) {
+            double* out[KXV_CHARACTERISTIC_QUANTITIES] = {0};
+            for (int k = 0; k < have; ++k) {
+                mxArray* a = mxCreateDoubleMatrix((mwSize)n, 1, mxREAL);
+                out[k] = mxGetPr(a);
+                mxSetField(plhs[2], 0, names[k], a);
+            }
+            if (kxv_rating_characteristic_rows(m, kind, n, in, r, out[0], out[1], out[2], out[3],
+                                               out[4]) &
+                KXV_CALL_BITS)
+                fail("kxvlibr.rating_machinery: the C API refused the call");
         }
     }
     mxFree(fields);
