@@ -308,7 +308,9 @@ def test_every_column_s_bounds_refuse_with_the_reason_and_column_described(
         # Inside: refused, if at all, for another cause. A reason that weighs
         # the column against the others (it names more than one value) may
         # refuse a value just inside too: then it names the value given.
-        described = next(x for x in machine.REASONS if x.id == column.bound_reason)
+        # The machine's own column has the machine's reasons, the others the rating's.
+        reasons = _machines.reasons() if column.name in own else machine.REASONS
+        described = next(x for x in reasons if x.id == column.bound_reason)
         if by_bound and described.values > 1:
             assert r["value"][0] == value
         else:
