@@ -4,7 +4,7 @@
  * are those the C API describes (kxv_rating_field_describe, and
  * kxv_machine_field_describe for the machine at its operating point).
  *
- *   [r, reasons] = kxvlibr.rating_machinery(m, kind, threads, in1, ..., inK)
+ *   [r, reasons, rows] = kxvlibr.rating_machinery(m, kind, threads, in1, ..., inK)
  *
  * m: the machine's id; kind: the kind of row (KXV_SIZING, ...); threads: a
  * whole number from 1; in1..inK: the row's columns, real double arrays of n
@@ -12,7 +12,10 @@
  * by its name, as a (rows used)-by-columns-by-n array (row i in page i),
  * and the machine's record as a struct of the fields it fills, alike;
  * reasons is an n-by-1 cell of why each row has no result ('' where it
- * has one). kxvlibr.rating checks the rows and calls it. */
+ * has one); rows, the characteristic's rows of the results
+ * (kxv_rating_characteristic_rows), a struct of n-by-1 arrays by the names
+ * kxv_rating_characteristic_describe gives them, [] for a machine or kind
+ * without them. kxvlibr.rating checks the rows and calls it. */
 #include <limits.h>
 #include <stddef.h>
 
@@ -78,6 +81,33 @@ static mxArray* fields_of(kxv_machine m, const kxv_machine_field* fields, int co
     return s;
 }
 
+/* The characteristic's rows of the n results, by the quantities' names;
+ * [] where the C API has none for the machine or kind. */
+static mxArray* characteristic_rows(kxv_machine m, int kind, size_t n, const double* const* in,
+                                    const kxv_rating_result* r) {
+    enum { ROWS = KXV_CHARACTERISTIC_QUANTITIES - 1 }; /* the quantities before ddT */
+    kxv_machine_input q[ROWS];
+    const char* names[ROWS];
+    mxArray* a[ROWS];
+    double* out[ROWS];
+    for (int k = 0; k < ROWS; ++k) {
+        if (kxv_rating_characteristic_describe(m, k, &q[k]) != KXV_OK) {
+            return mxCreateDoubleMatrix(0, 0, mxREAL);
+        }
+        names[k] = q[k].name;
+        a[k] = mxCreateDoubleMatrix((mwSize)n, 1, mxREAL);
+        out[k] = mxGetPr(a[k]);
+    }
+    if (kxv_rating_characteristic_rows(m, kind, n, in, r, out[0], out[1], out[2], out[3], out[4]) !=
+        KXV_OK) {
+        for (int k = 0; k < ROWS; ++k) mxDestroyArray(a[k]);
+        return mxCreateDoubleMatrix(0, 0, mxREAL);
+    }
+    mxArray* s = mxCreateStructMatrix(1, 1, ROWS, names);
+    for (int k = 0; k < ROWS; ++k) mxSetField(s, 0, names[k], a[k]);
+    return s;
+}
+
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     kxv_rating_info info;
     kxv_machine_input column;
@@ -85,7 +115,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
         !whole_number(prhs[2], 1, INT_MAX) ||
         kxv_rating_describe((kxv_machine)(int)mxGetScalar(prhs[0]), &info) != KXV_OK ||
         kxv_rating_input_describe(info.machine, (int)mxGetScalar(prhs[1]), 0, &column) != KXV_OK ||
-        nrhs != 3 + info.inputs || nlhs > 2) {
+        nrhs != 3 + info.inputs || nlhs > 3) {
         fail("kxvlibr.rating_machinery serves kxvlibr.rating: call it");
     }
     const kxv_machine m = (kxv_machine)info.machine;
@@ -117,6 +147,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
             mxFree(text);
         }
     }
+    if (nlhs > 2) plhs[2] = characteristic_rows(m, kind, n, in, r);
     mxFree(fields);
     mxFree(r);
 }

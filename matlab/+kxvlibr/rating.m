@@ -33,12 +33,18 @@ function s = rating(machine, kind, varargin)
 %      machine       each field of the machine's record it fills, by its
 %                    name (as kxvlibr.study gives them; a field of several
 %                    values adds its dimensions after the rows')
+%      characteristic   the rows of the characteristic equation: each
+%                    row's circuits' mean temperatures and duties by the
+%                    names of d.machines(k).rating.characteristic (NaN where
+%                    a row has no result; no fields for a machine without
+%                    them), which kxvlibr.characteristic(s) fits
 %   and the record's fields of several values (UA, pinch, T_out, value)
 %   with the rows' dimensions first (for one row, as the record holds
 %   them: s.UA a column of the exchangers' conductances). Each row gives the bits it gives
 %   alone, as the C API's kxv_rating_array and Python's kxvlibr.rating.
 %
-%   See also kxvlibr.study, kxvlibr.single_effect, kxvlibr.description.
+%   See also kxvlibr.characteristic, kxvlibr.study, kxvlibr.single_effect,
+%       kxvlibr.description.
 d = kxvlibr.description();
 rated = d.machines(~cellfun(@isempty, {d.machines.rating}));
 names = [{rated.name}, rated.aliases];
@@ -85,7 +91,7 @@ for k = 1:numel(row)
         row{k} = repmat(row{k}, shape);
     end
 end
-[out, reason] = kxvlibr.rating_machinery(m.id, which - 1, threads, row{:});
+[out, reason, rows] = kxvlibr.rating_machinery(m.id, which - 1, threads, row{:});
 
 s.reason = reshape(reason, shape);
 nested = '';
@@ -114,6 +120,14 @@ for k = 1:numel(r.outlets)
 end
 for f = fieldnames(machine_record)'
     s.machine.(f{1}) = shaped(machine_record.(f{1}), shape);
+end
+% The characteristic's rows, by their quantities' names (none for a machine
+% or kind without them).
+s.characteristic = struct();
+if isstruct(rows)
+    for f = fieldnames(rows)'
+        s.characteristic.(f{1}) = reshape(rows.(f{1}), shape);
+    end
 end
 end
 
