@@ -44,9 +44,13 @@ if nargin >= 1 && ischar(varargin{1})
     rows = struct2cell(s.characteristic);
 elseif nargin == 1 && isstruct(varargin{1})
     if ~isscalar(varargin{1}) || ~isfield(varargin{1}, 'characteristic') || ...
-       ~isstruct(varargin{1}.characteristic) || isempty(fieldnames(varargin{1}.characteristic))
+       ~isstruct(varargin{1}.characteristic)
         error('kxvlibr:arguments', ['kxvlibr.characteristic: takes a map of kxvlibr.rating ' ...
                                     'with the characteristic''s rows']);
+    end
+    if isempty(fieldnames(varargin{1}.characteristic))
+        error('kxvlibr:arguments', ['kxvlibr.characteristic: this machine''s ratings have no ' ...
+                                    'characteristic of this form']);
     end
     s = varargin{1};
     rows = struct2cell(s.characteristic);
@@ -65,7 +69,7 @@ else
                                 'fit = kxvlibr.characteristic(machine, kind, ...), ' ...
                                 'kxvlibr.characteristic(s) or on five arrays of rows']);
 end
-[fit, text] = kxvlibr.characteristic_machinery(rows{:});
+[fit, text] = kxvlibr.rating_machinery('fit', rows{:});
 if fit.reason ~= 0
     d = kxvlibr.description();
     error(['kxvlibr:characteristic:' d.fit_reasons(fit.reason + 1).name], '%s', text);

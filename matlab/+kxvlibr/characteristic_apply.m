@@ -44,5 +44,5 @@ for k = 1:numel(t)
         t{k} = repmat(t{k}, shape);
     end
 end
-[ddT, Q_E, Q_G] = kxvlibr.characteristic_machinery(fit, t{:});
+[ddT, Q_E, Q_G] = kxvlibr.rating_machinery('apply', fit, t{:});
 end

@@ -33,18 +33,19 @@ function s = rating(machine, kind, varargin)
 %      machine       each field of the machine's record it fills, by its
 %                    name (as kxvlibr.study gives them; a field of several
 %                    values adds its dimensions after the rows')
-%      characteristic   the rows of the characteristic equation: each
-%                    row's circuits' mean temperatures and duties by the
-%                    names of d.machines(k).rating.characteristic (NaN where
-%                    a row has no result; no fields for a machine without
-%                    them), which kxvlibr.characteristic(s) fits
+%      characteristic    the rows of the characteristic equation, by the
+%                    names of its quantities (t_G, t_AC, t_E: the circuits'
+%                    mean temperatures; Q_E, Q_G: the capacity and the
+%                    driving heat; NaN where a row has no result), for a
+%                    machine that has them: kxvlibr.characteristic(s) fits
+%                    it
 %   and the record's fields of several values (UA, pinch, T_out, value)
 %   with the rows' dimensions first (for one row, as the record holds
 %   them: s.UA a column of the exchangers' conductances). Each row gives the bits it gives
 %   alone, as the C API's kxv_rating_array and Python's kxvlibr.rating.
 %
 %   See also kxvlibr.characteristic, kxvlibr.study, kxvlibr.single_effect,
-%       kxvlibr.description.
+%   kxvlibr.description.
 d = kxvlibr.description();
 rated = d.machines(~cellfun(@isempty, {d.machines.rating}));
 names = [{rated.name}, rated.aliases];
@@ -121,13 +122,9 @@ end
 for f = fieldnames(machine_record)'
     s.machine.(f{1}) = shaped(machine_record.(f{1}), shape);
 end
-% The characteristic's rows, by their quantities' names (none for a machine
-% or kind without them).
 s.characteristic = struct();
-if isstruct(rows)
-    for f = fieldnames(rows)'
-        s.characteristic.(f{1}) = reshape(rows.(f{1}), shape);
-    end
+for f = fieldnames(rows)'
+    s.characteristic.(f{1}) = reshape(rows.(f{1}), shape);
 end
 end
 

@@ -170,6 +170,58 @@ for m = rated
     end
 end
 
+% ---- The characteristic equation of a map ---------------------------------------------------
+% Each machine's map over its first three circuit inlet temperatures (the
+% circuits' columns in degrees), 5 % about their defaults: where the machine
+% has a characteristic, its fit holds the least squares' own identities.
+for m = rated
+    r = m.rating;
+    columns = r.kinds{strcmp(kinds, 'rating')};
+    circuits = columns(r.machine_inputs + 1:end);
+    inlets = circuits(strcmp({circuits.unit}, 'C'));
+    [x, y, z] = ndgrid([0.95 1 1.05], [0.95 1 1.05], [0.95 1 1.05]);
+    s = kxvlibr.rating(m.name, 'rating', inlets(1).name, x * inlets(1).default, ...
+                       inlets(2).name, y * inlets(2).default, inlets(3).name, ...
+                       z * inlets(3).default, 'threads', 2);
+    rated_rows = cellfun(@isempty, s.reason);
+    if isempty(fieldnames(s.characteristic))
+        expect_error(@() kxvlibr.characteristic(s), 'kxvlibr:arguments', ...
+                     'kxvlibr.characteristic: this machine''s ratings have no characteristic...');
+        continue;
+    end
+    q = struct2cell(s.characteristic);
+    assert(numel(q) == 5 && all(cellfun(@(v) isequal(size(v), size(x)), q)), m.name);
+    assert(same(q{4}(rated_rows), s.capacity(rated_rows)), '%s: Q_E is the capacity', m.name);
+    assert(all(cellfun(@(v) all(isnan(v(~rated_rows))) && all(isfinite(v(rated_rows))), q)), ...
+           '%s: the rows without a result are NaN', m.name);
+    f = kxvlibr.characteristic(s);
+    assert(f.reason == 0 && f.rows == nnz(rated_rows) && f.skipped == nnz(~rated_rows), m.name);
+    [tG, tAC, tE, QE, QG] = q{:};
+    k = rated_rows;
+    ddT = tG(k) - f.a * tAC(k) + f.e * tE(k);
+    for pair = {{QE(k) - (f.s_E * ddT + f.r_E), f.rms_E, f.max_E}, ...
+                {QG(k) - (f.s_G * ddT + f.r_G), f.rms_G, f.max_G}}
+        [res, rms, most] = pair{1}{:};
+        assert(abs(sqrt(mean(res .^ 2)) - rms) <= 1e-9 * rms && ...
+               abs(max(abs(res)) - most) <= 1e-9 * most, '%s: the residuals', m.name);
+    end
+    % Least squares: Q_E's residuals orthogonal to its columns (1, t_G, t_AC,
+    % t_E), Q_G's to (1, ddT).
+    res = QE(k) - (f.s_E * ddT + f.r_E);
+    for column = {ones(size(res)), tG(k), tAC(k), tE(k)}
+        c = column{1} - mean(column{1}) * (numel(column{1}) > 0 && std(column{1}) > 0);
+        assert(abs(c' * res) <= 1e-9 * norm(c) * norm(QE(k)), '%s: normal equations', m.name);
+    end
+    res = QG(k) - (f.s_G * ddT + f.r_G);
+    assert(abs(sum(res)) <= 1e-9 * norm(QG(k)) && ...
+           abs((ddT - mean(ddT))' * res) <= 1e-9 * norm(ddT - mean(ddT)) * norm(QG(k)), m.name);
+end
+expect_error(@() kxvlibr.characteristic(1), 'kxvlibr:arguments', ...
+             'kxvlibr.characteristic: call it as ...');
+few = kxvlibr.rating('single_effect', 'rating', 'T_hot', [80 90 100]);
+expect_error(@() kxvlibr.characteristic(few), 'kxvlibr:characteristic:too_few', ...
+             'the characteristic needs at least 4 rows...');
+
 % ---- The input rule -------------------------------------------------------------------------
 unrated = d.machines(cellfun(@isempty, {d.machines.rating}));
 names = [{rated.name}, rated.aliases];

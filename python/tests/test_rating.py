@@ -420,3 +420,32 @@ def test_the_kinds_and_their_inputs_come_from_the_description():
             continue
         target = machine.INPUTS[rating.CAPACITY][machine.machine_inputs - 1]
         assert machine.map(rating.CAPACITY).capacity == pytest.approx(target.default, rel=1e-9)
+
+
+@pytest.mark.parametrize("machine", RATED, ids=lambda m: m.name)
+def test_each_machine_s_map_has_its_own_characteristic(machine):
+    # The machine's object travels (to a cluster's workers) as itself.
+    assert pickle.loads(pickle.dumps(machine)) is machine
+    first = machine.INPUTS[rating.RATING][machine.machine_inputs]
+    a = first.default
+    m = machine.map("rating", **{first.name: [a * 0.9, a, a * 1.1, a * 1.2, float("nan")]})
+    if not machine.CHARACTERISTIC:
+        assert m.characteristic == {}
+        with pytest.raises(rating.NoCharacteristic):
+            m.fit()
+        return
+    names = [q.name for q in machine.CHARACTERISTIC]
+    assert list(m.characteristic) == names[:-1]
+    assert all(v.shape == m.COP.shape for v in m.characteristic.values())
+    rated = m.feasible
+    assert all(np.isnan(v[~rated]).all() and np.isfinite(v[rated]).all()
+               for v in m.characteristic.values())
+    # The capacity the characteristic's rows hold is the machine's.
+    assert _bits(m.characteristic[names[3]][rated]) == _bits(m.capacity[rated])
+    assert list(m.inputs) == [first.name]
+    try:
+        f = m.fit()
+    except rating.NoCharacteristic:
+        return  # too few rows to determine it: refused, as the library says
+    assert f.rows == rated.sum() and f.skipped == (~rated).sum()
+    assert f.record.tobytes() == rating.characteristic(m).record.tobytes()
