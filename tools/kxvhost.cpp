@@ -378,7 +378,7 @@ int rating_command(int argc, char** argv, int first, const char* word, kxv_machi
         // The kind's own option stands alone, or gives the column of its
         // name its value (--capacity 9).
         const bool valued = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0;
-        if (i == kind_at && (found == columns.size() || !valued)) continue;
+        if (rating_kind_named(argv[i]) == kind && (found == columns.size() || !valued)) continue;
         if (found == columns.size())
             return usage_error("unknown " + command + " option: '" + std::string(argv[i]) + "'");
         if (i + 1 >= argc) return usage_error(std::string(argv[i]) + " needs a value");
