@@ -29,12 +29,16 @@ constexpr kxv_rating_kind_info kKinds[] = {
 };
 
 __attribute__((format(printf, 1, 2))) std::string format(const char* fmt, ...) {
-    char text[128];
-    va_list args;
+    va_list args, again;
     va_start(args, fmt);
-    const int n = std::vsnprintf(text, sizeof text, fmt, args);
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, fmt, args);
     va_end(args);
-    return n > 0 ? std::string(text, std::min<std::size_t>(n, sizeof text - 1)) : std::string();
+    std::string s(n > 0 ? static_cast<std::size_t>(n) + 1 : 1, '\0');
+    std::vsnprintf(&s[0], s.size(), fmt, again);
+    va_end(again);
+    s.resize(s.size() - 1);
+    return s;
 }
 
 // A unit as people read it: degrees with their sign, none for a ratio.
