@@ -46,6 +46,7 @@
 #include "checks.hpp"
 #include "cycle.hpp"
 #include "kxv.h"
+#include "log_exp.hpp"
 #include "machines.hpp"
 #include "rating_solve.hpp"
 #include "solve.hpp"
@@ -138,8 +139,8 @@ struct RatingMachine {
     kxv_machine_input capacity;             // the capacity target's in place of the pump flow
     int circuit_columns;                    // the row's last columns, its circuits'
     const kxv_machine_input* circuits;
-    const char* source;                     // the driving heat's circuit, in words
-    const char* capacity_words;             // "cooling capacity"
+    const char* source;          // the driving heat's circuit, in words
+    const char* capacity_words;  // "cooling capacity"
 };
 // The machine's, or nullptr where it is not sized and rated.
 const RatingMachine* rating_machine(int m);
@@ -157,7 +158,7 @@ void circuits_from_row(const double* row, kxv_chiller_circuits* c);
 inline double counterflow_effectiveness(double ntu, double ratio) {
     if (ratio == 1.0) return ntu / (1.0 + ntu);
     const double a = -ntu * (1.0 - ratio);
-    return -std::expm1(a) / (-std::expm1(a) + (1.0 - ratio) * std::exp(a));
+    return -exp_minus_one(a) / (-exp_minus_one(a) + (1.0 - ratio) * std::exp(a));
 }
 
 inline bool circuit_bad(const kxv_circuit& c) { return !(c.m > 0.0 && c.cp > 0.0); }
@@ -215,16 +216,16 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
         out->T_out[kOutCoolingOut] = c.parallel ? c.cooling.T_in + (m.Q_abs + m.Q_cond) / C_cool
                                                 : out->T_out[kOutCoolingCond];
         pinch[KXV_HX_CONDENSER] = std::fmin(T_cond - out->T_out[kOutCoolingCond], T_cond - T_in);
-        UA[KXV_HX_CONDENSER] = C * std::log1p((out->T_out[kOutCoolingCond] - T_in) /
-                                              (T_cond - out->T_out[kOutCoolingCond]));
+        UA[KXV_HX_CONDENSER] = C * log_one_plus((out->T_out[kOutCoolingCond] - T_in) /
+                                                (T_cond - out->T_out[kOutCoolingCond]));
     }
     {
         const double C = c.chilled.m * c.chilled.cp, T_evap = s[9].T;
         out->T_out[kOutChilled] = c.chilled.T_in - m.Q_evap / C;
         pinch[KXV_HX_EVAPORATOR] =
             std::fmin(out->T_out[kOutChilled] - T_evap, c.chilled.T_in - T_evap);
-        UA[KXV_HX_EVAPORATOR] = C * std::log1p((c.chilled.T_in - out->T_out[kOutChilled]) /
-                                               (out->T_out[kOutChilled] - T_evap));
+        UA[KXV_HX_EVAPORATOR] = C * log_one_plus((c.chilled.T_in - out->T_out[kOutChilled]) /
+                                                 (out->T_out[kOutChilled] - T_evap));
     }
     // Solution heat exchanger: from its cold end, where the weak solution
     // enters (2) and the strong leaves (5).
