@@ -60,6 +60,16 @@ void print_usage() {
                     alias ? " (also: " : "", alias ? command_word(alias).c_str() : "",
                     alias ? ")" : "");
     }
+    // The kinds of rows a machine is computed in from its water circuits.
+    std::string kinds;
+    kxv_rating_kind_info kind;
+    for (int k = 0; kxv_rating_kind_describe(k, &kind) == KXV_OK; ++k)
+        kinds += (k ? " | --" : "--") + std::string(kind.option);
+    std::printf(
+        "A machine from its water circuits: kxvhost MACHINE %s [OPTIONS]\n"
+        "(kxvhost MACHINE --help lists the kinds, kxvhost MACHINE %s --help a kind's "
+        "options).\n",
+        kinds.c_str(), kinds.substr(0, kinds.find(' ')).c_str());
 }
 
 // A module's Windows-1252 text, for a UTF-8 terminal.
