@@ -668,7 +668,9 @@ void check_rating_report(Reader& r, const kxv_rating_result& result, int kind, c
 // has and a place to write, and writes nothing otherwise.
 void check_rating_describe(Reader& r) {
     const char* name = "kxv_rating_describe";
-    const auto machine = static_cast<kxv_machine>(static_cast<int>(r.byte() % 5) - 1);
+    // (One past the last machine is no machine: an enum holds no value
+    // outside the range its ids span.)
+    const auto machine = static_cast<kxv_machine>(r.byte() % (KXV_MACHINE_COUNT + 1));
     const int kind = static_cast<int>(r.byte() % 5) - 1;
     const int k = static_cast<int>(r.byte() % (KXV_RATING_COLUMNS + 3)) - 1;
     const bool null = (r.byte() & 7) == 0;
@@ -729,7 +731,9 @@ double pick_rating_column(Reader& r, double fallback) {
 // of the same result with its reason, place and values mangled.
 void check_rating_call(Reader& r) {
     const char* name = "kxv_rating_array";
-    const auto machine = static_cast<kxv_machine>(static_cast<int>(r.byte() % 5) - 1);
+    // (One past the last machine is no machine: an enum holds no value
+    // outside the range its ids span.)
+    const auto machine = static_cast<kxv_machine>(r.byte() % (KXV_MACHINE_COUNT + 1));
     kxv_rating_info rating{};
     const bool rated = kxv_rating_describe(machine, &rating) == KXV_OK;
     const int columns_count = rated ? rating.inputs : KXV_RATING_COLUMNS;
