@@ -9,8 +9,10 @@
 //   - the capacity target (KXV_CAPACITY) of the capacities the first 20
 //     ratings with a result found, and its ratio to their ratings.
 // The map: hot water 70 to 130 degC, cooling water 20 to 35 degC, chilled
-// water 5 to 15 degC, at the worked design's conductances. Prints a table;
-// the first argument, if any, is the number of ratings (about).
+// water 5 to 15 degC, at the worked design's conductances. Then the double
+// effect's design evaluation, sizing and rating on its own map (an eighth
+// as many ratings), one thread. Prints tables; the first argument, if any,
+// is the number of ratings (about).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -32,6 +34,67 @@ double best_of_three(F&& f) {
             best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
+}
+
+// The double effect: the same side by side on its map (hot water 140 to 180
+// degC, cooling water 20 to 35 degC, chilled water 5 to 15 degC, at the
+// worked double effect's conductances), one thread.
+void double_effect(int side) {
+    std::vector<double> hot, cooling, chilled;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j)
+            for (int k = 0; k < side; ++k) {
+                hot.push_back(140.0 + 40.0 * i / (side - 1));
+                cooling.push_back(20.0 + 15.0 * j / (side - 1));
+                chilled.push_back(5.0 + 10.0 * k / (side - 1));
+            }
+    const std::size_t n = hot.size();
+    constexpr int kHot = 8, kCooling = 11, kChilled = 14;  // the circuits' columns
+    const double* rate_in[KXV_RATING_COLUMNS] = {nullptr};
+    rate_in[kHot] = hot.data();
+    rate_in[kCooling] = cooling.data();
+    rate_in[kChilled] = chilled.data();
+    std::vector<kxv_rating_result> rated(n);
+    kxv_rating_array(KXV_DOUBLE_EFFECT, KXV_RATING, n, rate_in, rated.data(), 1);
+
+    // The operating points that have one, as designs with their circuits,
+    // and the ratings of those alone.
+    std::vector<std::vector<double>> cols(KXV_RATING_COLUMNS);
+    double passes = 0.0, evaluations = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const kxv_rating_result& r = rated[i];
+        if (r.reason != KXV_RATED) continue;
+        passes += r.passes;
+        evaluations += r.evaluations;
+        for (int k = 0; k < 8; ++k) cols[k].push_back(r.machine.design[k]);
+        cols[kHot].push_back(hot[i]);
+        cols[kCooling].push_back(cooling[i]);
+        cols[kChilled].push_back(chilled[i]);
+    }
+    const std::size_t m = cols[0].size();
+    if (m == 0) return;
+    const double* size_in[KXV_RATING_COLUMNS] = {nullptr};
+    for (int k : {0, 1, 2, 3, 4, 5, 6, 7, kHot, kCooling, kChilled}) size_in[k] = cols[k].data();
+    const double* only[KXV_RATING_COLUMNS] = {nullptr};
+    for (int k : {kHot, kCooling, kChilled}) only[k] = cols[k].data();
+    std::vector<kxv_rating_result> sized(m), rated_only(m);
+    std::vector<kxv_machine_result> designs(m);
+    const double t_design =
+        best_of_three([&] { kxv_machine_array(KXV_DOUBLE_EFFECT, m, size_in, designs.data(), 1); });
+    const double t_size = best_of_three(
+        [&] { kxv_rating_array(KXV_DOUBLE_EFFECT, KXV_SIZING, m, size_in, sized.data(), 1); });
+    const double t_rate = best_of_three(
+        [&] { kxv_rating_array(KXV_DOUBLE_EFFECT, KXV_RATING, m, only, rated_only.data(), 1); });
+
+    const double us = 1e6;
+    std::printf(
+        "double effect: %zu ratings, %zu with an operating point (%.2f Newton passes, %.2f "
+        "machines computed each)\n",
+        n, m, passes / m, evaluations / m);
+    std::printf("| design µs | sizing µs | sizing / design | rating µs | rating / design |\n");
+    std::printf("|---|---|---|---|---|\n");
+    std::printf("| %.1f | %.1f | %.2f | %.1f | %.1f |\n", t_design / m * us, t_size / m * us,
+                t_size / t_design, t_rate / m * us, t_rate / t_design);
 }
 
 }  // namespace
@@ -127,5 +190,7 @@ int main(int argc, char** argv) {
                 t_rate / n * us, t_rate_two / n * us, t_rate / t_rate_two);
     std::printf("capacity targets: %zu of %zu reached, %.1f µs each, %.1f ratings' time\n", reached,
                 t, t_capacity / t * us, t_capacity / t_rate_t);
+    // The double effect, on a map an eighth as large.
+    double_effect(std::max(2, static_cast<int>(std::cbrt(wanted / 8.0))));
     return 0;
 }

@@ -748,10 +748,14 @@ KXV_CAPI size_t kxv_machine_report(const kxv_machine_result* result, char* text,
  * counterflow exchangers of conductance UA (kW/K), the solution heat
  * exchangers too. The single effect: hot water heats the generator; cooling
  * water runs through the absorber and then the condenser (or is split
- * between them); chilled water is cooled in the evaporator. A circuit's
- * fluid has a constant heat capacity, one of its inputs: its temperature
- * runs linear in the duty. kxv_rating_describe tells each machine's
- * exchangers and circuits' outlets. */
+ * between them); chilled water is cooled in the evaporator. The double
+ * effect: the same circuits, its high-pressure generator heated by hot
+ * water or by steam condensing at its inlet temperature (the column
+ * "steam": 0 hot water, any other value steam), its low-pressure generator
+ * by the high one's vapour condensing at T_c, by its conductance too. A
+ * circuit's fluid has a constant heat capacity, one of its inputs: its
+ * temperature runs linear in the duty. kxv_rating_describe tells each
+ * machine's exchangers and circuits' outlets. */
 
 typedef struct kxv_circuit {
     double T_in; /* degC, the inlet temperature */
@@ -919,8 +923,8 @@ KXV_CAPI kxv_status kxv_rating_kind_describe(int kind, kxv_rating_kind_info* inf
  * approach; the Newton passes; then the machine's report at its operating
  * point (kxv_machine_report). For a row without a result, its reason
  * (kxv_rating_reason_text). row: the kind's kxv_rating_info.inputs columns
- * the result was computed from (NULL: their defaults). "" for no such kind
- * or a machine that is not rated. */
+ * the result was computed from (NULL: their defaults). "" for no such kind,
+ * or one the machine is not computed in. */
 KXV_CAPI size_t kxv_rating_report(const kxv_rating_result* result, int kind, const double* row,
                                   char* text, size_t size);
 

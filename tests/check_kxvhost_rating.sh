@@ -34,9 +34,11 @@ duty() { awk -v k="$1" '$1 == k || $2 == k { for (i = 1; i < NF; ++i) if ($i == 
 outlet() { grep -F -- "  $1  " | awk '{ print $(NF - 1) }'; }
 machine_part() { awk 'NR == 1 { title = $0; next } $0 == title { p = 1 } p' | sed '/^balances/,$d'; }
 
-# The machines kxvhost offers, from its own usage text.
+# The machines kxvhost offers and the kinds of rows, from its own usage text.
 machines=$("$host" --help | sed -n '/^MACHINE/,$p' | awk 'NR > 1 && /^  [a-z]/ { print $1 }')
 [ -n "$machines" ] || { echo "kxvhost --help lists no machine"; fail=1; }
+kinds=$("$host" --help | sed -n 's/^A machine from its water circuits: kxvhost MACHINE \(.*\) \[OPTIONS\]$/\1/p' | tr -d '|')
+[ "$(echo $kinds)" = "--size --rate --capacity" ] || { echo "kxvhost --help names the kinds: $kinds"; fail=1; }
 rated=0
 for m in $machines; do
   out=$("$host" "$m" --size 2>&1)
@@ -50,11 +52,17 @@ for m in $machines; do
   if [ $rc != 0 ] || ! grep -q '^Sizing from its water circuits' <<<"$out"; then
     echo "kxvhost $m --size: exit $rc"; echo "$out"; fail=1; continue
   fi
-  # Every kind in the machine's help, and each kind's help lists the
-  # options that carry its columns.
-  for kind in size rate capacity; do
-    expect 0 "  --$kind " "$m" --help
-    expect 0 "usage: kxvhost $m --$kind [OPTIONS]" "$m" --$kind --help
+  # The kinds the machine's help lists have their own help; any other kind
+  # is refused as one the machine is not computed in.
+  offered=$("$host" "$m" --help | sed -n '/^From its water circuits/,$p' | awk '/^  --/ { print $1 }')
+  grep -qx -- --size <<<"$offered" && grep -qx -- --rate <<<"$offered" ||
+    { echo "kxvhost $m --help: no --size and --rate"; fail=1; }
+  for kind in $kinds; do
+    if grep -qx -- "$kind" <<<"$offered"; then
+      expect 0 "usage: kxvhost $m $kind [OPTIONS]" "$m" "$kind" --help
+    else
+      expect 2 "kxvhost: $m is not computed from water circuits ($kind)" "$m" "$kind"
+    fi
   done
   # The conductances the sizing printed, as the rating's first options.
   options=$("$host" "$m" --rate --help | awk '/^  --/ { print $1 }')

@@ -127,6 +127,13 @@ TEST(RatingReport, EveryMachineAndKindReportsItsRowAndItsResult) {
             SCOPED_TRACE(std::string(machine.name) + " kind " + std::to_string(kind));
             kxv_rating_kind_info how;
             kxv_rating_kind_describe(kind, &how);
+            kxv_machine_input column0;
+            if (kxv_rating_input_describe(m, kind, 0, &column0) != KXV_OK) {
+                // A kind the machine is not computed in: no report.
+                kxv_rating_result r = compute(m, KXV_SIZING, defaults(m, KXV_SIZING));
+                EXPECT_EQ(kxv_rating_report(&r, kind, nullptr, nullptr, 0), 0u);
+                continue;
+            }
             // A row off its defaults: every circuit column that can take 1 %
             // more without the row's refusal, so that the report must print
             // the row given, not the defaults.

@@ -311,7 +311,9 @@ void rating_kinds_help(const char* word, kxv_machine m) {
         "lists the options of a kind):\n",
         word);
     kxv_rating_kind_info k;
+    kxv_machine_input first;
     for (int i = 0; kxv_rating_kind_describe(i, &k) == KXV_OK; ++i) {
+        if (kxv_rating_input_describe(m, i, 0, &first) != KXV_OK) continue;  // not this one's
         const std::string option = std::string("--") + k.option;
         std::printf("  %-22s %s: %s\n", option.c_str(), k.title, k.words);
     }
@@ -368,7 +370,9 @@ int rating_command(int argc, char** argv, int first, const char* word, kxv_machi
     kxv_rating_kind_info how;
     kxv_rating_kind_describe(kind, &how);
     const std::string command = std::string(word) + " --" + how.option;
-    if (kxv_rating_describe(m, &info) != KXV_OK)
+    kxv_machine_input column0;
+    if (kxv_rating_describe(m, &info) != KXV_OK ||
+        kxv_rating_input_describe(m, kind, 0, &column0) != KXV_OK)
         return usage_error(std::string(word) + " is not computed from water circuits (" +
                            argv[kind_at] + ")");
     std::vector<kxv_machine_input> columns(static_cast<std::size_t>(info.inputs));

@@ -792,12 +792,22 @@
     const title = (r) => lib.machines.find((m) => m.id === r.id);
     lib.ratings.forEach((r) => select.append(element("option", { value: String(r.id) },
                                                      title(r).name + ": " + title(r).title)));
-    lib.ratingKinds.forEach((k) => kinds.append(element("option", { value: String(k.id) },
-                                                        k.title)));
     let fields = [];
     const current = () => lib.ratings.find((r) => String(r.id) === select.value);
     const kind = () => lib.ratingKinds.find((k) => String(k.id) === kinds.value);
     const columns = () => current().columns[lib.ratingKinds.indexOf(kind())];
+
+    // The kinds the chosen machine is computed in: those it has columns for.
+    function offer() {
+      const was = kinds.value;
+      kinds.replaceChildren();
+      lib.ratingKinds.forEach((k, i) => {
+        if (current().columns[i].length)
+          kinds.append(element("option", { value: String(k.id) }, k.title));
+      });
+      if (Array.from(kinds.options).some((o) => o.value === was)) kinds.value = was;
+      build();
+    }
 
     function build() {
       const box = $("rating-inputs");
@@ -860,14 +870,14 @@
       return r;
     }
 
-    select.addEventListener("change", guarded($("rating-message"), build));
+    select.addEventListener("change", guarded($("rating-message"), offer));
     kinds.addEventListener("change", guarded($("rating-message"), build));
     $("rating-defaults").addEventListener("click", guarded($("rating-message"), build));
     $("rating-form").addEventListener("submit", (e) => {
       e.preventDefault();
       guarded($("rating-message"), compute)();
     });
-    if (lib.ratings.length) build();
+    if (lib.ratings.length) offer();
     return { select: select, kinds: kinds, build: build, compute: compute,
              fields: () => fields };
   }

@@ -11,6 +11,7 @@
 #include "kxv.h"
 #include "library_properties.hpp"
 #include "rating.hpp"
+#include "rating_double_effect.hpp"
 #include "rating_report.hpp"
 #include "threads.hpp"
 
@@ -43,9 +44,30 @@ const Kinds kSingleEffect = {
         mc::capacity_single_effect(p, row, row[5], row + mc::kColumnHot, mc::kPanels, r);
     }};
 
-const Kinds* kinds_of(int m) { return m == KXV_SINGLE_EFFECT ? &kSingleEffect : nullptr; }
+const Kinds kDoubleEffect = {
+    [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
+        mc::size_double_effect(p, row, row + mc::kDeColumnHot, mc::kPanels, r);
+    },
+    [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
+        mc::rate_double_effect(p, row, row[mc::kDePump], row + mc::kDeColumnHot, mc::kPanels, r);
+    },
+    [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
+        mc::capacity_double_effect(p, row, row[mc::kDePump], row + mc::kDeColumnHot, mc::kPanels,
+                                   r);
+    }};
+
+const Kinds* kinds_of(int m) {
+    return m == KXV_SINGLE_EFFECT   ? &kSingleEffect
+           : m == KXV_DOUBLE_EFFECT ? &kDoubleEffect
+                                    : nullptr;
+}
 
 bool kind_ok(int kind) { return kind == KXV_SIZING || kind == KXV_RATING || kind == KXV_CAPACITY; }
+
+// A machine may lack the capacity target.
+bool offers(const Kinds* how, int kind) {
+    return how && kind_ok(kind) && (kind != KXV_CAPACITY || how->capacity);
+}
 
 // Rows [begin, end); true when any has no result.
 bool run_rows(const mc::RatingMachine& m, const Kinds& how, int kind, const double* const* inputs,
@@ -82,7 +104,7 @@ KXV_CAPI kxv_status kxv_rating_array(kxv_machine machine, int kind, size_t n,
                                      int threads) {
     const mc::RatingMachine* m = mc::rating_machine(machine);
     const Kinds* how = kinds_of(machine);
-    if (!m || !how || !kind_ok(kind)) return KXV_BAD_FUNCTION;
+    if (!m || !offers(how, kind)) return KXV_BAD_FUNCTION;
     if (threads < 1) return KXV_BAD_THREADS;
     if (n == 0) return KXV_OK;
     if (!results) return KXV_BAD_POINTER;
@@ -108,7 +130,7 @@ KXV_CAPI kxv_status kxv_rating_array(kxv_machine machine, int kind, size_t n,
 KXV_CAPI kxv_status kxv_rating_input_describe(kxv_machine machine, int kind, int k,
                                               kxv_machine_input* input) {
     const mc::RatingMachine* m = mc::rating_machine(machine);
-    if (!m || !kinds_of(machine) || !kind_ok(kind) || k < 0 || k >= m->info.inputs)
+    if (!m || !offers(kinds_of(machine), kind) || k < 0 || k >= m->info.inputs)
         return KXV_BAD_FUNCTION;
     if (!input) return KXV_BAD_POINTER;
     *input = mc::rating_input(*m, kind, k);
@@ -157,7 +179,7 @@ KXV_CAPI kxv_status kxv_rating_kind_describe(int kind, kxv_rating_kind_info* inf
 
 KXV_CAPI size_t kxv_rating_report(const kxv_rating_result* result, int kind, const double* row,
                                   char* text, size_t size) {
-    const bool rated = result && kinds_of(result->machine.machine) && kind_ok(kind);
+    const bool rated = result && offers(kinds_of(result->machine.machine), kind);
     const std::string s = rated ? mc::rating_report_text(*result, kind, row) : std::string();
     if (text && size > 0) {
         const size_t n = std::min(s.size(), size - 1);

@@ -141,6 +141,8 @@ struct RatingMachine {
     const kxv_machine_input* circuits;
     const char* source;          // the driving heat's circuit, in words
     const char* capacity_words;  // "cooling capacity"
+    // The design's input a rating's pump-flow column is (-1: the last).
+    int pump = -1;
 };
 // The machine's, or nullptr where it is not sized and rated.
 const RatingMachine* rating_machine(int m);
@@ -545,28 +547,16 @@ constexpr int kCapacityEdgeSteps = 6;
 constexpr int kCapacitySteps = 60;
 constexpr double kCapacityTolerance = 1e-11;  // of the capacity
 
-template <class P>
-void capacity_single_effect(P& p, const double* UA, double Q, const double* circuits, int panels,
-                            kxv_rating_result* r) {
+// The search of a capacity target over any machine whose inputs have been
+// checked: rate(m, r) rates the machine at pump flow m into r; refused()
+// makes r the record of a target refused (the machine's record NaN, its
+// pump flow too); first: the flow the walk starts from; column: the
+// capacity's column in the row.
+template <class Rate, class Refused>
+void capacity_search(Rate&& rate, Refused&& refused, double Q, double first, int column,
+                     kxv_rating_result* r) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double root2 = std::sqrt(2.0);
-    // Refused: the machine's record NaN, its pump flow too.
-    auto refused = [&]() {
-        const double* defaults = describe(KXV_SINGLE_EFFECT).defaults;
-        const double design[6] = {defaults[0], defaults[1], defaults[2],
-                                  defaults[3], defaults[4], 1.0};
-        begin(KXV_SINGLE_EFFECT, design, &r->machine);
-        no_operating_point(r);
-        r->machine.design[5] = nan;
-    };
-    rating_begin(r);
-    if (!std::isfinite(Q)) rating_refuse(r, KXV_RATING_NOT_FINITE, 5, Q);
-    if (!(Q > 0.0)) rating_refuse(r, KXV_RATING_CAPACITY, 5, Q);
-    kxv_chiller_circuits c;
-    double T_boil;
-    if (r->reason != KXV_RATED || !rating_inputs_hold(p, UA, circuits, r, &c, &T_boil))
-        return refused();
-
     // A flow and its capacity less Q (NaN where it cannot be rated).
     struct Point {
         double m, g;
@@ -577,7 +567,7 @@ void capacity_single_effect(P& p, const double* UA, double Q, const double* circ
     Point best = {nan, -std::numeric_limits<double>::infinity(), false};
     Point least = {nan, std::numeric_limits<double>::infinity(), false};
     auto eval = [&](double m) {
-        rate_single_effect(p, UA, m, circuits, panels, &at);
+        rate(m, &at);
         evaluations += at.evaluations;
         const bool runs = at.reason == KXV_RATED;
         const Point x = {m, runs ? at.machine.Q_evap - Q : nan,
@@ -651,7 +641,7 @@ void capacity_single_effect(P& p, const double* UA, double Q, const double* circ
 
     // A flow that runs: up from one that crystallises, down from one that
     // has no operating point.
-    const Point start = eval(c.hot.m * c.hot.cp / 50.0);
+    const Point start = eval(first);
     Point x = start;
     for (int k = 0; k < kCapacityStart && std::isnan(x.g); ++k)
         x = eval(start.crystallises ? x.m * root2 : x.m / root2);
@@ -695,12 +685,41 @@ void capacity_single_effect(P& p, const double* UA, double Q, const double* circ
         r->evaluations = evaluations;
         const Point& most = best.g >= 0.0 ? least : best;
         const bool none = std::isnan(most.m);
-        rating_refuse(r, KXV_RATING_CAPACITY, 5, Q, none ? 0.0 : Q + most.g, none ? 0.0 : most.m);
+        rating_refuse(r, KXV_RATING_CAPACITY, column, Q, none ? 0.0 : Q + most.g,
+                      none ? 0.0 : most.m);
         return;
     }
-    rate_single_effect(p, UA, found.m, circuits, panels, r);
+    rate(found.m, r);
     if (r->reason == KXV_RATED && !(std::fabs(r->machine.Q_evap - Q) <= 1e-9 * Q))
         rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+}
+
+template <class P>
+void capacity_single_effect(P& p, const double* UA, double Q, const double* circuits, int panels,
+                            kxv_rating_result* r) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Refused: the machine's record NaN, its pump flow too.
+    auto refused = [&]() {
+        const double* defaults = describe(KXV_SINGLE_EFFECT).defaults;
+        const double design[6] = {defaults[0], defaults[1], defaults[2],
+                                  defaults[3], defaults[4], 1.0};
+        begin(KXV_SINGLE_EFFECT, design, &r->machine);
+        no_operating_point(r);
+        r->machine.design[5] = nan;
+    };
+    rating_begin(r);
+    if (!std::isfinite(Q)) rating_refuse(r, KXV_RATING_NOT_FINITE, 5, Q);
+    if (!(Q > 0.0)) rating_refuse(r, KXV_RATING_CAPACITY, 5, Q);
+    kxv_chiller_circuits c;
+    double T_boil;
+    if (r->reason != KXV_RATED || !rating_inputs_hold(p, UA, circuits, r, &c, &T_boil))
+        return refused();
+
+    capacity_search(
+        [&](double m, kxv_rating_result* at) {
+            rate_single_effect(p, UA, m, circuits, panels, at);
+        },
+        refused, Q, c.hot.m * c.hot.cp / 50.0, 5, r);
 }
 
 }  // namespace kxv::machines

@@ -8,6 +8,7 @@
 
 #include "machines.hpp"
 #include "rating.hpp"
+#include "rating_double_effect.hpp"
 
 namespace kxv::machines {
 namespace {
@@ -265,18 +266,113 @@ const RatingMachine kSingleEffect = {
     "hot water",
     "cooling capacity"};
 
+// ---- The double effect ------------------------------------------------------
+
+// The worked double effect's conductances (5, 35, 40 and 150 degC, both
+// effectivenesses 0.7, 0.05 kg/s, approach 5 K on the circuits below),
+// rounded.
+const kxv_machine_input kDoubleConductances[kDoubleExchangers] = {
+    ua_column("UA_high_gen", "high-generator-ua", "high-pressure generator conductance", 0.851763),
+    ua_column("UA_abs", "absorber-ua", "absorber conductance", 1.446542),
+    ua_column("UA_cond", "condenser-ua", "condenser conductance", 0.936992),
+    ua_column("UA_evap", "evaporator-ua", "evaporator conductance", 2.871790),
+    ua_column("UA_low_hx", "low-hx-ua", "low-temperature heat-exchanger conductance", 0.154687),
+    ua_column("UA_high_hx", "high-hx-ua", "high-temperature heat-exchanger conductance", 0.192356),
+    ua_column("UA_low_gen", "low-generator-ua", "low-pressure generator conductance", 0.911890),
+};
+
+// The single effect's circuits with the double effect's defaults, the heat
+// source's words, and the source's kind.
+struct DoubleCircuitInputs {
+    kxv_machine_input v[kDeCircuitColumns];
+};
+DoubleCircuitInputs double_circuit_inputs() {
+    DoubleCircuitInputs d{};
+    for (int k = 0; k < kRatingCircuitColumns; ++k) d.v[k] = kCircuitInputs[k];
+    d.v[0].words = "heat-source inlet temperature";
+    d.v[0].meaning =
+        "the hot water's (or the steam's) temperature entering the high-pressure generator "
+        "(within the properties' range)";
+    d.v[0].default_value = 160.0;
+    d.v[1].meaning = "the hot water's mass flow (unused for steam)";
+    d.v[1].default_value = 0.5;
+    d.v[2].meaning = "the hot water's heat capacity, constant along it (unused for steam)";
+    d.v[4].default_value = 1.2;
+    d.v[7].default_value = 1.0;
+    d.v[kRatingCircuitColumns] = {
+        "steam",
+        "steam",
+        "heat source's kind",
+        "-",
+        "0: hot water heats the high-pressure generator; any other value: steam condensing at "
+        "T_hot, its condensate leaving saturated",
+        0.0,
+        -kInf,
+        kInf,
+        0,
+        0,
+        KXV_RATED,
+        {-1, -1}};
+    return d;
+}
+const DoubleCircuitInputs kDoubleCircuitInputs = double_circuit_inputs();
+
+const char* const kDoubleEffectExchangers[] = {
+    "high_generator", "absorber", "condenser", "evaporator", "low_hx", "high_hx", "low_generator"};
+const char* const kDoubleEffectExchangerWords[] = {"high-pressure generator",
+                                                   "absorber",
+                                                   "condenser",
+                                                   "evaporator",
+                                                   "low-temperature heat exchanger",
+                                                   "high-temperature heat exchanger",
+                                                   "low-pressure generator"};
+const char* const kDoubleEffectOutletWords[] = {
+    "the heat source leaving the high-pressure generator (steam: its condensate)",
+    "the cooling water leaving the absorber", "the cooling water leaving the condenser",
+    "the cooling water leaving the machine (split: both streams mixed)",
+    "the chilled water leaving the evaporator"};
+static_assert(sizeof kDoubleEffectExchangers / sizeof *kDoubleEffectExchangers ==
+              kDoubleExchangers);
+static_assert(kDoubleOutlets == kSingleEffectOutlets);
+
+const RatingMachine kDoubleEffect = {
+    {KXV_DOUBLE_EFFECT, kDoubleExchangers, kDoubleEffectExchangers, kDoubleEffectExchangerWords,
+     kDoubleOutlets, kSingleEffectOutletNames, kDoubleEffectOutletWords, kDeColumns,
+     kDeMachineColumns},
+    kDoubleConductances,
+    {"Q_evap",
+     "capacity",
+     "cooling capacity",
+     "kW",
+     "the cooling capacity asked for: the least pump flow that gives it is found",
+     14.0,
+     0.0,
+     kInf,
+     0,
+     0,
+     KXV_RATING_CAPACITY,
+     {-1, -1}},
+    kDeCircuitColumns,
+    kDoubleCircuitInputs.v,
+    "heat source",
+    "cooling capacity",
+    6};
+
 }  // namespace
 
 const RatingMachine* rating_machine(int m) {
-    return m == KXV_SINGLE_EFFECT ? &kSingleEffect : nullptr;
+    return m == KXV_SINGLE_EFFECT   ? &kSingleEffect
+           : m == KXV_DOUBLE_EFFECT ? &kDoubleEffect
+                                    : nullptr;
 }
 
 kxv_machine_input rating_input(const RatingMachine& m, int kind, int k) {
     const int own = m.info.machine_inputs;
     if (k >= own) return m.circuits[k - own];
     if (kind == KXV_CAPACITY && k == own - 1) return m.capacity;
-    if (kind == KXV_SIZING || k == own - 1)
-        return input(static_cast<kxv_machine>(m.info.machine), k);
+    const kxv_machine machine = static_cast<kxv_machine>(m.info.machine);
+    if (kind == KXV_SIZING) return input(machine, k);
+    if (k == own - 1) return input(machine, m.pump < 0 ? k : m.pump);
     return m.conductances[k];
 }
 

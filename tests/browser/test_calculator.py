@@ -587,6 +587,8 @@ def check_rating_records(d, native, machines):
     for r in ratings:
         machine = next(m for m in machines if m["id"] == r["id"])
         for i, kind in enumerate(kinds):
+            if not r["columns"][i]:
+                continue  # a kind this machine is not computed in
             rng = random.Random(300 + 10 * r["id"] + kind["id"])
             columns = rating_rows(r["columns"][i], 8 if kind["option"] == "capacity" else 32, rng)
             page = d.execute_script("return kxvPage.ratingHex(arguments[0], arguments[1], "
@@ -624,8 +626,16 @@ def check_ratings(d, native, machines):
         m = next(x for x in machines if x["id"] == r["id"])
         word = kxvhost_word(native, m["name"])
         Select(d.find_element(By.ID, "rating-machine")).select_by_value(str(r["id"]))
+        offered = d.execute_script("return Array.from(document.querySelectorAll("
+                                   "'#rating-kind option'), o => Number(o.value))")
+        check(offered == [k["id"] for i, k in enumerate(kinds) if r["columns"][i]],
+              "%s: the page offers the kinds it is computed in: %s" % (word, offered))
         for i, kind in enumerate(kinds):
             what = "%s --%s" % (word, kind["option"])
+            if not r["columns"][i]:
+                host = native.kxvhost([word, "--" + kind["option"]])
+                check(host.returncode == 2, "%s: kxvhost refuses a kind the machine lacks" % what)
+                continue
             Select(d.find_element(By.ID, "rating-kind")).select_by_value(str(kind["id"]))
             click(d, "rating-defaults")
             columns = r["columns"][i]
