@@ -11,8 +11,10 @@
 // The map: hot water 70 to 130 degC, cooling water 20 to 35 degC, chilled
 // water 5 to 15 degC, at the worked design's conductances. Then the double
 // effect's design evaluation, sizing and rating on its own map (an eighth
-// as many ratings), one thread. Prints tables; the first argument, if any,
-// is the number of ratings (about).
+// as many ratings), one thread; and the heat transformer's on its map, as
+// many ratings as the single effect's, on one and two threads (see
+// heat_transformer). Prints tables; the first argument, if any, is the
+// number of ratings (about).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -97,6 +99,77 @@ void double_effect(int side) {
                 t_size / t_design, t_rate / m * us, t_rate / t_design);
 }
 
+// The heat transformer from its circuits, the same way: a map of waste heat
+// 70 to 100 degC (both circuits), cooling water 15 to 35 degC and the
+// process stream entering at 90 to 140 degC, at the worked design's
+// conductances (every other column at its default); the design evaluation
+// of its operating points, their sizing and their ratings alone.
+void heat_transformer(long wanted) {
+    const int side = std::max(2, static_cast<int>(std::cbrt(static_cast<double>(wanted))));
+    std::vector<double> waste, cooling, process;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j)
+            for (int k = 0; k < side; ++k) {
+                waste.push_back(70.0 + 30.0 * i / (side - 1));
+                cooling.push_back(15.0 + 20.0 * j / (side - 1));
+                process.push_back(90.0 + 50.0 * k / (side - 1));
+            }
+    const std::size_t n = waste.size();
+    const double* rate_in[KXV_RATING_COLUMNS] = {nullptr};
+    rate_in[6] = rate_in[9] = waste.data();
+    rate_in[12] = cooling.data();
+    rate_in[15] = process.data();
+    std::vector<kxv_rating_result> rated(n), rated_two(n);
+    const double t_rate = best_of_three(
+        [&] { kxv_rating_array(KXV_HEAT_TRANSFORMER, KXV_RATING, n, rate_in, rated.data(), 1); });
+    const double t_rate_two = best_of_three([&] {
+        kxv_rating_array(KXV_HEAT_TRANSFORMER, KXV_RATING, n, rate_in, rated_two.data(), 2);
+    });
+
+    std::vector<std::vector<double>> cols(KXV_RATING_COLUMNS);
+    double passes = 0.0, evaluations = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const kxv_rating_result& r = rated[i];
+        if (r.reason != KXV_RATED) continue;
+        passes += r.passes;
+        evaluations += r.evaluations;
+        for (int k = 0; k < 6; ++k) cols[k].push_back(r.machine.design[k]);
+        cols[6].push_back(waste[i]);
+        cols[12].push_back(cooling[i]);
+        cols[15].push_back(process[i]);
+    }
+    const std::size_t m = cols[0].size();
+    if (m == 0) return;
+    const double* size_in[KXV_RATING_COLUMNS] = {nullptr};
+    for (int k : {0, 1, 2, 3, 4, 5, 6, 12, 15}) size_in[k] = cols[k].data();
+    size_in[9] = cols[6].data();
+    std::vector<kxv_rating_result> sized(m);
+    std::vector<kxv_machine_result> designs(m);
+    const double t_size = best_of_three(
+        [&] { kxv_rating_array(KXV_HEAT_TRANSFORMER, KXV_SIZING, m, size_in, sized.data(), 1); });
+    const double t_design = best_of_three(
+        [&] { kxv_machine_array(KXV_HEAT_TRANSFORMER, m, size_in, designs.data(), 1); });
+    const double* only[KXV_RATING_COLUMNS] = {nullptr};
+    only[6] = only[9] = cols[6].data();
+    only[12] = cols[12].data();
+    only[15] = cols[15].data();
+    std::vector<kxv_rating_result> rated_only(m);
+    const double t_rate_only = best_of_three(
+        [&] { kxv_rating_array(KXV_HEAT_TRANSFORMER, KXV_RATING, m, only, rated_only.data(), 1); });
+
+    const double us = 1e6;
+    std::printf(
+        "\nheat transformer: %zu ratings, %zu with an operating point (%.2f Newton passes, %.2f "
+        "machines computed each)\n",
+        n, m, passes / m, evaluations / m);
+    std::printf(
+        "| design µs | sizing µs | sizing / design | rating µs | rating / design | "
+        "map µs per rating (1 thread) | 2 threads | 1 / 2 threads |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::printf("| %.1f | %.1f | %.2f | %.1f | %.1f | %.1f | %.1f | %.2f |\n", t_design / m * us,
+                t_size / m * us, t_size / t_design, t_rate_only / m * us, t_rate_only / t_design,
+                t_rate / n * us, t_rate_two / n * us, t_rate / t_rate_two);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,5 +265,7 @@ int main(int argc, char** argv) {
                 t, t_capacity / t * us, t_capacity / t_rate_t);
     // The double effect, on a map an eighth as large.
     double_effect(std::max(2, static_cast<int>(std::cbrt(wanted / 8.0))));
+    // The heat transformer, on a map as large as the single effect's.
+    heat_transformer(wanted);
     return 0;
 }

@@ -811,6 +811,11 @@ typedef enum kxv_rating_reason {
     KXV_RATING_CAPACITY,     /* a capacity target not above 0, or out of reach at any pump
                                 flow (where: its column; value: the target, kW, the
                                 most or least found and the pump flow giving it) */
+    KXV_RATING_NO_LIFT,      /* the heat transformer's waste heat not above the cooling
+                                water (where: its inlet column; value: it, the cooling
+                                water), or the absorber's solution not above the process
+                                stream's inlet even through exchangers without limit
+                                (where: that column; value: it, the highest reached) */
     KXV_RATING_REASON_COUNT
 } kxv_rating_reason;
 

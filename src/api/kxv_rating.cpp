@@ -12,6 +12,7 @@
 #include "library_properties.hpp"
 #include "rating.hpp"
 #include "rating_double_effect.hpp"
+#include "rating_heat_transformer.hpp"
 #include "rating_report.hpp"
 #include "threads.hpp"
 
@@ -56,10 +57,22 @@ const Kinds kDoubleEffect = {
                                    r);
     }};
 
+const Kinds kHeatTransformer = {
+    [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
+        mc::size_heat_transformer(p, row, row + mc::kColumnWasteGen, mc::kPanels, r);
+    },
+    [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
+        mc::rate_heat_transformer(p, row, row[5], row + mc::kColumnWasteGen, mc::kPanels, r);
+    },
+    [](mc::LibraryProperties& p, const double* row, kxv_rating_result* r) {
+        mc::capacity_heat_transformer(p, row, row[5], row + mc::kColumnWasteGen, mc::kPanels, r);
+    }};
+
 const Kinds* kinds_of(int m) {
-    return m == KXV_SINGLE_EFFECT   ? &kSingleEffect
-           : m == KXV_DOUBLE_EFFECT ? &kDoubleEffect
-                                    : nullptr;
+    return m == KXV_SINGLE_EFFECT      ? &kSingleEffect
+           : m == KXV_DOUBLE_EFFECT    ? &kDoubleEffect
+           : m == KXV_HEAT_TRANSFORMER ? &kHeatTransformer
+                                       : nullptr;
 }
 
 bool kind_ok(int kind) { return kind == KXV_SIZING || kind == KXV_RATING || kind == KXV_CAPACITY; }

@@ -548,7 +548,8 @@ constexpr int kCapacitySteps = 60;
 constexpr double kCapacityTolerance = 1e-11;  // of the capacity
 
 // The search of a capacity target over any machine whose inputs have been
-// checked: rate(m, r) rates the machine at pump flow m into r; refused()
+// checked: rate(m, r) rates the machine at pump flow m into r (its
+// capacity: r->machine.capacity, the cooling or the delivered heat); refused()
 // makes r the record of a target refused (the machine's record NaN, its
 // pump flow too); first: the flow the walk starts from; column: the
 // capacity's column in the row.
@@ -570,7 +571,7 @@ void capacity_search(Rate&& rate, Refused&& refused, double Q, double first, int
         rate(m, &at);
         evaluations += at.evaluations;
         const bool runs = at.reason == KXV_RATED;
-        const Point x = {m, runs ? at.machine.Q_evap - Q : nan,
+        const Point x = {m, runs ? at.machine.capacity - Q : nan,
                          at.reason == KXV_RATING_MACHINE && at.machine.reason != KXV_REASON_PUMP};
         if (runs && x.g > best.g) best = x;
         if (runs && x.g < least.g) least = x;
@@ -690,7 +691,7 @@ void capacity_search(Rate&& rate, Refused&& refused, double Q, double first, int
         return;
     }
     rate(found.m, r);
-    if (r->reason == KXV_RATED && !(std::fabs(r->machine.Q_evap - Q) <= 1e-9 * Q))
+    if (r->reason == KXV_RATED && !(std::fabs(r->machine.capacity - Q) <= 1e-9 * Q))
         rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "machines.hpp"
 #include "rating.hpp"
 #include "rating_double_effect.hpp"
+#include "rating_heat_transformer.hpp"
 
 namespace kxv::machines {
 namespace {
@@ -227,6 +228,10 @@ constexpr kxv_reason_info kReasons[KXV_RATING_REASON_COUNT] = {
     {KXV_RATING_CAPACITY, "capacity",
      "the capacity asked for is not above 0, or more than the machine gives at any pump flow", 1, 3,
      0, 0},
+    {KXV_RATING_NO_LIFT, "no_lift",
+     "the waste heat does not lie above the cooling water, or cannot lift the absorber's solution "
+     "above the process stream even through exchangers without limit",
+     1, 2, 1, 0},
 };
 
 const char* const kSingleEffectExchangers[] = {"generator", "absorber", "condenser", "evaporator",
@@ -358,12 +363,101 @@ const RatingMachine kDoubleEffect = {
     "cooling capacity",
     6};
 
+// ---- The heat transformer ---------------------------------------------------
+
+// The worked design's conductances on the circuits' defaults, rounded.
+const kxv_machine_input kTransformerConductances[KXV_HX_COUNT] = {
+    ua_column("UA_gen", "generator-ua", "generator conductance", 1.139014),
+    ua_column("UA_abs", "absorber-ua", "absorber conductance", 1.210132),
+    ua_column("UA_cond", "condenser-ua", "condenser conductance", 2.345054),
+    ua_column("UA_evap", "evaporator-ua", "evaporator conductance", 2.335566),
+    ua_column("UA_shx", "solution-hx-ua", "solution heat-exchanger conductance", 0.176455),
+};
+
+// A circuit's inlet temperature, within the properties' range.
+constexpr kxv_machine_input inlet(const char* name, const char* option, const char* words,
+                                  const char* meaning, double value) {
+    return {name,    option, words, "C", meaning, value, 0.0, kTcMax, 1, 1, KXV_RATING_CIRCUIT,
+            {-1, -1}};
+}
+
+const kxv_machine_input kTransformerCircuits[kTransformerCircuitColumns] = {
+    inlet("T_waste_gen", "generator-waste-heat", "generator waste-heat inlet temperature",
+          "the waste heat's temperature entering the generator (within the properties' range)",
+          90.0),
+    flow("m_waste_gen", "generator-waste-heat-flow", "generator waste-heat flow", 1.0),
+    heat_capacity("cp_waste_gen", "generator-waste-heat-cp", "generator waste-heat heat capacity"),
+    inlet("T_waste_evap", "evaporator-waste-heat", "evaporator waste-heat inlet temperature",
+          "the waste heat's temperature entering the evaporator (within the properties' range)",
+          90.0),
+    flow("m_waste_evap", "evaporator-waste-heat-flow", "evaporator waste-heat flow", 1.0),
+    heat_capacity("cp_waste_evap", "evaporator-waste-heat-cp",
+                  "evaporator waste-heat heat capacity"),
+    inlet("T_cooling", "cooling-water", "cooling-water inlet temperature",
+          "the cooling water's temperature entering the condenser (within the properties' "
+          "range)",
+          20.0),
+    flow("m_cooling", "cooling-water-flow", "cooling-water flow", 1.0),
+    heat_capacity("cp_cooling", "cooling-water-cp", "cooling-water heat capacity"),
+    inlet("T_process", "process-stream", "process-stream inlet temperature",
+          "the process stream's temperature entering the absorber, which heats it (within the "
+          "properties' range)",
+          110.0),
+    flow("m_process", "process-stream-flow", "process-stream flow", 0.8),
+    heat_capacity("cp_process", "process-stream-cp", "process-stream heat capacity"),
+    {"waste_series",
+     "waste-heat-series",
+     "waste heat in series",
+     "-",
+     "0: the waste heat runs in two circuits, one into the generator and one into the "
+     "evaporator; any other value: one stream through the evaporator and then the generator "
+     "(the evaporator's columns; the generator's unused)",
+     0.0,
+     -kInf,
+     kInf,
+     0,
+     0,
+     KXV_RATED,
+     {-1, -1}},
+};
+
+const char* const kTransformerOutletNames[] = {"T_waste_gen_out", "T_waste_evap_out",
+                                               "T_cooling_out", "T_process_out"};
+const char* const kTransformerOutletWords[] = {
+    "the waste heat leaving the generator", "the waste heat leaving the evaporator",
+    "the cooling water leaving the condenser", "the process stream leaving the absorber"};
+static_assert(sizeof kTransformerOutletNames / sizeof *kTransformerOutletNames ==
+              kTransformerOutlets);
+
+const RatingMachine kHeatTransformer = {
+    {KXV_HEAT_TRANSFORMER, KXV_HX_COUNT, kSingleEffectExchangers, kSingleEffectExchangerWords,
+     kTransformerOutlets, kTransformerOutletNames, kTransformerOutletWords, kTransformerColumns, 6},
+    kTransformerConductances,
+    {"Q_abs",
+     "delivered-heat",
+     "delivered heat",
+     "kW",
+     "the heat delivered to the process stream asked for: the least pump flow that gives it is "
+     "found",
+     15.0,
+     0.0,
+     kInf,
+     0,
+     0,
+     KXV_RATING_CAPACITY,
+     {-1, -1}},
+    kTransformerCircuitColumns,
+    kTransformerCircuits,
+    "waste heat",
+    "delivered heat"};
+
 }  // namespace
 
 const RatingMachine* rating_machine(int m) {
-    return m == KXV_SINGLE_EFFECT   ? &kSingleEffect
-           : m == KXV_DOUBLE_EFFECT ? &kDoubleEffect
-                                    : nullptr;
+    return m == KXV_SINGLE_EFFECT      ? &kSingleEffect
+           : m == KXV_DOUBLE_EFFECT    ? &kDoubleEffect
+           : m == KXV_HEAT_TRANSFORMER ? &kHeatTransformer
+                                       : nullptr;
 }
 
 kxv_machine_input rating_input(const RatingMachine& m, int kind, int k) {
@@ -461,6 +555,15 @@ std::string rating_reason_text(const kxv_rating_result& r) {
                    source +
                    " too cold, or the cooling water too warm, for these exchangers and this pump "
                    "flow)";
+        case KXV_RATING_NO_LIFT:
+            if (w != kColumnProcess)
+                return "the " + column + " is " + number(v[0]) +
+                       " \u00b0C: it must lie above the cooling water's, " + unlike(v[1], v[0]) +
+                       " \u00b0C, to drive the machine";
+            return "the process stream at " + number(v[0]) +
+                   " \u00b0C lies above what the waste heat lifts the absorber's solution to over "
+                   "this cooling water, even through exchangers without limit: " +
+                   unlike(v[1], v[0]) + " \u00b0C";
         case KXV_RATING_CAPACITY:
             if (!(v[0] > 0.0))
                 return "the " + capacity + " asked for is " + number(v[0]) +

@@ -1,0 +1,436 @@
+// The heat transformer from its water circuits: the conductance UA of every
+// exchanger a design needs (sizing), and what a machine of given
+// conductances delivers from given circuits (rating).
+//
+// The circuits. Waste heat drives the generator and the evaporator, as two
+// circuits, each with its own inlet, flow and heat capacity, or as one
+// stream through the evaporator and then the generator (the evaporator's
+// circuit entering the generator where it leaves the evaporator); cooling
+// water takes the condenser's heat; the absorber delivers its heat to a process stream. Each
+// exchanger is counterflow, of conductance UA; the circuits' fluids have
+// constant heat capacities (see rating.hpp), so their outlets follow from
+// their balances.
+//
+// Sizing: UA = integral of dQ / dT over the duty, the solution's side from a
+// flash at each point (the single effect's integral, rating.hpp):
+//   generator: the weak solution throttled to P_low (state 3, already
+//     flashing where it enters above its bubble point) heated, boiling in
+//     equilibrium with the vapour it makes, to state 4 at T_gen; the waste
+//     heat enters where the strong solution leaves;
+//   absorber: the whole inflow (the strong solution 6 and the evaporator's
+//     vapour 10) at P_high, its liquid in equilibrium with the vapour over
+//     it, cooled from the adiabatic mixture to the weak solution leaving
+//     saturated (state 1); the process stream enters where state 1 leaves;
+//   solution heat exchanger: both sides sensible at P_high, the weak
+//     solution cooled from 1 to 2, the strong heated from 5 to 6;
+//   condenser (its vapour taken at the condensing temperature) and
+//     evaporator (its water taken at the evaporating temperature): isothermal
+//     on the refrigerant side, UA = C ln(dT_in / dT_out).
+//
+// Rating: T_evap, T_gen, T_cond, T_abs and the heat exchanger's
+// effectiveness are the unknowns of five equations, one for each exchanger,
+// its UA needed equal to its UA given in the form of a counterflow
+// exchanger's effectiveness (see rate_heat_transformer), solved by
+// rating_solve from a cold start.
+#pragma once
+
+#include <cmath>
+#include <limits>
+
+#include "cycle.hpp"
+#include "kxv.h"
+#include "machines.hpp"
+#include "rating.hpp"
+#include "solve.hpp"
+
+namespace kxv::machines {
+
+// A row: the machine's six columns (a sizing: its design; a rating: the
+// five conductances and the pump flow), then the circuits' thirteen: the
+// inlet temperature, flow and heat capacity of the waste heat into the
+// generator, of the waste heat into the evaporator, of the cooling water
+// and of the process stream; and the waste heat's series option (0: two
+// circuits; any other value: one stream through the evaporator and then
+// the generator, the generator's three columns unused).
+constexpr int kTransformerCircuitColumns = 13;
+constexpr int kTransformerColumns = 6 + kTransformerCircuitColumns;
+constexpr int kColumnWasteGen = 6, kColumnWasteEvap = 9, kColumnTransformerCooling = 12;
+constexpr int kColumnProcess = 15, kColumnWasteSeries = 18;
+
+// The circuits' temperatures where they leave an exchanger.
+constexpr int kOutWasteGen = 0, kOutWasteEvap = 1, kOutCooling = 2, kOutProcess = 3;
+constexpr int kTransformerOutlets = 4;
+
+// In series the generator's circuit is the evaporator's stream: its flow
+// and heat capacity, its inlet NaN (the evaporator's outlet, set by each
+// machine's duty).
+struct TransformerCircuits {
+    kxv_circuit waste_gen, waste_evap, cooling, process;
+    bool series;
+};
+
+inline TransformerCircuits transformer_circuits(const double* col) {
+    const bool series = col[kColumnWasteSeries - kColumnWasteGen] != 0.0;
+    const kxv_circuit evap = {col[3], col[4], col[5]};
+    const kxv_circuit gen =
+        series ? kxv_circuit{std::numeric_limits<double>::quiet_NaN(), evap.m, evap.cp}
+               : kxv_circuit{col[0], col[1], col[2]};
+    return {gen, evap, {col[6], col[7], col[8]}, {col[9], col[10], col[11]}, series};
+}
+
+// Every exchanger's UA (in the exchangers' order, KXV_HX_*; NaN where its
+// streams meet or cross) and pinch for the design result m (one that runs)
+// and the circuits, and the circuits' outlets. Returns the absorber's
+// adiabatic mixture temperature, where its solution side starts.
+template <class P>
+double size_transformer_exchangers(P& p, const kxv_machine_result& m, const TransformerCircuits& c,
+                                   int panels, kxv_rating_result* out) {
+    const kxv_stream* s = m.state;
+    const double P_low = m.P_low, P_high = m.P_high;
+    const double m1 = s[0].m, X1 = s[0].X, m4 = s[3].m, X4 = s[3].X, m7 = s[6].m;
+    const double inf = std::numeric_limits<double>::infinity();
+    double* UA = out->UA;
+    double* pinch = out->pinch;
+    double* T_out = out->T_out;
+    double T_mix;
+
+    // Evaporator first: in series its outlet is the generator's inlet.
+    {
+        const double C = c.waste_evap.m * c.waste_evap.cp, T_in = c.waste_evap.T_in;
+        const double T_evap = s[9].T;
+        T_out[kOutWasteEvap] = T_in - m.Q_evap / C;
+        pinch[KXV_HX_EVAPORATOR] = std::fmin(T_out[kOutWasteEvap] - T_evap, T_in - T_evap);
+        UA[KXV_HX_EVAPORATOR] =
+            C * log_one_plus((T_in - T_out[kOutWasteEvap]) / (T_out[kOutWasteEvap] - T_evap));
+    }
+    // Generator: the weak solution's flash at P_low, split at its bubble
+    // point where state 3 enters below it.
+    {
+        const double Q = m.Q_gen, C = c.waste_gen.m * c.waste_gen.cp, h3 = s[2].h;
+        const double T_in = c.series ? T_out[kOutWasteEvap] : c.waste_gen.T_in;
+        const double T_b = p.t_sat(P_low, X1), h_b = p.enthalpy(T_b, X1, P_low);
+        T_out[kOutWasteGen] = T_in - Q / C;
+        auto dT = [&](double q) { return T_in - (Q - q) / C - flash(p, h3 + q / m1, P_low, X1).T; };
+        const double d_0 = T_out[kOutWasteGen] - s[2].T, d_Q = T_in - s[3].T;
+        double low = std::fmin(d_0, d_Q);
+        UA[KXV_HX_GENERATOR] =
+            conductance_split(dT, 0.0, m1 * (h_b - h3), Q, d_0, d_Q, panels, &low);
+        pinch[KXV_HX_GENERATOR] = low;
+    }
+    // Absorber: the process stream in at the cold end, where state 1 leaves.
+    {
+        const double Q = m.Q_abs, C = c.process.m * c.process.cp;
+        const double H_in = m4 * s[5].h + m7 * s[9].h;
+        T_out[kOutProcess] = c.process.T_in + Q / C;
+        auto mixture = [&](double q) { return flash(p, (H_in - q) / m1, P_high, X1).T; };
+        auto dT = [&](double q) { return mixture(q) - (c.process.T_in + (Q - q) / C); };
+        T_mix = mixture(0.0);
+        const double d_0 = T_mix - T_out[kOutProcess], d_Q = s[0].T - c.process.T_in;
+        double low = std::fmin(d_0, d_Q);
+        UA[KXV_HX_ABSORBER] = conductance(dT, 0.0, Q, d_0, d_Q, panels, &low);
+        pinch[KXV_HX_ABSORBER] = low;
+    }
+    // Condenser: C ln(dT_in / dT_out), the difference least where the
+    // water leaves.
+    {
+        const double C = c.cooling.m * c.cooling.cp, T_in = c.cooling.T_in, T_cond = s[7].T;
+        T_out[kOutCooling] = T_in + m.Q_cond / C;
+        pinch[KXV_HX_CONDENSER] = std::fmin(T_cond - T_out[kOutCooling], T_cond - T_in);
+        UA[KXV_HX_CONDENSER] =
+            C * log_one_plus((T_out[kOutCooling] - T_in) / (T_cond - T_out[kOutCooling]));
+    }
+    // Solution heat exchanger: from its cold end, where the strong solution
+    // enters (5) and the weak leaves (2).
+    {
+        const double Q = m.Q_shx, h2 = s[1].h, h5 = s[4].h;
+        auto dT = [&](double q) {
+            return flash(p, h2 + q / m1, P_high, X1).T - flash(p, h5 + q / m4, P_high, X4).T;
+        };
+        const double d_0 = s[1].T - s[4].T, d_Q = s[0].T - s[5].T;
+        double low = std::fmin(d_0, d_Q);
+        UA[KXV_HX_SOLUTION] = conductance(dT, 0.0, Q, d_0, d_Q, panels, &low);
+        pinch[KXV_HX_SOLUTION] = low;
+    }
+    for (int k = 0; k < KXV_HX_COUNT; ++k)
+        if (!(pinch[k] > 0.0 && pinch[k] < inf)) UA[k] = std::numeric_limits<double>::quiet_NaN();
+    return T_mix;
+}
+
+// The circuits' checks on their thirteen columns (a row's from
+// kColumnWasteGen): finite (the generator's three only where the waste heat
+// runs in two circuits: in series they are unused); each inlet within the
+// properties' temperature range; flows and heat capacities above 0. False,
+// with the reason and the column it names, when they refuse.
+inline bool transformer_circuits_hold(const double* col, kxv_rating_result* r) {
+    const bool series = col[kColumnWasteSeries - kColumnWasteGen] != 0.0;
+    const int first = series ? 3 : 0;
+    for (int i = 0; i < kTransformerCircuitColumns; ++i)
+        if (!std::isfinite(col[i]) && i >= first)
+            rating_refuse(r, KXV_RATING_NOT_FINITE, kColumnWasteGen + i, col[i]);
+    for (int k = first / 3; k < 4; ++k) {
+        const double* x = col + 3 * k;
+        if (!(x[0] >= 0.0 && x[0] <= kTcMax))
+            rating_refuse(r, KXV_RATING_CIRCUIT, kColumnWasteGen + 3 * k, x[0]);
+        for (int i = 1; i < 3; ++i)
+            if (!(x[i] > 0.0))
+                rating_refuse(r, KXV_RATING_CIRCUIT, kColumnWasteGen + 3 * k + i, x[i]);
+    }
+    return r->reason == KXV_RATED;
+}
+
+// The most the circuits allow through exchangers without limit: the
+// evaporator at the waste heat's inlet, the condenser at the cooling
+// water's, the generator's strong solution boiled at the waste heat's inlet
+// (in series the evaporator's: a bound) and that pressure; the absorber's
+// solution of it saturated at the evaporator's pressure. NaN where the
+// waste heat does not lie above the cooling water, or the strong solution
+// lies beyond the properties' range.
+template <class P>
+double transformer_top(P& p, const TransformerCircuits& c) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double T_gen = c.series ? c.waste_evap.T_in : c.waste_gen.T_in;
+    if (!(T_gen > c.cooling.T_in && c.waste_evap.T_in > c.cooling.T_in)) return nan;
+    const double X = p.x_sat(T_gen, p.p_sat(c.cooling.T_in, 0.0));
+    return X > 0.0 ? p.t_sat(p.p_sat(c.waste_evap.T_in, 0.0), X) : nan;
+}
+
+// The machine's unknowns: T_evap, T_gen, T_cond, T_abs, effectiveness.
+constexpr int kTransformerUnknowns = 5;
+
+// The heat transformer's design row with the pump flow m_pump, its other
+// inputs the machine's defaults.
+inline void transformer_design(double m_pump, double (&design)[6]) {
+    const double* defaults = describe(KXV_HEAT_TRANSFORMER).defaults;
+    for (int k = 0; k < 5; ++k) design[k] = defaults[k];
+    design[5] = m_pump;
+}
+
+// A rating without an operating point: NaN for every result, its internal
+// temperatures and effectiveness too; the pump flow and the reason stay.
+inline void transformer_no_operating_point(kxv_rating_result* r) {
+    if (r->machine.reason == KXV_RUNS) {
+        double design[6];
+        transformer_design(r->machine.design[5], design);
+        begin(KXV_HEAT_TRANSFORMER, design, &r->machine);
+    }
+    for (int k = 0; k < 5; ++k) r->machine.design[k] = std::numeric_limits<double>::quiet_NaN();
+    finish(&r->machine);
+    rating_no_values(r);
+}
+
+// Sizes the exchangers of the result's machine (a run design): the crossing
+// exchanger's reason if any.
+template <class P>
+void size_transformer_result(P& p, const TransformerCircuits& c, int panels, kxv_rating_result* r) {
+    size_transformer_exchangers(p, r->machine, c, panels, r);
+    for (int k = 0; k < KXV_HX_COUNT; ++k)
+        if (!(r->pinch[k] > 0.0)) rating_refuse(r, KXV_RATING_CROSSES, k, r->pinch[k]);
+    for (int k = 0; k < KXV_HX_COUNT; ++k)
+        if (std::isnan(r->UA[k])) rating_refuse(r, KXV_RATING_NO_SOLUTION, k);
+}
+
+// Sizing: the design (the heat transformer's inputs, in its order) run and
+// every exchanger's UA from the circuits' twelve columns.
+template <class P>
+void size_heat_transformer(P& p, const double* design, const double* circuits, int panels,
+                           kxv_rating_result* r) {
+    rating_begin(r);
+    if (!transformer_circuits_hold(circuits, r)) {
+        begin(KXV_HEAT_TRANSFORMER, design, &r->machine);
+        return finish(&r->machine);
+    }
+    solve(p, KXV_HEAT_TRANSFORMER, design, &r->machine);
+    if (r->machine.reason != KXV_RUNS) return rating_refuse(r, KXV_RATING_MACHINE, 0);
+    size_transformer_result(p, transformer_circuits(circuits), panels, r);
+    r->evaluations = 1;
+}
+
+// The checks of a rating's conductances and circuits, and what the circuits
+// allow through exchangers without limit: the waste heat must lie above the
+// cooling water, and the absorber's solution reach above the process
+// stream's inlet (transformer_top). False, with the reason, when they
+// refuse.
+template <class P>
+bool transformer_inputs_hold(P& p, const double* UA, const double* circuits, kxv_rating_result* r) {
+    if (!transformer_circuits_hold(circuits, r)) return false;
+    for (int k = 0; k < KXV_HX_COUNT; ++k)
+        if (!std::isfinite(UA[k])) rating_refuse(r, KXV_RATING_NOT_FINITE, k, UA[k]);
+    for (int k = 0; k < KXV_HX_COUNT; ++k)
+        if (!(UA[k] > 0.0)) rating_refuse(r, KXV_RATING_UA, k, UA[k]);
+    if (r->reason != KXV_RATED) return false;
+    const TransformerCircuits c = transformer_circuits(circuits);
+    const double T_cool = c.cooling.T_in;
+    for (int col : {kColumnWasteGen, kColumnWasteEvap}) {
+        if (c.series && col == kColumnWasteGen) continue;
+        const double T = circuits[col - kColumnWasteGen];
+        if (!(T > T_cool)) return rating_refuse(r, KXV_RATING_NO_LIFT, col, T, T_cool), false;
+    }
+    // NaN: the strong solution beyond the properties' range; the rating's
+    // solve tells what then.
+    const double top = transformer_top(p, c);
+    if (!std::isnan(top) && !(top > c.process.T_in))
+        return rating_refuse(r, KXV_RATING_NO_LIFT, kColumnProcess, c.process.T_in, top), false;
+    return true;
+}
+
+// Rating: the machine of conductances UA (kW/K, in the exchangers' order)
+// and pump flow m_pump on the circuits' twelve columns (a row's from
+// kColumnWasteGen).
+//
+// Each exchanger's equation is its effectiveness needed minus that of its
+// UA given, over the capacity rates of its two streams at the iterate (a
+// gliding solution's: its duty over its temperature change; the absorber's
+// from its adiabatic mixture to state 1): as the streams close in and the
+// UA needed grows without limit, 1 - eps goes to 0 as the pinch does, so
+// that Newton's steps stay quadratic. The isothermal exchangers' needed
+// effectiveness is the water's own temperature ratio, defined where the
+// streams cross too.
+//
+// The cold start: the evaporator and the generator a little below their
+// waste heat's inlets, the condenser as far above the cooling water's; the
+// absorber part of the way from the process stream's inlet (or the
+// evaporator or generator, if hotter) to the most the solution then reaches;
+// a wider spread each try, until the machine runs with its streams apart.
+template <class P>
+void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* circuits,
+                           int panels, kxv_rating_result* r) {
+    constexpr int kN = kTransformerUnknowns;
+    rating_begin(r);
+    double design[6];
+    transformer_design(m_pump, design);
+    // The pump flow through the machine's own checks.
+    if (!begin(KXV_HEAT_TRANSFORMER, design, &r->machine)) {
+        rating_refuse(r, KXV_RATING_MACHINE, 0);
+        return transformer_no_operating_point(r);
+    }
+    if (!transformer_inputs_hold(p, UA, circuits, r)) return transformer_no_operating_point(r);
+    const TransformerCircuits c = transformer_circuits(circuits);
+    const double T_we = c.waste_evap.T_in, T_cool = c.cooling.T_in;
+    // In series the generator's inlet lies below the evaporator's: for the
+    // start, as far below it as the evaporator lies.
+    const double T_wg = c.series ? T_we : c.waste_gen.T_in;
+    const double T_proc = c.process.T_in;
+
+    Uncrystallised<P> q{p};
+    kxv_rating_result trial;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double C_circuit[4] = {c.waste_gen.m * c.waste_gen.cp, c.process.m * c.process.cp,
+                                 c.cooling.m * c.cooling.cp, c.waste_evap.m * c.waste_evap.cp};
+    auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
+        const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
+        rating_begin(&trial);
+        if (++r->evaluations > kRatingEvaluations) return false;
+        kxv_machine_result& m = trial.machine;
+        solve(q, KXV_HEAT_TRANSFORMER, row, &m);
+        if (m.reason != KXV_RUNS) return false;
+        if (!(x[2] > T_cool && T_we > x[0])) return false;
+        const double T_mix = size_transformer_exchangers(q, m, c, panels, &trial);
+        const kxv_stream* s = m.state;
+        const double C_gen = m.Q_gen / (s[3].T - s[2].T);
+        const double C_abs = m.Q_abs / (T_mix - s[0].T);
+        const double C_weak = m.Q_shx / (s[0].T - s[1].T), C_strong = m.Q_shx / (s[5].T - s[4].T);
+        const double C[KXV_HX_COUNT][2] = {{C_circuit[0], C_gen},
+                                           {C_circuit[1], C_abs},
+                                           {C_circuit[2], inf},
+                                           {C_circuit[3], inf},
+                                           {C_weak, C_strong}};
+        for (int k = 0; k < kN; ++k) {
+            const double C_min = std::fmin(C[k][0], C[k][1]);
+            const double ratio = C_min / std::fmax(C[k][0], C[k][1]);
+            double needed = counterflow_effectiveness(trial.UA[k] / C_min, ratio);
+            if (k == KXV_HX_CONDENSER)
+                needed = (trial.T_out[kOutCooling] - T_cool) / (x[2] - T_cool);
+            if (k == KXV_HX_EVAPORATOR)
+                needed = (T_we - trial.T_out[kOutWasteEvap]) / (T_we - x[0]);
+            F[k] = needed - counterflow_effectiveness(scale * UA[k] / C_min, ratio);
+            if (std::isnan(F[k])) return false;
+        }
+        return true;
+    };
+
+    const double span = std::fmin(T_wg, T_we) - T_cool;
+    double x[kN], F[kN];
+    bool started = false;
+    for (double spread : {0.03, 0.06, 0.015, 0.1, 0.2}) {
+        const double a = spread * span;
+        x[0] = T_we - a;
+        x[1] = T_wg - (c.series ? 2.0 : 1.0) * a;
+        x[2] = T_cool + a;
+        x[4] = 0.6;
+        const double X4 = p.x_sat(x[1], p.p_sat(x[2], 0.0));
+        const double T_top = p.t_sat(p.p_sat(x[0], 0.0), X4);
+        const double low = std::fmax(T_proc, std::fmax(x[0], x[1]));
+        for (double share : {0.3, 0.1, 0.6}) {
+            x[3] = low + share * (T_top - low);
+            if ((started = T_top > low && residual(x, F, 1.0))) break;
+        }
+        if (started) break;
+    }
+    if (!started) {
+        rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+        return transformer_no_operating_point(r);
+    }
+
+    // At most kRatingMaxMove K, and the effectiveness at most half way to 0
+    // or 1.
+    auto limit = [](const double(&x_)[kN], const double(&dx)[kN]) {
+        double t = 1.0;
+        for (int i = 0; i < 4; ++i) t = std::fmin(t, kRatingMaxMove / std::fabs(dx[i]));
+        if (dx[4] > 0.0) t = std::fmin(t, 0.5 * (1.0 - x_[4]) / dx[4]);
+        if (dx[4] < 0.0) t = std::fmin(t, -0.5 * x_[4] / dx[4]);
+        return t;
+    };
+    if (!rating_solve<kN>(residual, limit, NoJacobian{}, x, F, RatingLimits{}, &r->passes)) {
+        rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+        return transformer_no_operating_point(r);
+    }
+
+    // The operating point with the library's crystallisation line.
+    const int passes = r->passes, evaluations = r->evaluations + 1;
+    const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
+    solve(p, KXV_HEAT_TRANSFORMER, row, &r->machine);
+    size_transformer_exchangers(p, r->machine, c, panels, r);
+    r->passes = passes;
+    r->evaluations = evaluations;
+    for (int k = 0; k < KXV_HX_COUNT; ++k) r->UA[k] = UA[k];
+    // A machine that crystallises keeps its operating point, to show where.
+    if (r->machine.reason != KXV_RUNS) return rating_refuse(r, KXV_RATING_MACHINE, 0);
+    // An exchanger so large that its streams meet within round-off: no
+    // operating point keeps them apart.
+    for (int k = 0; k < KXV_HX_COUNT; ++k)
+        if (!(r->pinch[k] > 0.0)) {
+            rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+            return transformer_no_operating_point(r);
+        }
+}
+
+// The capacity target: the least pump flow at which the machine of
+// conductances UA on the circuits delivers the heat Q (kW) to the process
+// stream, by the single effect's search (capacity_search): the delivered
+// heat rises with the pump flow to a peak and falls beyond it. The walk
+// starts at a flow of an 80th of the generator's waste heat's capacity rate
+// (kW/K; the worked design's 0.05 kg/s).
+template <class P>
+void capacity_heat_transformer(P& p, const double* UA, double Q, const double* circuits, int panels,
+                               kxv_rating_result* r) {
+    // Refused: the machine's record NaN, its pump flow too.
+    auto refused = [&]() {
+        double design[6];
+        transformer_design(1.0, design);
+        begin(KXV_HEAT_TRANSFORMER, design, &r->machine);
+        transformer_no_operating_point(r);
+        r->machine.design[5] = std::numeric_limits<double>::quiet_NaN();
+    };
+    rating_begin(r);
+    if (!std::isfinite(Q)) rating_refuse(r, KXV_RATING_NOT_FINITE, 5, Q);
+    if (!(Q > 0.0)) rating_refuse(r, KXV_RATING_CAPACITY, 5, Q);
+    if (r->reason != KXV_RATED || !transformer_inputs_hold(p, UA, circuits, r)) return refused();
+    const TransformerCircuits c = transformer_circuits(circuits);
+    capacity_search(
+        [&](double m, kxv_rating_result* at) {
+            rate_heat_transformer(p, UA, m, circuits, panels, at);
+        },
+        refused, Q, c.waste_gen.m * c.waste_gen.cp / 80.0, 5, r);
+}
+
+}  // namespace kxv::machines
