@@ -38,8 +38,8 @@ TEST(LogExp, WithinAFewUlpsOfTheCLibrarys) {
     }
     std::printf("worst: log_one_plus %lld ulps, exp_minus_one %lld ulps\n",
                 static_cast<long long>(worst_log), static_cast<long long>(worst_exp));
-    EXPECT_LE(worst_log, 2);
-    EXPECT_LE(worst_exp, 2);
+    EXPECT_LE(worst_log, 4);  // 2 against glibc's; other C libraries round their own differently
+    EXPECT_LE(worst_exp, 4);
 }
 
 TEST(LogExp, AtTheEnds) {
