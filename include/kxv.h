@@ -319,7 +319,7 @@ typedef enum kxv_bit_kind {
     KXV_KIND_REFUSED,    /* the state was refused: its result is NaN */
     KXV_KIND_FAILED,     /* a flag that is a failure (KXV_FAILED_BITS) */
     KXV_KIND_NO_VALUE,   /* a flag of one output that has no value (KXV_NO_VAPOUR) */
-    KXV_KIND_INFEASIBLE, /* a machine's design cannot run */
+    KXV_KIND_INFEASIBLE, /* a machine's design, a rating or a fit has no result */
     KXV_KIND_CALL,       /* the call was not carried out (KXV_BAD_*) */
     KXV_KIND_MASK        /* several bits: a mask one of the rules above reads */
 } kxv_bit_kind;
@@ -932,6 +932,110 @@ KXV_CAPI kxv_status kxv_rating_kind_describe(int kind, kxv_rating_kind_info* inf
  * or one the machine is not computed in. */
 KXV_CAPI size_t kxv_rating_report(const kxv_rating_result* result, int kind, const double* row,
                                   char* text, size_t size);
+
+/* ---- The characteristic equation ---------------------------------------------
+ * The form energy-system tools take a sorption machine in: over the mean
+ * temperatures (inlet + outlet) / 2, degC, of the circuits through the
+ * generator (t_G), the absorber and the condenser (t_AC) and the evaporator
+ * (t_E), the characteristic temperature difference
+ *     ddT = t_G - a t_AC + e t_E    (K)
+ * and the duties linear in it:
+ *     Q_E = s_E ddT + r_E,   Q_G = s_G ddT + r_G    (kW).
+ * Q_E is linear in (t_G, t_AC, t_E, 1), its coefficients s_E, -s_E a, s_E e
+ * and r_E: they are fitted by least squares, by Givens rotations of the
+ * rows (a QR factorisation that never forms the normal equations) over
+ * columns centred on their means and scaled to unit spread; Q_G is then
+ * fitted on ddT the same way. */
+
+/* Why a fit has no result; KXV_FITTED when it has one. */
+typedef enum kxv_fit_reason {
+    KXV_FITTED = 0,
+    KXV_FIT_TOO_FEW,  /* fewer than 4 rows with every value finite */
+    KXV_FIT_SINGULAR, /* the rows do not determine the coefficients: a temperature
+                         that does not vary, temperatures that vary together (their
+                         columns within 1e-8 of dependent), a ddT that does not vary,
+                         or a Q_E whose part from t_G lies within 1e-8 of its
+                         largest part (s_E = 0) */
+    KXV_FIT_OVERFLOW, /* the rows' values lie too far apart for doubles: a sum over
+                         them, a coefficient or a residual would overflow */
+    KXV_FIT_REASON_COUNT
+} kxv_fit_reason;
+
+typedef struct kxv_characteristic {
+    int reason;     /* a kxv_fit_reason */
+    size_t rows;    /* the rows fitted */
+    size_t skipped; /* rows left out: a value NaN or infinite (a refused rating) */
+    double a, e;    /* ddT = t_G - a t_AC + e t_E */
+    double s_E;     /* kW/K */
+    double r_E;     /* kW */
+    double s_G;     /* kW/K */
+    double r_G;     /* kW */
+    double rms_E;   /* kW, the root mean square of Q_E - (s_E ddT + r_E) over the rows */
+    double max_E;   /* kW, its largest magnitude */
+    double rms_G;   /* kW, the same for Q_G */
+    double max_G;
+} kxv_characteristic;
+
+/* The characteristic of n rows (t_G, t_AC, t_E in degC, Q_E, Q_G in kW).
+ * KXV_OK; KXV_INFEASIBLE when the fit has no result (fit->reason says why,
+ * its numbers NaN, rows and skipped counted); KXV_BAD_POINTER for a null
+ * fit or a null array with n > 0, KXV_BAD_OVERLAP for a fit overlapping an
+ * array (nothing written then). */
+KXV_CAPI kxv_status kxv_characteristic_fit(size_t n, const double* t_G, const double* t_AC,
+                                           const double* t_E, const double* Q_E, const double* Q_G,
+                                           kxv_characteristic* fit);
+
+/* A fit applied to n rows of temperatures: each row's ddT, and the duties
+ * the characteristic gives there (each output may be NULL: not wanted), by
+ * the very expressions the fit's residuals were taken with. KXV_OK;
+ * KXV_INFEASIBLE for a fit without a result (the outputs NaN);
+ * KXV_BAD_POINTER for a null fit or a null input with n > 0,
+ * KXV_BAD_OVERLAP for outputs overlapping the inputs, the fit or each
+ * other (nothing written then). */
+KXV_CAPI kxv_status kxv_characteristic_apply(const kxv_characteristic* fit, size_t n,
+                                             const double* t_G, const double* t_AC,
+                                             const double* t_E, double* ddT, double* Q_E,
+                                             double* Q_G);
+
+/* The characteristic's rows of n sizings or ratings of machine m (the
+ * kind, inputs and results of a kxv_rating_array call): each row's mean
+ * temperatures, (inlet + outlet) / 2, of the circuits through the
+ * generator (t_G), the absorber and the condenser (t_AC: the cooling water
+ * from its inlet to where it leaves the machine) and the evaporator (t_E),
+ * and its duties Q_E (the capacity) and Q_G (the driving heat); NaN for a
+ * row without a result. Any output may be NULL (not wanted).
+ * KXV_BAD_FUNCTION for a machine or kind without such rows (the single and
+ * the double effect have them; for the double effect t_G is the heat
+ * source's, into the high-pressure generator), KXV_BAD_POINTER for null results with n > 0,
+ * KXV_BAD_OVERLAP for outputs overlapping the inputs, the results or each other (nothing written
+ * then). */
+KXV_CAPI kxv_status kxv_rating_characteristic_rows(kxv_machine m, int kind, size_t n,
+                                                   const double* const* inputs,
+                                                   const kxv_rating_result* results, double* t_G,
+                                                   double* t_AC, double* t_E, double* Q_E,
+                                                   double* Q_G);
+
+/* Quantity k of machine m's characteristic: k = 0 to 4 its rows' t_G, t_AC,
+ * t_E, Q_E, Q_G, k = 5 ddT; name, words, unit and meaning filled (bounds
+ * unbounded, no default: NaN). KXV_BAD_FUNCTION for no such machine (as
+ * kxv_rating_characteristic_rows) or k, KXV_BAD_POINTER for a null
+ * quantity. */
+#define KXV_CHARACTERISTIC_QUANTITIES 6
+KXV_CAPI kxv_status kxv_rating_characteristic_describe(kxv_machine m, int k,
+                                                       kxv_machine_input* quantity);
+
+/* The fields of kxv_characteristic in its order, as for the machines'
+ * result (KXV_FIELD_INT for reason, KXV_FIELD_SIZE for the counts). */
+#define KXV_FIELD_SIZE 3
+KXV_CAPI int kxv_characteristic_field_count(void);
+KXV_CAPI kxv_status kxv_characteristic_field_describe(int k, kxv_machine_field* field);
+
+/* A fit's reason (where and values 0). */
+KXV_CAPI kxv_status kxv_fit_reason_describe(kxv_fit_reason r, kxv_reason_info* info);
+
+/* Why a fit has no result ("" when it has one), written as kxv_message
+ * writes. */
+KXV_CAPI size_t kxv_fit_reason_text(const kxv_characteristic* fit, char* text, size_t size);
 
 #ifdef __cplusplus
 }

@@ -147,6 +147,10 @@ TEST(Sizing, TheConductanceIntegralConverges) {
                 EXPECT_NEAR(r.UA[k] / fine.UA[k], 1.0, 2e-9)
                     << panels << " panels, exchanger " << k << ", pinch " << r.pinch[k];
         }
+        // The coarse rule of the rating's first passes: close, not exact.
+        const kxv_rating_result coarse = size(kDesign, c, mc::kCoarse);
+        for (int k = 0; k < KXV_HX_COUNT; ++k)
+            EXPECT_NEAR(coarse.UA[k] / fine.UA[k], 1.0, 3e-3) << "exchanger " << k;
     }
     const kxv_rating_result fine = size(kDesign, kCircuits, 64);
     // The generator by Simpson's rule.
@@ -268,11 +272,120 @@ TEST(Rating, AtTheConductancesASizingGaveReproducesTheDesign) {
         EXPECT_NEAR(r.T_out[mc::kOutChilled], s.T_out[mc::kOutChilled], 1e-8);
     }
     EXPECT_GE(trips, 40 / kThin);
+    EXPECT_LE(most, 12);
+    EXPECT_LE(passes, 7 * trips);
     std::printf(
         "%d round trips: %.2f Newton passes (%.2f machines computed) on average, at most %d "
         "passes; the largest error %.2e K, %.2e of a duty\n",
         trips, static_cast<double>(passes) / trips, static_cast<double>(evaluations) / trips, most,
         worst_T, worst_Q);
+}
+
+// The rating's exact Jacobian (the library's slopes chained through the
+// machine and the exchangers' integrals) against central differences of
+// the residuals, at operating points across the map and at iterates off
+// them, series and split cooling water: its residuals are the plain ones'
+// bits, and each slope agrees with the differences to their own error.
+TEST(Rating, TheJacobianAgreesWithCentralDifferences) {
+    mc::LibraryProperties p;
+    mc::Uncrystallised<mc::LibraryProperties> q{p};  // the rating's residuals' source
+    struct Case {
+        double hot, cooling, chilled;
+        int parallel;
+        double off[5];  // the iterate: the operating point plus this
+    };
+    const Case cases[] = {
+        {95.0, 27.0, 12.0, 0, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {95.0, 27.0, 12.0, 0, {0.8, -0.6, 0.5, -2.0, 0.05}},
+        {80.0, 25.0, 10.0, 0, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {110.0, 30.0, 7.0, 0, {-0.4, 0.7, -0.3, 3.0, -0.1}},
+        {120.0, 32.5, 15.0, 0, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {90.0, 24.0, 8.0, 1, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {90.0, 24.0, 8.0, 1, {0.3, 0.4, -0.5, 1.5, 0.08}},
+    };
+    const double* UA = worked_UA();
+    const double target[5] = {UA[0], UA[1], UA[2], UA[3], UA[4]};
+    double worst = 0.0;
+    for (const Case& k : cases) {
+        kxv_chiller_circuits c = at(k.hot, k.cooling, k.chilled);
+        c.parallel = k.parallel;
+        const kxv_rating_result r = rate(UA, 0.05, c);
+        ASSERT_EQ(r.reason, KXV_RATED) << k.hot << " " << k.cooling << " " << k.chilled;
+        double x[5];
+        for (int j = 0; j < 5; ++j) x[j] = r.machine.design[j] + k.off[j];
+        kxv_rating_result at_x;
+        double F[5], F_exact[5], J[5][5];
+        ASSERT_TRUE(mc::single_effect_residual(q, x, 0.05, c, target, mc::kPanels, F, &at_x));
+        ASSERT_TRUE(mc::single_effect_jacobian(q, x, 0.05, c, target, mc::kPanels, F_exact, J,
+                                               &at_x.machine));
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(F_exact[i], F[i]) << "residual " << i;
+        // Central differences at three steps (K; a tenth of them in the
+        // effectiveness): the residuals are smooth but for steps of some
+        // 1e-10 where the rule's graded panels change in number, and the
+        // round-off of their searches (to 1e-9 K), which spoil the
+        // differences at the small steps, and the step's square, which
+        // spoils them at the large; a wrong slope spoils all three.
+        auto central = [&](int j, double h, double(&d)[5]) {
+            double x_p[5], x_m[5], F_p[5], F_m[5];
+            for (int i = 0; i < 5; ++i) x_p[i] = x_m[i] = x[i];
+            x_p[j] += h;
+            x_m[j] -= h;
+            const bool ok =
+                mc::single_effect_residual(q, x_p, 0.05, c, target, mc::kPanels, F_p, &at_x) &&
+                mc::single_effect_residual(q, x_m, 0.05, c, target, mc::kPanels, F_m, &at_x);
+            for (int i = 0; i < 5; ++i) d[i] = (F_p[i] - F_m[i]) / (2.0 * h);
+            return ok;
+        };
+        for (int j = 0; j < 5; ++j) {
+            const double scale = j == 4 ? 0.1 : 1.0;
+            double d_1[5], d_2[5], d_3[5];
+            ASSERT_TRUE(central(j, 1e-4 * scale, d_1) && central(j, 1e-3 * scale, d_2) &&
+                        central(j, 1e-2 * scale, d_3));
+            for (int i = 0; i < 5; ++i) {
+                double row = 0.0;
+                for (int l = 0; l < 5; ++l) row = std::max(row, std::fabs(J[i][l]));
+                const double e =
+                    std::fmin(std::fmin(std::fabs(J[i][j] - d_1[i]), std::fabs(J[i][j] - d_2[i])),
+                              std::fabs(J[i][j] - d_3[i])) /
+                    row;
+                worst = std::max(worst, e);
+                EXPECT_LT(e, 1e-6)
+                    << k.hot << " " << k.cooling << " " << k.chilled << ": dF" << i << "/dx" << j
+                    << " " << J[i][j] << " against " << d_1[i] << " and " << d_2[i];
+            }
+        }
+    }
+    std::printf("the largest difference %.2e of a row's largest slope\n", worst);
+}
+
+// The Jacobian's residuals are the plain residuals, bit for bit, and it
+// refuses exactly the iterates they refuse (a machine that cannot run,
+// exchangers whose streams meet), at random iterates about the circuits,
+// series and split.
+TEST(Rating, TheJacobiansResidualsAreThePlainOnesEverywhere) {
+    mc::LibraryProperties p;
+    mc::Uncrystallised<mc::LibraryProperties> q{p};
+    std::mt19937_64 rng(5);
+    auto u = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    const double* UA = worked_UA();
+    const double target[5] = {UA[0], UA[1], UA[2], UA[3], UA[4]};
+    int both = 0, neither = 0;
+    for (int i = 0; i < 300 / kThin; ++i) {
+        kxv_chiller_circuits c = at(u(70.0, 130.0), u(20.0, 35.0), u(5.0, 15.0));
+        c.parallel = i % 2;
+        const double x[5] = {c.chilled.T_in - u(0.0, 8.0), c.cooling.T_in + u(0.0, 15.0),
+                             c.cooling.T_in + u(0.0, 20.0), u(60.0, c.hot.T_in), u(0.05, 0.95)};
+        kxv_rating_result at_x;
+        double F[5], F_exact[5], J[5][5];
+        const bool plain = mc::single_effect_residual(q, x, 0.05, c, target, mc::kPanels, F, &at_x);
+        const bool exact = mc::single_effect_jacobian(q, x, 0.05, c, target, mc::kPanels, F_exact,
+                                                      J, &at_x.machine);
+        ASSERT_EQ(exact, plain) << i;
+        (plain ? both : neither) += 1;
+        for (int k = 0; k < 5 && plain; ++k) ASSERT_EQ(F_exact[k], F[k]) << i << " residual " << k;
+    }
+    EXPECT_GE(both, 30 / kThin);
+    EXPECT_GE(neither, 30 / kThin);
 }
 
 // From a cold start across the map: hot water 70 to 130 degC, cooling
@@ -333,6 +446,11 @@ TEST(Rating, FromAColdStartAcrossTheMap) {
                     EXPECT_NEAR(s.UA[k] / UA[k], 1.0, 1e-9) << where << " exchanger " << k;
             }
     EXPECT_GE(rated, 200 / (kThin * kThin * kThin));
+    // Newton on the exact Jacobian from the cold start: a few passes, each
+    // one machine with its slopes (the trial it accepts), beside the
+    // starts on the two rules and the operating point's own.
+    EXPECT_LE(passes, 7 * rated);
+    EXPECT_LE(evaluations, passes + 4 * rated);
     std::printf(
         "%d of %d ratings across the map: %.2f Newton passes (%.2f machines computed) "
         "on average\n",

@@ -10,6 +10,12 @@ chiller of kxvlibr.single_effect), and enthalpy-concentration.png/.svg
 lines at a few pressures and the crystallisation line). Every point comes
 from the library's functions, compiled or (--module) over the module's
 exports.
+
+A machine's performance map (kxvlibr.rating.map) is drawn by
+characteristic(m), its capacity and driving heat against the
+characteristic temperature difference with the fitted lines, and
+performance_maps(m, x, y, **fixed), its capacity and COP over two of its
+inputs.
 """
 
 import argparse
@@ -23,6 +29,7 @@ from matplotlib.ticker import FixedLocator, FuncFormatter, NullLocator
 
 import kxvlibr
 from kxvlibr import single_effect
+from kxvlibr._machines import _people
 
 DUHRING_X = (0.0, 0.1, 0.2, 0.3, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7)
 DUHRING_T = (0.0, 180.0)  # degC
@@ -149,6 +156,96 @@ def enthalpy_concentration(lib=None):
     ax.set_title("LiBr–water: enthalpy–concentration chart")
     ax.grid(True, alpha=0.4)
     ax.legend(loc="upper right", fontsize=9)
+    return fig
+
+
+# ---- A machine's performance map and its characteristic ---------------------------
+
+def _label(q):
+    """An axis label from a described quantity: its words and its unit."""
+    return f"{q.words} {q.name} [{_people(q.unit)}]"
+
+
+def _input(name):
+    """The rating's column of that name, as the C API describes it."""
+    from . import rating
+    for columns in rating.INPUTS.values():
+        for column in columns:
+            if column.name == name:
+                return column
+    raise ValueError(f"kxvlibr.charts: no rating input {name!r}")
+
+
+def characteristic(m, fit=None):
+    """The capacity and the driving heat of a map's ratings (a
+    kxvlibr.rating.Map) against the characteristic temperature difference
+    ddT, with the lines of its fitted characteristic (fit, by default the
+    map's own, m.fit()); returns the figure."""
+    from . import rating
+    fit = fit if fit is not None else m.fit()
+    q = rating.CHARACTERISTIC  # t_G, t_AC, t_E, Q_E, Q_G, ddT
+    rows = m.characteristic
+    ddT, *fitted = fit.apply(*(rows[c.name] for c in q[:3]))
+    rated = (m.fields["reason"] == 0).reshape(-1)
+    ddT = ddT.reshape(-1)[rated]
+    order = np.argsort(ddT, kind="stable")
+    fig, ax = plt.subplots(figsize=(9, 6), layout="constrained")
+    for c, line, colour, slope, offset, rms in (
+            (q[3], fitted[0], "tab:blue", fit.s_E, fit.r_E, fit.rms_E),
+            (q[4], fitted[1], "tab:red", fit.s_G, fit.r_G, fit.rms_G)):
+        ax.plot(ddT, rows[c.name].reshape(-1)[rated], lw=0, marker="o", ms=4, color=colour,
+                alpha=0.7, gid=f"{c.name} rated", label=f"{c.words} {c.name}, rated")
+        ax.plot(ddT[order], line.reshape(-1)[rated][order], lw=1.8, color=colour,
+                gid=f"{c.name} fit",
+                label=f"{c.name} = {slope:.4f} {q[5].name} {offset:+.3f}  (rms {rms:.3f})")
+    ax.set_xlabel(_label(q[5]))
+    ax.set_ylabel(f"{q[3].name}, {q[4].name} [{q[3].unit}]")
+    ax.set_title(f"characteristic equation: {q[5].name} = {q[0].name} − {fit.a:.4f} "
+                 f"{q[1].name} {'+' if fit.e >= 0 else '−'} {abs(fit.e):.4f} {q[2].name}\n"
+                 f"{fit.rows} ratings fitted, {fit.skipped} without a result left out")
+    ax.grid(True, alpha=0.4)
+    ax.legend(loc="upper left", fontsize=9)
+    return fig
+
+
+def performance_maps(m, x, y, **fixed):
+    """The capacity and the COP of a map's ratings (a kxvlibr.rating.Map)
+    over two of its inputs, x and y (their names), at the rows whose other
+    inputs given in fixed (name=value) have those values: filled contours
+    where the ratings have a result, blank where they have none; returns the
+    figure."""
+    from matplotlib.tri import Triangulation
+
+    from . import rating
+    for name in (x, y, *fixed):
+        if name not in m.inputs:
+            raise ValueError(f"kxvlibr.charts.performance_maps: the map was not given "
+                             f"{name!r} as an array; it was given {', '.join(m.inputs)}")
+    chosen = np.ones(m.capacity.shape, bool)
+    for name, value in fixed.items():
+        chosen &= m.inputs[name] == value
+    X, Y = m.inputs[x][chosen], m.inputs[y][chosen]
+    rated = m.fields["reason"][chosen] == 0
+    triangles = Triangulation(X, Y)
+    triangles.set_mask(~rated[triangles.triangles].all(axis=1))
+    cop_field = next(f for f in rating._machine_of_id().fields if f.name == "COP")
+    fig, axes = plt.subplots(1, 2, figsize=(12, 5), layout="constrained", sharey=True)
+    for ax, values, label, cmap in (
+            (axes[0], m.capacity[chosen], _label(rating.CHARACTERISTIC[3]), "viridis"),
+            (axes[1], m.COP[chosen], f"COP [{cop_field.unit}]", "magma")):
+        filled = ax.tricontourf(triangles, np.where(rated, values, 0.0), levels=14, cmap=cmap)
+        lines = ax.tricontour(triangles, np.where(rated, values, 0.0), levels=7, colors="black",
+                              linewidths=0.6)
+        ax.clabel(lines, fontsize=7, fmt="%.3g")
+        ax.plot(X[~rated], Y[~rated], lw=0, marker="x", ms=4, color="grey",
+                gid="without a result")
+        fig.colorbar(filled, ax=ax, label=label)
+        ax.set_xlabel(_label(_input(x)))
+        ax.grid(True, alpha=0.3)
+    axes[0].set_ylabel(_label(_input(y)))
+    where = ", ".join(f"{_input(k).words} {v:g} {_people(_input(k).unit)}"
+                      for k, v in fixed.items())
+    fig.suptitle(f"performance map{': ' + where if where else ''} (x: no result)")
     return fig
 
 

@@ -8,7 +8,10 @@ capacity target.
 - capacity(**inputs): the rating at the least pump flow that gives the
   cooling capacity asked for;
 - map(kind, threads=1, **arrays): rows of one of them over arrays
-  (broadcast), computed in blocks, their main figures per row.
+  (broadcast), computed in blocks, their main figures per row;
+- characteristic(m) (or m.fit()): the characteristic equation of a map's
+  ratings, ddT = t_G - a t_AC + e t_E over the circuits' mean temperatures,
+  Q_E = s_E ddT + r_E, Q_G = s_G ddT + r_G, fitted by least squares.
 
 The library computes all of it (kxv_rating_array through the
 extension kxvlibr._machinery); the inputs of each kind, with their units,
@@ -24,11 +27,13 @@ from typing import NamedTuple, Tuple
 import numpy as np
 
 from . import _machinery
+from ._characteristic import Characteristic, NoCharacteristic, fit as _fit
 from ._machines import BLOCK, Field, Input, InfeasibleDesign, Reason, machines
 from ._rule import one, real, threads as _threads
 
-__all__ = ["CAPACITY", "FIELDS", "INPUTS", "InfeasibleDesign", "KINDS", "RATING", "REASONS",
-           "OUTLETS", "Rated", "SIZING", "capacity", "map", "rate", "size"]
+__all__ = ["CAPACITY", "CHARACTERISTIC", "Characteristic", "FIELDS", "INPUTS",
+           "InfeasibleDesign", "KINDS", "Map", "NoCharacteristic", "RATING", "REASONS",
+           "OUTLETS", "Rated", "SIZING", "capacity", "characteristic", "map", "rate", "size"]
 
 # The single effect's (the one machine this module rates for now).
 _MACHINE = machines()["single_effect"].id
@@ -82,10 +87,45 @@ class Map(NamedTuple):
     # (internal temperatures, effectiveness, pump flow), NaN where there is none
     reason: np.ndarray  # str, "" where the row has a result
     fields: dict  # every other field of the record by its name (the reason's id as "reason")
+    # The inputs given to map() by their names, each of the rows' shape.
+    inputs: dict = {}
+    # The characteristic's rows by the names of CHARACTERISTIC (t_G, t_AC,
+    # t_E: the circuits' mean temperatures, Q_E, Q_G: the capacity and the
+    # driving heat; NaN where a row has no result); empty for a machine
+    # without them.
+    characteristic: dict = {}
 
     @property
     def feasible(self):
         return self.reason == ""
+
+    def fit(self):
+        """The characteristic equation of these rows (those without a result
+        left out): a Characteristic; NoCharacteristic when they do not
+        determine it."""
+        return characteristic(self)
+
+
+# The characteristic's quantities as the C API describes them (t_G, t_AC,
+# t_E, Q_E, Q_G, then ddT), as Inputs; () for a machine without them.
+CHARACTERISTIC = tuple(Input(**{**q, "above": tuple(q["above"])})
+                       for q in _machinery.characteristic_quantities(_MACHINE) or ())
+# The quantities of a row: every one but the last, ddT.
+_ROWS = tuple(q.name for q in CHARACTERISTIC[:-1])
+
+
+def characteristic(m):
+    """The characteristic equation of a Map's rows (those without a result
+    left out), fitted by the library: a Characteristic (a, e, s_E, r_E, s_G,
+    r_G, the residuals' root mean square and largest, the rows fitted and
+    skipped; apply(t_G, t_AC, t_E) gives ddT and the duties it predicts).
+    NoCharacteristic when the rows do not determine it."""
+    if not isinstance(m, Map):
+        raise TypeError(f"kxvlibr.rating.characteristic(): takes a Map (kxvlibr.rating.map()), "
+                        f"not {type(m).__name__}")
+    if not m.characteristic:
+        raise NoCharacteristic("this machine's ratings have no characteristic of this form")
+    return _fit(*(m.characteristic[name] for name in _ROWS))
 
 
 def _kind(who, kind):
@@ -110,6 +150,11 @@ def _run(kind, columns, block, threads):
     status = _machinery.run_rating(_MACHINE, kind, columns, block, threads)
     if status & _machinery.CALL_BITS:  # the package checked what the C API refuses
         raise RuntimeError(f"kxvlibr: the C API refused the call of the rating ({status:#x})")
+
+
+def _machine_of_id():
+    """The machine this module rates."""
+    return next(m for m in machines().values() if m.id == _MACHINE)
 
 
 def _machine_of(record):
@@ -186,6 +231,7 @@ def map(kind, threads=1, **arrays):  # noqa: A001 (the module's own name for it)
     cap = np.empty(n)
     design = np.empty((n, *operating))
     text = np.empty(n, dtype=object)
+    rows = {name: np.empty(n) for name in _ROWS}
     block = np.empty((min(BLOCK, n) or 1, _machinery.RATING_RECORD_SIZE), np.uint8)
     records = block.view(_DTYPE).reshape(-1)
     for lo in range(0, n, BLOCK):
@@ -200,10 +246,17 @@ def map(kind, threads=1, **arrays):  # noqa: A001 (the module's own name for it)
         design[lo:hi] = r[nested]["design"]
         text[lo:hi] = (_machinery.rating_reason_texts(block, hi - lo) if r["reason"].any()
                        else "")
+        if rows:
+            for name, q in zip(_ROWS, _machinery.characteristic_rows(
+                    _MACHINE, kind, cols, block, hi - lo)):
+                rows[name][lo:hi] = q
     # The design row's columns the machine fills (the machine every row names).
     used = len(_machine_of(records[0][nested]).inputs) if n else 0
     return Map(COP=cop.reshape(shape), capacity=cap.reshape(shape),
                operating_point=design[:, :used].reshape(shape + (used,)),
                reason=text.reshape(shape),
-               fields={k: v.reshape(shape + v.shape[1:]) for k, v in out.items()})
+               fields={k: v.reshape(shape + v.shape[1:]) for k, v in out.items()},
+               inputs={i.name: np.broadcast_to(c, shape) for i, c in zip(INPUTS[kind], columns)
+                       if i.name in arrays},
+               characteristic={k: v.reshape(shape) for k, v in rows.items()})
 

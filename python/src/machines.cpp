@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,10 @@ py::dict field_of(const kxv_machine_field& f) {
     d["unit"] = f.unit;
     d["meaning"] = f.meaning;
     d["offset"] = f.offset;
-    d["type"] = f.type == KXV_FIELD_INT ? "i4" : f.type == KXV_FIELD_MACHINE ? "machine" : "f8";
+    d["type"] = f.type == KXV_FIELD_INT       ? "i4"
+                : f.type == KXV_FIELD_MACHINE ? "machine"
+                : f.type == KXV_FIELD_SIZE    ? (sizeof(std::size_t) == 8 ? "u8" : "u4")
+                                              : "f8";
     d["rows"] = f.rows;
     d["columns"] = f.columns;
     d["used"] = f.used;
@@ -221,6 +225,115 @@ py::list texts(const Records& records, py::ssize_t n) {
     return out;
 }
 
+// The characteristic equation's fit: its record's fields and reasons.
+py::dict characteristic() {
+    py::list fields;
+    kxv_machine_field f;
+    for (int k = 0; k < kxv_characteristic_field_count(); ++k) {
+        kxv_characteristic_field_describe(k, &f);
+        fields.append(field_of(f));
+    }
+    py::dict d;
+    d["fields"] = fields;
+    d["reasons"] = reasons<kxv_fit_reason, kxv_fit_reason_describe>();
+    return d;
+}
+
+// The characteristic of the rows of five flat float64 arrays of one length
+// (t_G, t_AC, t_E, Q_E, Q_G), written into out, a writable array of the
+// record's bytes; returns the C API's status.
+kxv_status fit(const Doubles& t_G, const Doubles& t_AC, const Doubles& t_E, const Doubles& Q_E,
+               const Doubles& Q_G, py::array out) {
+    const Doubles* columns[5] = {&t_G, &t_AC, &t_E, &Q_E, &Q_G};
+    for (const Doubles* c : columns)
+        if (c->ndim() != 1 || c->size() != t_G.size())
+            throw py::value_error("kxvlibr._machinery: the rows are not flat arrays of one length");
+    if (!out.dtype().is(py::dtype::of<unsigned char>()) || !(out.flags() & Records::c_style) ||
+        out.nbytes() != static_cast<py::ssize_t>(sizeof(kxv_characteristic)) || !out.writeable())
+        throw py::value_error("kxvlibr._machinery: out holds no room for the fit");
+    auto* f = static_cast<kxv_characteristic*>(out.mutable_data());
+    py::gil_scoped_release free;
+    return kxv_characteristic_fit(static_cast<std::size_t>(t_G.size()), t_G.data(), t_AC.data(),
+                                  t_E.data(), Q_E.data(), Q_G.data(), f);
+}
+
+// Machine m's characteristic quantities (t_G, t_AC, t_E, Q_E, Q_G, ddT) as
+// the C API describes them, or None for a machine without them.
+py::object characteristic_quantities(int m) {
+    kxv_machine_input q;
+    const auto machine = static_cast<kxv_machine>(m);
+    if (kxv_rating_characteristic_describe(machine, 0, &q) != KXV_OK) return py::none();
+    py::list out;
+    for (int k = 0; kxv_rating_characteristic_describe(machine, k, &q) == KXV_OK; ++k)
+        out.append(input_of(q));
+    return out;
+}
+
+// The characteristic's rows of the first n records, rated (kind) from the
+// flat float64 arrays of inputs (None: the column's default): a list of
+// five arrays (t_G, t_AC, t_E, Q_E, Q_G).
+py::list characteristic_rows(int m, int kind, const py::list& inputs, const Records& records,
+                             py::ssize_t n) {
+    if (records.ndim() != 2 ||
+        records.shape(1) != static_cast<py::ssize_t>(sizeof(kxv_rating_result)) || n < 0 ||
+        n > records.shape(0))
+        throw py::value_error("kxvlibr._machinery: not an array of rating records");
+    std::vector<const double*> columns;
+    for (const py::handle v : inputs) {
+        if (v.is_none()) {
+            columns.push_back(nullptr);
+            continue;
+        }
+        const auto a = py::reinterpret_borrow<py::array>(v);
+        if (!Doubles::check_(v) || a.ndim() != 1 || a.shape(0) != n ||
+            !(a.flags() & Doubles::c_style))
+            throw py::value_error("kxvlibr._machinery: the inputs are not flat arrays of n values");
+        columns.push_back(static_cast<const double*>(a.data()));
+    }
+    columns.resize(KXV_RATING_COLUMNS, nullptr);
+    std::vector<Doubles> out;
+    std::vector<double*> o;
+    for (int k = 0; k < 5; ++k) {
+        out.emplace_back(n);  // each its own array
+        o.push_back(out.back().mutable_data());
+    }
+    const auto* r = reinterpret_cast<const kxv_rating_result*>(records.data());
+    kxv_status s;
+    {
+        py::gil_scoped_release free;
+        s = kxv_rating_characteristic_rows(static_cast<kxv_machine>(m), kind,
+                                           static_cast<std::size_t>(n), columns.data(), r, o[0],
+                                           o[1], o[2], o[3], o[4]);
+    }
+    if (s != KXV_OK)
+        throw py::value_error("kxvlibr._machinery: the C API refused the characteristic's rows");
+    py::list l;
+    for (auto& a : out) l.append(a);
+    return l;
+}
+
+// A fit (its record's bytes) applied to rows of temperatures: (status,
+// ddT, Q_E, Q_G).
+py::tuple apply(const Records& fit, const Doubles& t_G, const Doubles& t_AC, const Doubles& t_E) {
+    if (fit.nbytes() != static_cast<py::ssize_t>(sizeof(kxv_characteristic)))
+        throw py::value_error("kxvlibr._machinery: not a fit's record");
+    if (t_G.ndim() != 1 || t_AC.ndim() != 1 || t_E.ndim() != 1 || t_AC.size() != t_G.size() ||
+        t_E.size() != t_G.size())
+        throw py::value_error("kxvlibr._machinery: the rows are not flat arrays of one length");
+    const auto n = t_G.size();
+    Doubles ddT(n), Q_E(n), Q_G(n);
+    kxv_characteristic f;
+    std::memcpy(&f, fit.data(), sizeof f);
+    kxv_status s;
+    {
+        py::gil_scoped_release free;
+        s = kxv_characteristic_apply(&f, static_cast<std::size_t>(n), t_G.data(), t_AC.data(),
+                                     t_E.data(), ddT.mutable_data(), Q_E.mutable_data(),
+                                     Q_G.mutable_data());
+    }
+    return py::make_tuple(s, ddT, Q_E, Q_G);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_machinery, m) {
@@ -256,4 +369,19 @@ PYBIND11_MODULE(_machinery, m) {
           "Runs rows of a kind into the records of out; returns the C API's status.");
     m.def("rating_reason_texts", &texts<kxv_rating_result, kxv_rating_reason_text>,
           py::arg("records"), py::arg("n"), "Why each of the first n records has no result.");
+    // The characteristic equation.
+    m.attr("CHARACTERISTIC_RECORD_SIZE") = sizeof(kxv_characteristic);
+    m.def("characteristic", &characteristic, "The characteristic fit's fields and reasons.");
+    m.def("fit", &fit, py::arg("t_G"), py::arg("t_AC"), py::arg("t_E"), py::arg("Q_E"),
+          py::arg("Q_G"), py::arg("out"),
+          "Fits the characteristic into out's bytes; returns the C API's status.");
+    m.def("apply", &apply, py::arg("fit"), py::arg("t_G"), py::arg("t_AC"), py::arg("t_E"),
+          "A fit applied to rows of temperatures: (status, ddT, Q_E, Q_G).");
+    m.def("characteristic_quantities", &characteristic_quantities, py::arg("machine"),
+          "A machine's characteristic quantities, or None.");
+    m.def("characteristic_rows", &characteristic_rows, py::arg("machine"), py::arg("kind"),
+          py::arg("inputs"), py::arg("records"), py::arg("n"),
+          "The characteristic's rows of the first n rating records: five arrays.");
+    m.def("fit_reason_texts", &texts<kxv_characteristic, kxv_fit_reason_text>, py::arg("records"),
+          py::arg("n"), "Why each of the first n fits has no result ('' if it has one).");
 }

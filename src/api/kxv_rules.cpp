@@ -80,7 +80,7 @@ constexpr Bit kBits[] = {
     KXV_BIT(KXV_NO_VAPOUR, KXV_KIND_NO_VALUE,
             "the flash formed no vapour: hv is no value, the other results stand"),
     KXV_BIT(KXV_INFEASIBLE, KXV_KIND_INFEASIBLE,
-            "a machine's design cannot run: its result's reason says why"),
+            "a machine's design, a rating or a fit has no result: its reason says why"),
     KXV_BIT(KXV_BAD_POINTER, KXV_KIND_CALL, "a null pointer where an array or a result is needed"),
     KXV_BIT(KXV_BAD_OVERLAP, KXV_KIND_CALL, "an output array overlaps an input or another output"),
     KXV_BIT(KXV_BAD_THREADS, KXV_KIND_CALL, "a thread count below 1"),

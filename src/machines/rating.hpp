@@ -34,86 +34,38 @@
 // solution heat exchanger's effectiveness are the unknowns of five
 // equations, one for each exchanger: its UA needed is the UA given, in the
 // form of an effectiveness (see rate_single_effect). Newton steps from a
-// cold start solve them, with a line search that keeps the machine running;
-// the Jacobian by forward differences at the start and where a step must
-// be shortened, by Broyden's update after every full step.
+// cold start solve them (rating_solve.hpp), with a line search that keeps
+// the machine running; each step on the exact Jacobian at its start,
+// chained from the library's slopes through the machine and the
+// exchangers' integrals (single_effect_jacobian.hpp); the first steps on a
+// coarse rule for the integrals (kCoarse), the last on the fine one.
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
 
 #include "checks.hpp"
 #include "cycle.hpp"
+#include "exchangers.hpp"
 #include "kxv.h"
 #include "log_exp.hpp"
 #include "machines.hpp"
 #include "rating_solve.hpp"
+#include "single_effect_jacobian.hpp"
 #include "solve.hpp"
 
 namespace kxv::machines {
-
-// 8-point Gauss-Legendre on [-1, 1]: the nodes +-kGaussX[i], weights kGaussW[i].
-constexpr double kGaussX[4] = {0.18343464249564978, 0.525532409916329, 0.7966664774136267,
-                               0.9602898564975362};
-constexpr double kGaussW[4] = {0.36268378337836177, 0.31370664587788705, 0.22238103445337434,
-                               0.10122853629037669};
-// Equal panels in each graded one (see conductance): the integral has
-// converged to the flash's round-off with one (see the tests).
-constexpr int kPanels = 1;
 
 // The rating's Newton solve: at most this many machines computed, and
 // the largest move of one step.
 constexpr int kRatingEvaluations = 300;
 constexpr double kRatingMaxMove = 8.0;  // K, the largest move of one step
-
-// Integral of 1 / dT(Q) over [a, b] by 8-point Gauss on panels graded
-// toward the end where the streams come closest: from one boundary to the
-// next the difference would double were it straight in the duty, so that
-// the nearest pole of 1 / dT lies a panel's width away from each panel and
-// eight points give its integral to round-off however close the streams
-// come. Each graded panel is cut into `panels` equal ones. d_a and d_b:
-// dT at the ends. *lowest becomes the least dT met; NaN where dT is not
-// above 0 or NaN.
-template <class F>
-double conductance(F&& dT, double a, double b, double d_a, double d_b, int panels, double* lowest) {
-    for (double d : {d_a, d_b}) *lowest = d < *lowest || std::isnan(d) ? d : *lowest;
-    if (!(d_a > 0.0 && d_b > 0.0)) return std::numeric_limits<double>::quiet_NaN();
-    const double small = std::fmin(d_a, d_b), big = std::fmax(d_a, d_b);
-    const double from = d_a <= d_b ? a : b, span = d_a <= d_b ? b - a : a - b;
-    constexpr int kMostGraded = 60;
-    double edges[kMostGraded + 2] = {0.0};
-    int n = 1;
-    for (double level = 2.0 * small; level < big && n <= kMostGraded; level *= 2.0)
-        edges[n++] = (level - small) / (big - small);
-    edges[n++] = 1.0;
-    double sum = 0.0;
-    for (int e = 0; e + 1 < n; ++e) {
-        const double half = 0.5 * (edges[e + 1] - edges[e]) * span / panels;
-        for (int k = 0; k < panels; ++k) {
-            const double mid = from + edges[e] * span + (2 * k + 1) * half;
-            double panel = 0.0;
-            for (int i = 0; i < 4; ++i)
-                for (double side : {-1.0, 1.0}) {
-                    const double d = dT(mid + side * kGaussX[i] * half);
-                    *lowest = d < *lowest || std::isnan(d) ? d : *lowest;
-                    panel += kGaussW[i] / d;
-                }
-            sum += panel * std::fabs(half);
-        }
-    }
-    return sum;
-}
-
-// The integral over [a, b] split at c when c lies inside.
-template <class F>
-double conductance_split(F&& dT, double a, double c, double b, double d_a, double d_b, int panels,
-                         double* lowest) {
-    if (!(c > a && c < b)) return conductance(dT, a, b, d_a, d_b, panels, lowest);
-    const double d_c = dT(c);
-    return conductance(dT, a, c, d_a, d_c, panels, lowest) +
-           conductance(dT, c, b, d_c, d_b, panels, lowest);
-}
+// The residuals below which the fine rule takes over from the coarse, and
+// those that end the solve where a step cannot lower them.
+constexpr double kRatingCoarse = 1e-3;
+constexpr double kRatingRoundOff = 1e-11;
 
 // Why a sizing or a rating has no result ("" when it has one).
 std::string rating_reason_text(const kxv_rating_result& r);
@@ -153,15 +105,6 @@ kxv_machine_field rating_field(const RatingMachine& m, int k);
 const kxv_reason_info& rating_reason(kxv_rating_reason r);
 // The circuits from their eleven columns.
 void circuits_from_row(const double* row, kxv_chiller_circuits* c);
-
-// A counterflow exchanger's effectiveness at NTU = UA / C_min and capacity
-// ratio C_min / C_max (0: one side isothermal), in a form without
-// cancellation as the ratio goes to 1.
-inline double counterflow_effectiveness(double ntu, double ratio) {
-    if (ratio == 1.0) return ntu / (1.0 + ntu);
-    const double a = -ntu * (1.0 - ratio);
-    return -exp_minus_one(a) / (-exp_minus_one(a) + (1.0 - ratio) * std::exp(a));
-}
 
 inline bool circuit_bad(const kxv_circuit& c) { return !(c.m > 0.0 && c.cp > 0.0); }
 
@@ -353,6 +296,17 @@ struct Uncrystallised {
     double volume(double T, double X) { return p.volume(T, X); }
     double t_cryst(double) { return -std::numeric_limits<double>::infinity(); }
     Flash raw_flash(double h, double P_, double x_in) { return p.raw_flash(h, P_, x_in); }
+    // The slopes, where P gives them.
+    double p_sat(double T, double X, double (&d)[2]) { return p.p_sat(T, X, d); }
+    double t_sat(double P_, double X, double (&d)[2]) { return p.t_sat(P_, X, d); }
+    double x_sat(double T, double P_, double (&d)[2]) { return p.x_sat(T, P_, d); }
+    double enthalpy(double T, double X, double P_, double (&d)[3]) {
+        return p.enthalpy(T, X, P_, d);
+    }
+    double volume(double T, double X, double (&d)[2]) { return p.volume(T, X, d); }
+    Flash raw_flash(double h, double P_, double x_in, double (&d)[15]) {
+        return p.raw_flash(h, P_, x_in, d);
+    }
 };
 
 // The single effect's unknowns: T_evap, T_abs, T_cond, T_gen, effectiveness.
@@ -391,6 +345,59 @@ bool rating_inputs_hold(P& p, const double* UA, const double* circuits, kxv_rati
     return true;
 }
 
+// The rating's residuals at the unknowns x (T_evap, T_abs, T_cond, T_gen,
+// the solution heat exchanger's effectiveness) of the machine of pump flow
+// m_pump on the circuits c, held to the conductances target: F and, in *at,
+// the machine and its exchangers there. False where the machine cannot run
+// or the streams of an exchanger with a glide meet.
+//
+// Each exchanger's equation in the form of a counterflow exchanger's
+// effectiveness, eps(UA needed) = eps(UA given), eps over the capacity
+// rates of its two streams at the iterate (a gliding solution's: its
+// duty over its temperature change): as the streams close in and UA
+// grows without limit, 1 - eps goes to 0 as the pinch does, so that
+// Newton's steps stay quadratic. The isothermal exchangers' eps is the
+// water's own temperature ratio, defined where the streams cross too.
+// single_effect_jacobian follows this arithmetic step by step.
+template <class P>
+bool single_effect_residual(P& q, const double (&x)[5], double m_pump,
+                            const kxv_chiller_circuits& c, const double (&target)[5], int panels,
+                            double (&F)[5], kxv_rating_result* at) {
+    const double C_cool = c.cooling.m * c.cooling.cp;
+    const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
+    const double C_circuit[4] = {c.hot.m * c.hot.cp, C_abs, c.parallel ? C_cool - C_abs : C_cool,
+                                 c.chilled.m * c.chilled.cp};
+    const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
+    rating_begin(at);
+    kxv_machine_result& m = at->machine;
+    solve(q, KXV_SINGLE_EFFECT, row, &m);
+    if (m.reason != KXV_RUNS) return false;
+    size_exchangers(q, m, c, panels, at);
+    const kxv_stream* s = m.state;
+    const double T_in = c.parallel ? c.cooling.T_in : at->T_out[kOutCoolingAbs];
+    if (!(x[2] > T_in && c.chilled.T_in > x[0])) return false;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double C_gen = m.Q_gen / (s[3].T - s[2].T);
+    const double C_abs_sol = s[5].T > s[0].T ? m.Q_abs / (s[5].T - s[0].T) : inf;
+    const double C_weak = m.Q_shx / (s[2].T - s[1].T), C_strong = m.Q_shx / (s[3].T - s[4].T);
+    const double C[KXV_HX_COUNT][2] = {{C_circuit[0], C_gen},
+                                       {C_circuit[1], C_abs_sol},
+                                       {C_circuit[2], inf},
+                                       {C_circuit[3], inf},
+                                       {C_weak, C_strong}};
+    for (int k = 0; k < KXV_HX_COUNT; ++k) {
+        const double C_min = std::fmin(C[k][0], C[k][1]);
+        const double ratio = C_min / std::fmax(C[k][0], C[k][1]);
+        double needed = counterflow_effectiveness(at->UA[k] / C_min, ratio);
+        if (k == KXV_HX_CONDENSER) needed = (at->T_out[kOutCoolingCond] - T_in) / (x[2] - T_in);
+        if (k == KXV_HX_EVAPORATOR)
+            needed = (c.chilled.T_in - at->T_out[kOutChilled]) / (c.chilled.T_in - x[0]);
+        F[k] = needed - counterflow_effectiveness(target[k] / C_min, ratio);
+        if (std::isnan(F[k])) return false;
+    }
+    return true;
+}
+
 template <class P>
 void rate_operating_point(P& p, const double* UA, double m_pump, const double* circuits, int panels,
                           kxv_rating_result* r);
@@ -424,76 +431,85 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
 
     Uncrystallised<P> q{p};
     kxv_rating_result trial;
-    // Each exchanger's equation in the form of a counterflow exchanger's
-    // effectiveness, eps(UA needed) = eps(UA given), eps over the capacity
-    // rates of its two streams at the iterate (a gliding solution's: its
-    // duty over its temperature change): as the streams close in and UA
-    // grows without limit, 1 - eps goes to 0 as the pinch does, so that
-    // Newton's steps stay quadratic. The isothermal exchangers' eps is the
-    // water's own temperature ratio, defined where the streams cross too.
-    const double C_cool = c.cooling.m * c.cooling.cp;
-    const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
-    const double C_circuit[4] = {c.hot.m * c.hot.cp, C_abs, c.parallel ? C_cool - C_abs : C_cool,
-                                 c.chilled.m * c.chilled.cp};
     // The residuals at x, the machine held to the conductances UA times
-    // scale; false where it cannot run or the streams of an exchanger with a
-    // glide meet.
+    // scale, with their Jacobian exactly (single_effect_jacobian: the
+    // library's slopes chained through the machine and its exchangers),
+    // both kept for the solve's next call for the Jacobian, which comes at
+    // the iterate it has just accepted; false where the machine cannot run
+    // or the streams of an exchanger with a glide meet. The exchangers'
+    // integrals by `rule`: the coarse one (kCoarse) on the way, then the
+    // given panels.
+    int rule = kCoarse;
+    struct Kept {
+        double x[kN], F[kN], J[kN][kN], scale;
+        bool valid;
+    } kept{};
     auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
-        kxv_rating_result* at = &trial;
-        const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
-        rating_begin(at);
+        kept.valid = false;
         if (++r->evaluations > kRatingEvaluations) return false;
-        kxv_machine_result& m = at->machine;
-        solve(q, KXV_SINGLE_EFFECT, row, &m);
-        if (m.reason != KXV_RUNS) return false;
-        size_exchangers(q, m, c, panels, at);
-        const kxv_stream* s = m.state;
-        const double T_in = c.parallel ? c.cooling.T_in : at->T_out[kOutCoolingAbs];
-        if (!(x[2] > T_in && c.chilled.T_in > x[0])) return false;
-        const double inf = std::numeric_limits<double>::infinity();
-        const double C_gen = m.Q_gen / (s[3].T - s[2].T);
-        const double C_abs_sol = s[5].T > s[0].T ? m.Q_abs / (s[5].T - s[0].T) : inf;
-        const double C_weak = m.Q_shx / (s[2].T - s[1].T), C_strong = m.Q_shx / (s[3].T - s[4].T);
-        const double C[KXV_HX_COUNT][2] = {{C_circuit[0], C_gen},
-                                           {C_circuit[1], C_abs_sol},
-                                           {C_circuit[2], inf},
-                                           {C_circuit[3], inf},
-                                           {C_weak, C_strong}};
-        for (int k = 0; k < kN; ++k) {
-            const double C_min = std::fmin(C[k][0], C[k][1]);
-            const double ratio = C_min / std::fmax(C[k][0], C[k][1]);
-            double needed = counterflow_effectiveness(at->UA[k] / C_min, ratio);
-            if (k == KXV_HX_CONDENSER) needed = (at->T_out[kOutCoolingCond] - T_in) / (x[2] - T_in);
-            if (k == KXV_HX_EVAPORATOR)
-                needed = (c.chilled.T_in - at->T_out[kOutChilled]) / (c.chilled.T_in - x[0]);
-            F[k] = needed - counterflow_effectiveness(scale * UA[k] / C_min, ratio);
-            if (std::isnan(F[k])) return false;
+        double target[kN];
+        for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
+        if (!single_effect_jacobian(q, x, m_pump, c, target, rule, F, kept.J, &trial.machine))
+            return false;
+        for (int k = 0; k < kN; ++k) kept.x[k] = x[k], kept.F[k] = F[k];
+        kept.scale = scale;
+        return kept.valid = true;
+    };
+    // The Jacobian at x: the one kept with its residuals; where a slope is
+    // NaN, by forward differences of the plain residuals (backward where
+    // forward leaves the region where the machine runs).
+    auto plain = [&](const double(&x)[kN], double(&F)[kN], double scale) {
+        if (++r->evaluations > kRatingEvaluations) return false;
+        double target[kN];
+        for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
+        return single_effect_residual(q, x, m_pump, c, target, rule, F, &trial);
+    };
+    auto jacobian = [&](const double(&x)[kN], double scale, double(&J)[kN][kN]) {
+        bool same = kept.valid && kept.scale == scale;
+        for (int k = 0; k < kN; ++k) same = same && kept.x[k] == x[k];
+        double F_x[kN];
+        if (!same && !residual(x, F_x, scale)) return false;
+        bool finite = true;
+        for (int i = 0; i < kN; ++i)
+            for (int j = 0; j < kN; ++j) finite = finite && std::isfinite(J[i][j] = kept.J[i][j]);
+        for (int j = 0; j < kN && !finite; ++j) {
+            double x_h[kN], F_h[kN];
+            for (int i = 0; i < kN; ++i) x_h[i] = x[i];
+            double h = RatingLimits{}.difference;
+            x_h[j] = x[j] + h;
+            if (!plain(x_h, F_h, scale)) {
+                h = -h;
+                x_h[j] = x[j] + h;
+                if (!plain(x_h, F_h, scale)) return false;
+            }
+            for (int i = 0; i < kN; ++i) J[i][j] = (F_h[i] - kept.F[i]) / h;
         }
         return true;
     };
 
     // A cold start: the evaporator, the absorber and the condenser a little
-    // way from their circuits' inlets, the generator part of the way from
-    // the weak solution's boiling point to the hot water's inlet; a wider
-    // spread each try, until the machine runs with its streams apart.
+    // way from their circuits' inlets (a share `spread` of the excess of the
+    // hot water over the boiling point the circuits allow), the generator
+    // part of the way from the weak solution's boiling point to the hot
+    // water's inlet; the next spread, where the machine does not run with
+    // its streams apart. False where none does.
     const double excess = T_hot - T_boil;
     double x[kN], F[kN];
-    bool started = false;
-    for (double spread : {0.1, 0.2, 0.05, 0.35, 0.5}) {
-        const double a = spread * excess;
-        x[0] = T_chill - a;
-        x[1] = T_cool + a;
-        x[2] = T_cool + 1.5 * a;
-        x[4] = 0.6;
-        const double X = p.x_sat(x[1], p.p_sat(x[0], 0.0));
-        const double T_b = p.t_sat(p.p_sat(x[2], 0.0), X);
-        for (double share : {0.3, 0.1, 0.6}) {
-            x[3] = T_b + share * (T_hot - T_b);
-            if ((started = T_b < T_hot && residual(x, F, 1.0))) break;
+    auto cold_start = [&](std::initializer_list<double> spreads) {
+        for (double spread : spreads) {
+            const double a = spread * excess;
+            x[0] = T_chill - a;
+            x[1] = T_cool + a;
+            x[2] = T_cool + 1.5 * a;
+            x[4] = 0.6;
+            const double X = p.x_sat(x[1], p.p_sat(x[0], 0.0));
+            const double T_b = p.t_sat(p.p_sat(x[2], 0.0), X);
+            for (double share : {0.3, 0.1, 0.6})
+                if (x[3] = T_b + share * (T_hot - T_b), T_b < T_hot && residual(x, F, 1.0))
+                    return true;
         }
-        if (started) break;
-    }
-    if (!started) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+        return false;
+    };
 
     // At most kRatingMaxMove K, and the effectiveness at most half way to 0
     // or 1.
@@ -504,8 +520,29 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         if (dx[4] < 0.0) t = std::fmin(t, -0.5 * x_[4] / dx[4]);
         return t;
     };
-    const bool solved =
-        rating_solve(residual, limit, NoJacobian{}, x, F, RatingLimits{}, &r->passes);
+    // On the coarse rule to kRatingCoarse: from the cold start of the spread
+    // that most often lies closest (a seventh of the excess), Newton alone;
+    // where that fails, from the wider search, with the solve's continuation
+    // in the conductances. Then on the given rule to the end, from there, or
+    // from the wider search where the coarse rule found nothing.
+    RatingLimits coarse;
+    coarse.tolerance = coarse.round_off = kRatingCoarse;
+    RatingLimits first = coarse;
+    first.continuations = 0;
+    const std::initializer_list<double> wider = {0.1, 0.2, 0.05, 0.35, 0.5};
+    bool near =
+        (cold_start({0.14}) && rating_solve(residual, limit, jacobian, x, F, first, &r->passes)) ||
+        (cold_start(wider) && rating_solve(residual, limit, jacobian, x, F, coarse, &r->passes));
+    rule = panels;
+    if (!near && !cold_start(wider)) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
+    // The fine rule's residuals have a round-off of some 1e-12 (their
+    // searches settle to 1e-9 K, the flash to 1e-12 K, against slopes of
+    // some 0.05 per K); a step that cannot lower residuals below 1e-11 ends
+    // the solve, the temperatures then within some 2e-10 K of the answer.
+    RatingLimits fine;
+    fine.round_off = kRatingRoundOff;
+    const bool solved = (!near || residual(x, F, 1.0)) &&
+                        rating_solve(residual, limit, jacobian, x, F, fine, &r->passes);
     if (!solved) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
     // The operating point with the library's crystallisation line.
