@@ -557,6 +557,81 @@ static void put_machine(FILE* o, kxv_machine m, const kxv_machine_info* info) {
     }
 }
 
+/* A machine input (a design's or a rating row's column) as a MATLAB struct. */
+static void put_input(FILE* o, const kxv_machine_input* in) {
+    fprintf(o, "struct('name', '%s', 'option', '%s', 'words', ", in->name, in->option);
+    put_text(o, in->words);
+    fprintf(o, ", 'unit', '%s', 'meaning', ", in->unit);
+    put_text(o, in->meaning);
+    const double numbers[3] = {in->default_value, in->low, in->high};
+    const char* const number_fields[3] = {"default", "low", "high"};
+    for (int j = 0; j < 3; ++j) {
+        fprintf(o, ", '%s', ", number_fields[j]);
+        put_number(o, numbers[j]);
+    }
+    fprintf(o, ", 'low_included', %s, 'high_included', %s, 'bound_reason', %d)",
+            in->low_included ? "true" : "false", in->high_included ? "true" : "false",
+            in->bound_reason);
+}
+
+/* The kinds of a rating's rows, the C API's, by their names: a kind's number
+ * is its place in this list less one. */
+static const char* const rating_kinds[] = {
+    [KXV_SIZING] = "sizing", [KXV_RATING] = "rating", [KXV_CAPACITY] = "capacity"};
+enum { RATING_KINDS = sizeof rating_kinds / sizeof rating_kinds[0] };
+
+/* Machine m's sizing and rating as m(i).rating: its exchangers and outlets,
+ * the columns of each kind of row (kinds{kind + 1}), the result's fields;
+ * [] for a machine that is not rated. */
+static void put_rating(FILE* o, kxv_machine m) {
+    const int i = (int)m + 1;
+    kxv_rating_info info;
+    if (kxv_rating_describe(m, &info) != KXV_OK) {
+        fprintf(o, "m(%d).rating = [];\n", i);
+        return;
+    }
+    fprintf(o, "r = struct();\nr.exchangers = ");
+    put_names(o, info.exchanger_names, info.exchangers, NULL, 0);
+    fputs(";\nr.exchanger_words = {", o);
+    for (int k = 0; k < info.exchangers; ++k) {
+        if (k > 0) fputs(", ", o);
+        put_text(o, info.exchanger_words[k]);
+    }
+    fputs("};\nr.outlets = ", o);
+    put_names(o, info.outlet_names, info.outlets, NULL, 0);
+    fputs(";\nr.outlet_words = {", o);
+    for (int k = 0; k < info.outlets; ++k) {
+        if (k > 0) fputs(", ", o);
+        put_text(o, info.outlet_words[k]);
+    }
+    fprintf(o, "};\nr.machine_inputs = %d;\nr.kinds = cell(1, %d);\n", info.machine_inputs,
+            RATING_KINDS);
+    kxv_machine_input in;
+    for (int kind = 0; kind < RATING_KINDS; ++kind) {
+        fprintf(o, "r.kinds{%d} = [", kind + 1);
+        for (int k = 0; kxv_rating_input_describe(m, kind, k, &in) == KXV_OK; ++k) {
+            fputs(k ? ", ...\n    " : "", o);
+            put_input(o, &in);
+        }
+        fputs("];\n", o);
+    }
+    fputs("r.fields = struct('name', {}, 'unit', {}, 'meaning', {}, 'type', {}, 'rows', {}, ", o);
+    fputs("'columns', {}, 'used', {});\n", o);
+    for (int k = 0; k < kxv_rating_field_count(); ++k) {
+        kxv_machine_field f;
+        kxv_rating_field_describe(m, k, &f);
+        fprintf(o, "r.fields(%d) = struct('name', '%s', 'unit', '%s', 'meaning', ", k + 1, f.name,
+                f.unit);
+        put_text(o, f.meaning);
+        fprintf(o, ", 'type', '%s', 'rows', %d, 'columns', %d, 'used', %d);\n",
+                f.type == KXV_FIELD_INT       ? "int"
+                : f.type == KXV_FIELD_MACHINE ? "machine"
+                                              : "double",
+                f.rows, f.columns, f.used);
+    }
+    fprintf(o, "m(%d).rating = r;\n", i);
+}
+
 static void write_description(const char* folder) {
     FILE* o = open_file(folder, "description");
     fputs(
@@ -574,6 +649,9 @@ static void write_description(const char* folder) {
         "%   d.machines    the absorption machines: their inputs (option, default,\n"
         "%                 bounds), states, balances and result fields\n"
         "%   d.reasons     why a design may not run\n"
+        "%   d.rating_kinds, d.rating_reasons  the kinds of a sizing's or rating's\n"
+        "%                 rows and why one may have no result (each machine's\n"
+        "%                 rating: d.machines(k).rating, [] where it has none)\n"
         "%\n"
         "%   See also kxvlibr.study, kxvlibr.function_names.\n"
         "persistent described;\n"
@@ -619,6 +697,7 @@ static void write_description(const char* folder) {
     kxv_machine_info info;
     for (int m = 0; kxv_machine_describe((kxv_machine)m, &info) == KXV_OK; ++m) {
         put_machine(o, (kxv_machine)m, &info);
+        put_rating(o, (kxv_machine)m);
     }
     fputs("d.machines = m;\n", o);
     kxv_reason_info r;
@@ -627,6 +706,15 @@ static void write_description(const char* folder) {
         put_text(o, r.meaning);
         fprintf(o, ", 'input', %s, 'crystallisation', %s);\n", r.input ? "true" : "false",
                 r.crystallisation ? "true" : "false");
+    }
+    fputs("d.rating_kinds = {", o);
+    for (int k = 0; k < RATING_KINDS; ++k) fprintf(o, k ? ", '%s'" : "'%s'", rating_kinds[k]);
+    fputs("};\n", o);
+    for (int k = 0; kxv_rating_reason_describe((kxv_rating_reason)k, &r) == KXV_OK; ++k) {
+        fprintf(o, "d.rating_reasons(%d) = struct('name', '%s', 'meaning', ", k + 1, r.name);
+        put_text(o, r.meaning);
+        fprintf(o, ", 'where', %d, 'values', %d, 'input', %s, 'crystallisation', %s);\n", r.where,
+                r.values, r.input ? "true" : "false", r.crystallisation ? "true" : "false");
     }
     fputs("end\n", o);
     close_file(o);

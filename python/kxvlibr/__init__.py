@@ -23,8 +23,8 @@ The absorption machines, each from the C API's description of it:
 kxvlibr.single_effect, kxvlibr.double_effect and kxvlibr.heat_transformer
 (solve(), report(), python3 -m kxvlibr.<machine>; kxvlibr.chiller is the
 single effect under its former name), kxvlibr.study over arrays of
-designs, and kxvlibr.rating: the single effect sized and rated from its
-water circuits.
+designs, and kxvlibr.rating: every machine the library rates sized and
+rated from its water circuits (kxvlibr.rating.single_effect, ...).
 
 Units: Tc in degrees Celsius, X the LiBr mass fraction, P in kPa; enthalpy
 and chemical potentials in J/g, entropy and heat capacity in J/g-K, volume

@@ -129,20 +129,21 @@ py::list names(int n, const char* const* list) {
     return out;
 }
 
-// The sizing and rating of machine m (None where it has none): each kind
-// the C API describes (from 0 on) with its columns, the record's fields,
+// The sizing and rating of machine m (None where it has none): each kind's
+// columns (None for a kind the machine lacks), the record's fields,
 // the exchangers and outlets, and the reasons.
 py::object rating(int m) {
     const auto machine = static_cast<kxv_machine>(m);
     kxv_rating_info info;
     if (kxv_rating_describe(machine, &info) != KXV_OK) return py::none();
+    // Every kind, None for one the machine lacks.
     py::list kinds;
     kxv_machine_input in;
-    for (int kind = 0; kxv_rating_input_describe(machine, kind, 0, &in) == KXV_OK; ++kind) {
+    for (int kind : {KXV_SIZING, KXV_RATING, KXV_CAPACITY}) {
         py::list columns;
         for (int k = 0; kxv_rating_input_describe(machine, kind, k, &in) == KXV_OK; ++k)
             columns.append(input_of(in));
-        kinds.append(columns);
+        kinds.append(columns.empty() ? py::object(py::none()) : py::object(columns));
     }
     py::list fields;
     kxv_machine_field f;

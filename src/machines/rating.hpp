@@ -239,6 +239,15 @@ inline bool circuits_hold(const double* col, kxv_chiller_circuits* c, kxv_rating
     return r->reason == KXV_RATED;
 }
 
+// A chiller's sizing: chilled water at or below 0 degC would freeze, whatever
+// the design (column: the chilled water's inlet in the row). False, with the
+// reason, when it does.
+inline bool chilled_water_holds(const kxv_chiller_circuits& c, int column, kxv_rating_result* r) {
+    if (!(c.chilled.T_in > 0.0))
+        rating_refuse(r, KXV_RATING_CHILLED_COLD, column, c.chilled.T_in, c.cooling.T_in);
+    return r->reason == KXV_RATED;
+}
+
 // A rating without an operating point: NaN for every result, its internal
 // temperatures and effectiveness (the unknowns it did not find) too; the
 // pump flow and the reason stay.
@@ -273,7 +282,7 @@ void size_single_effect(P& p, const double* design, const double* circuits, int 
                         kxv_rating_result* r) {
     rating_begin(r);
     kxv_chiller_circuits c;
-    if (!circuits_hold(circuits, &c, r)) {
+    if (!circuits_hold(circuits, &c, r) || !chilled_water_holds(c, kColumnChilled, r)) {
         begin(KXV_SINGLE_EFFECT, design, &r->machine);
         return finish(&r->machine);
     }

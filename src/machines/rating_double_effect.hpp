@@ -271,7 +271,8 @@ void size_double_effect(P& p, const double* design, const double* circuits, int 
                         kxv_rating_result* r) {
     rating_begin(r);
     DoubleCircuits dc;
-    if (!double_circuits_hold(circuits, &dc, r)) {
+    if (!double_circuits_hold(circuits, &dc, r) ||
+        !chilled_water_holds(dc.c, kDeColumnChilled, r)) {
         begin(KXV_DOUBLE_EFFECT, design, &r->machine);
         return finish(&r->machine);
     }
