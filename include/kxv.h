@@ -917,6 +917,31 @@ KXV_CAPI kxv_status kxv_rating_reason_describe(kxv_rating_reason r, kxv_reason_i
  * kxv_message writes. */
 KXV_CAPI size_t kxv_rating_reason_text(const kxv_rating_result* result, char* text, size_t size);
 
+/* A kind of row (KXV_SIZING, KXV_RATING, KXV_CAPACITY): its name, the
+ * option a command line asks for it by (kxvhost single-effect --rate), its
+ * name for people and what it finds, in words. KXV_BAD_FUNCTION for no such kind (the kinds
+ * run from 0), KXV_BAD_POINTER for a null info. */
+typedef struct kxv_rating_kind_info {
+    int id;             /* KXV_SIZING, ... */
+    const char* name;   /* "sizing", "rating", "capacity" */
+    const char* option; /* "size", "rate", "capacity" */
+    const char* title;  /* "Sizing", "Rating", "Capacity target" */
+    const char* words;  /* "the conductance UA of every exchanger a design needs ..." */
+} kxv_rating_kind_info;
+KXV_CAPI kxv_status kxv_rating_kind_describe(int kind, kxv_rating_kind_info* info);
+
+/* The report of a row's result as kxvhost prints it, in UTF-8, written as
+ * kxv_message writes: the machine, the kind and its own columns (a rating's
+ * pump flow; the capacity asked for and the pump flow found); the circuits
+ * as they enter and leave; each exchanger's conductance and closest
+ * approach; the Newton passes; then the machine's report at its operating
+ * point (kxv_machine_report). For a row without a result, its reason
+ * (kxv_rating_reason_text). row: the kind's kxv_rating_info.inputs columns
+ * the result was computed from (NULL: their defaults). "" for no such kind,
+ * or one the machine is not computed in. */
+KXV_CAPI size_t kxv_rating_report(const kxv_rating_result* result, int kind, const double* row,
+                                  char* text, size_t size);
+
 /* ---- The characteristic equation ---------------------------------------------
  * The form energy-system tools take a sorption machine in: over the mean
  * temperatures (inlet + outlet) / 2, degC, of the circuits through the

@@ -6,6 +6,7 @@
  *
  *   [r, reasons, rows] = kxvlibr.rating_machinery(m, kind, threads, in1, ..., inK)
  *   [fit, reason] = kxvlibr.rating_machinery('fit', t_G, t_AC, t_E, Q_E, Q_G)
+ *   [ddT, Q_E, Q_G] = kxvlibr.rating_machinery('apply', fit, t_G, t_AC, t_E)
  *
  * m: the machine's id; kind: the kind of row (KXV_SIZING, ...); threads: a
  * whole number from 1; in1..inK: the row's columns, real double arrays of n
@@ -17,8 +18,11 @@
  * arrays by the names kxv_rating_characteristic_describe gives; empty for
  * a machine without them). With 'fit': the characteristic of rows of
  * t_G, t_AC, t_E, Q_E and Q_G (arrays of n values), each field of
- * kxv_characteristic by its name, and the reason's text. kxvlibr.rating and
- * kxvlibr.characteristic check their inputs and call it. */
+ * kxv_characteristic by its name, and the reason's text. With 'apply':
+ * kxv_characteristic_apply of a fit so written (every field a real double
+ * number) at n rows of temperatures, each output of the size of t_G.
+ * kxvlibr.rating, kxvlibr.characteristic and kxvlibr.characteristic_apply
+ * check their inputs and call it. */
 #include <limits.h>
 #include <stddef.h>
 #include <string.h>
@@ -113,12 +117,86 @@ static void fit(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     }
 }
 
+/* The record from a struct of the fields kxv_characteristic_field_describe
+ * tells, or a failure: a field missing, or not a real double number, or a
+ * count or reason that is not a whole number from 0. */
+static void fit_record(const mxArray* s, kxv_characteristic* c) {
+    static const char what[] = "kxvlibr.characteristic_apply takes a fit of kxvlibr.characteristic";
+    if (!mxIsStruct(s) || mxGetNumberOfElements(s) != 1) fail(what);
+    memset(c, 0, sizeof *c);
+    char* base = (char*)c;
+    for (int k = 0; k < kxv_characteristic_field_count(); ++k) {
+        kxv_machine_field f;
+        kxv_characteristic_field_describe(k, &f);
+        const mxArray* a = mxGetField(s, 0, f.name);
+        if (a == NULL || !is_array(a) || mxGetNumberOfElements(a) != 1) {
+            fail(
+                "kxvlibr.characteristic_apply takes a fit of kxvlibr.characteristic: "
+                "a field of it is missing or not a real number");
+        }
+        const double v = mxGetScalar(a);
+        if (f.type == KXV_FIELD_INT || f.type == KXV_FIELD_SIZE) {
+            const double top = f.type == KXV_FIELD_INT ? 2147483647.0 : 9007199254740992.0;
+            if (!(v >= 0 && v <= top && v == (double)(long long)v)) {
+                fail(
+                    "kxvlibr.characteristic_apply takes a fit of kxvlibr.characteristic: "
+                    "its counts and reason are whole numbers from 0");
+            }
+            if (f.type == KXV_FIELD_INT) {
+                const int i = (int)v;
+                memcpy(base + f.offset, &i, sizeof i);
+            } else {
+                const size_t z = (size_t)v;
+                memcpy(base + f.offset, &z, sizeof z);
+            }
+        } else {
+            memcpy(base + f.offset, &v, sizeof v);
+        }
+    }
+}
+
+/* A fit applied at rows of temperatures: ddT and the duties it gives. */
+static void apply(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+    if (nrhs != 5 || nlhs > 3)
+        fail("kxvlibr.rating_machinery serves kxvlibr.characteristic_apply: call it");
+    kxv_characteristic c;
+    fit_record(prhs[1], &c);
+    const size_t n = mxGetNumberOfElements(prhs[2]);
+    const double* t[3];
+    for (int k = 0; k < 3; ++k) {
+        if (!is_array(prhs[2 + k]) || mxGetNumberOfElements(prhs[2 + k]) != n)
+            fail("kxvlibr.rating_machinery takes the rows as real double arrays of one size");
+        t[k] = mxGetPr(prhs[2 + k]);
+    }
+    mxArray* made[3];
+    double* out[3];
+    for (int k = 0; k < 3; ++k) {
+        made[k] = mxCreateNumericArray(mxGetNumberOfDimensions(prhs[2]), mxGetDimensions(prhs[2]),
+                                       mxDOUBLE_CLASS, mxREAL);
+        out[k] = mxGetPr(made[k]);
+    }
+    if (kxv_characteristic_apply(&c, n, t[0], t[1], t[2], out[0], out[1], out[2]) & KXV_CALL_BITS)
+        fail("kxvlibr.rating_machinery: the C API refused the call");
+    /* Those asked for (always the first: ans). */
+    for (int k = 0; k < 3; ++k) {
+        if (k < (nlhs > 1 ? nlhs : 1)) {
+            plhs[k] = made[k];
+        } else {
+            mxDestroyArray(made[k]);
+        }
+    }
+}
+
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     if (nrhs >= 1 && mxIsChar(prhs[0])) {
         char what[8] = "";
         mxGetString(prhs[0], what, sizeof what);
         if (strcmp(what, "fit") == 0) {
             fit(nlhs, plhs, nrhs, prhs);
+            return;
+        }
+        if (strcmp(what, "apply") == 0) {
+            apply(nlhs, plhs, nrhs, prhs);
             return;
         }
     }

@@ -629,6 +629,16 @@ static void put_rating(FILE* o, kxv_machine m) {
                                               : "double",
                 f.rows, f.columns, f.used);
     }
+    /* The characteristic's quantities: its rows' (t_G, t_AC, t_E, Q_E, Q_G),
+     * then ddT; none for a machine without them. */
+    fputs("r.characteristic = struct('name', {}, 'words', {}, 'unit', {}, 'meaning', {});\n", o);
+    for (int k = 0; kxv_rating_characteristic_describe(m, k, &in) == KXV_OK; ++k) {
+        fprintf(o, "r.characteristic(%d) = struct('name', '%s', 'words', ", k + 1, in.name);
+        put_text(o, in.words);
+        fprintf(o, ", 'unit', '%s', 'meaning', ", in.unit);
+        put_text(o, in.meaning);
+        fputs(");\n", o);
+    }
     fprintf(o, "m(%d).rating = r;\n", i);
 }
 
@@ -651,7 +661,10 @@ static void write_description(const char* folder) {
         "%   d.reasons     why a design may not run\n"
         "%   d.rating_kinds, d.rating_reasons  the kinds of a sizing's or rating's\n"
         "%                 rows and why one may have no result (each machine's\n"
-        "%                 rating: d.machines(k).rating, [] where it has none)\n"
+        "%                 rating: d.machines(k).rating, [] where it has none;\n"
+        "%                 its characteristic's quantities: .rating.characteristic)\n"
+        "%   d.characteristic_fields, d.fit_reasons  the characteristic equation's\n"
+        "%                 fit: its fields and why one may have no result\n"
         "%\n"
         "%   See also kxvlibr.study, kxvlibr.function_names.\n"
         "persistent described;\n"
@@ -715,6 +728,26 @@ static void write_description(const char* folder) {
         put_text(o, r.meaning);
         fprintf(o, ", 'where', %d, 'values', %d, 'input', %s, 'crystallisation', %s);\n", r.where,
                 r.values, r.input ? "true" : "false", r.crystallisation ? "true" : "false");
+    }
+    /* The characteristic equation's fit: its record's fields and why one may
+     * have no result. */
+    fputs("d.characteristic_fields = struct('name', {}, 'unit', {}, 'meaning', {}, 'type', {});\n",
+          o);
+    for (int k = 0; k < kxv_characteristic_field_count(); ++k) {
+        kxv_machine_field f;
+        kxv_characteristic_field_describe(k, &f);
+        fprintf(o, "d.characteristic_fields(%d) = struct('name', '%s', 'unit', '%s', 'meaning', ",
+                k + 1, f.name, f.unit);
+        put_text(o, f.meaning);
+        fprintf(o, ", 'type', '%s');\n",
+                f.type == KXV_FIELD_INT    ? "int"
+                : f.type == KXV_FIELD_SIZE ? "size"
+                                           : "double");
+    }
+    for (int k = 0; kxv_fit_reason_describe((kxv_fit_reason)k, &r) == KXV_OK; ++k) {
+        fprintf(o, "d.fit_reasons(%d) = struct('name', '%s', 'meaning', ", k + 1, r.name);
+        put_text(o, r.meaning);
+        fputs(");\n", o);
     }
     fputs("end\n", o);
     close_file(o);

@@ -60,6 +60,16 @@ void print_usage() {
                     alias ? " (also: " : "", alias ? command_word(alias).c_str() : "",
                     alias ? ")" : "");
     }
+    // The kinds of rows a machine is computed in from its water circuits.
+    std::string kinds;
+    kxv_rating_kind_info kind;
+    for (int k = 0; kxv_rating_kind_describe(k, &kind) == KXV_OK; ++k)
+        kinds += (k ? " | --" : "--") + std::string(kind.option);
+    std::printf(
+        "A machine from its water circuits: kxvhost MACHINE %s [OPTIONS]\n"
+        "(kxvhost MACHINE --help lists the kinds, kxvhost MACHINE %s --help a kind's "
+        "options).\n",
+        kinds.c_str(), kinds.substr(0, kinds.find(' ')).c_str());
 }
 
 // A module's Windows-1252 text, for a UTF-8 terminal.
@@ -279,6 +289,130 @@ std::string bounds_text(kxv_machine m, const kxv_machine_input& in) {
     return text;
 }
 
+// ---- Sizings and ratings from the water circuits ---------------------------------
+// Computed by this library's C API (as the derivatives are), each kind's
+// options from its columns' description.
+
+// The kind a machine's option asks for (--size, --rate, --capacity); -1: none.
+int rating_kind_named(const char* arg) {
+    kxv_rating_kind_info k;
+    for (int i = 0; kxv_rating_kind_describe(i, &k) == KXV_OK; ++i)
+        if (std::string("--") + k.option == arg) return i;
+    return -1;
+}
+
+// After a machine's design options: the kinds it is computed in from its
+// water circuits, if it is.
+void rating_kinds_help(const char* word, kxv_machine m) {
+    kxv_rating_info info;
+    if (kxv_rating_describe(m, &info) != KXV_OK) return;
+    std::printf(
+        "From its water circuits, by this library's C API (kxvhost %s --rate --help\n"
+        "lists the options of a kind):\n",
+        word);
+    kxv_rating_kind_info k;
+    kxv_machine_input first;
+    for (int i = 0; kxv_rating_kind_describe(i, &k) == KXV_OK; ++i) {
+        if (kxv_rating_input_describe(m, i, 0, &first) != KXV_OK) continue;  // not this one's
+        const std::string option = std::string("--") + k.option;
+        std::printf("  %-22s %s: %s\n", option.c_str(), k.title, k.words);
+    }
+}
+
+// A value with its unit in the fewest digits that give it back: "1.126259 kW/K".
+std::string exact_text(double v, const char* unit) {
+    char number[32];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(number, sizeof number, "%.*g", digits, v);
+        if (std::strtod(number, nullptr) == v) break;
+    }
+    const std::string text = value_text(v, unit);
+    return number + text.substr(text.find_first_of(' ') == std::string::npos
+                                    ? text.size()
+                                    : text.find_first_of(' '));
+}
+
+// Lists the options of a kind of machine m's rows, their defaults and bounds.
+void rating_help(const char* word, kxv_machine m, const kxv_rating_kind_info& kind,
+                 const kxv_rating_info& info) {
+    kxv_machine_info machine;
+    kxv_machine_describe(m, &machine);
+    std::printf(
+        "usage: kxvhost %s --%s [OPTIONS]\n%s\n%s from its water circuits, by this library's C "
+        "API:\n%s.\n",
+        word, kind.option, machine.title, kind.title, kind.words);
+    std::printf("Options (defaults: the worked design's):\n");
+    for (int k = 0; k < info.inputs; ++k) {
+        kxv_machine_input in;
+        kxv_rating_input_describe(m, kind.id, k, &in);
+        const std::string option = std::string("--") + in.option;
+        std::printf("  %-22s %s, %s%s\n", option.c_str(), in.words,
+                    exact_text(in.default_value, in.unit).c_str(), bounds_text(m, in).c_str());
+    }
+    std::printf("A row without a result is refused with its reason and exit status 1.\n");
+}
+
+// `kxvhost MACHINE --size | --rate | --capacity [OPTIONS]`: the row's report,
+// or its reason. -1 when the machine's options ask for no such kind (a
+// design), else the exit status.
+int rating_command(int argc, char** argv, int first, const char* word, kxv_machine m) {
+    int kind = -1, kind_at = 0;
+    for (int i = first; i < argc; ++i) {
+        const int k = rating_kind_named(argv[i]);
+        if (k < 0) continue;
+        if (kind >= 0 && k != kind)
+            return usage_error(std::string(argv[kind_at]) + " and " + argv[i] +
+                               ": one kind at a time");
+        kind = k, kind_at = i;
+    }
+    if (kind < 0) return -1;
+    kxv_rating_info info;
+    kxv_rating_kind_info how;
+    kxv_rating_kind_describe(kind, &how);
+    const std::string command = std::string(word) + " --" + how.option;
+    kxv_machine_input column0;
+    if (kxv_rating_describe(m, &info) != KXV_OK ||
+        kxv_rating_input_describe(m, kind, 0, &column0) != KXV_OK)
+        return usage_error(std::string(word) + " is not computed from water circuits (" +
+                           argv[kind_at] + ")");
+    std::vector<kxv_machine_input> columns(static_cast<std::size_t>(info.inputs));
+    std::vector<double> row(columns.size());
+    for (int k = 0; k < info.inputs; ++k) {
+        kxv_rating_input_describe(m, kind, k, &columns[static_cast<std::size_t>(k)]);
+        row[static_cast<std::size_t>(k)] = columns[static_cast<std::size_t>(k)].default_value;
+    }
+    for (int i = first; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            rating_help(word, m, how, info);
+            return 0;
+        }
+        std::size_t found = columns.size();
+        for (std::size_t k = 0; k < columns.size(); ++k)
+            if (std::string("--") + columns[k].option == argv[i]) found = k;
+        // The kind's own option stands alone, or gives the column of its
+        // name its value (--capacity 9).
+        const bool valued = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0;
+        if (rating_kind_named(argv[i]) == kind && (found == columns.size() || !valued)) continue;
+        if (found == columns.size())
+            return usage_error("unknown " + command + " option: '" + std::string(argv[i]) + "'");
+        if (i + 1 >= argc) return usage_error(std::string(argv[i]) + " needs a value");
+        if (!parse_number(argv[++i], &row[found]))
+            return usage_error("not a number: '" + std::string(argv[i]) + "'");
+    }
+    std::vector<const double*> in(row.size());
+    for (std::size_t k = 0; k < row.size(); ++k) in[k] = &row[k];
+    kxv_rating_result result;
+    kxv_rating_array(m, kind, 1, in.data(), &result, 1);
+    std::string text(kxv_rating_report(&result, kind, row.data(), nullptr, 0) + 1, '\0');
+    text.resize(kxv_rating_report(&result, kind, row.data(), &text[0], text.size()));
+    if (result.reason == KXV_RATED) {
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "kxvhost %s: %s\n", command.c_str(), text.c_str());
+    return 1;
+}
+
 // Lists a machine's design options, their units, defaults and bounds.
 void machine_help(const char* word, kxv_machine m) {
     kxv_machine_info info;
@@ -301,6 +435,7 @@ void machine_help(const char* word, kxv_machine m) {
         "A design that cannot run is refused with its reason and exit status 1; one whose "
         "states lie\noutside the properties' ranges is reported with a warning and exit "
         "status 1.\n");
+    rating_kinds_help(word, m);
 }
 
 // A machine's design options, after the machine's word; -1 when it asked
@@ -344,6 +479,9 @@ int main(int argc, char** argv) {
         if (args.empty() && !names && !query_name) machine = machine_named(a);
         if (machine >= 0) {
             machine_word = argv[i];
+            const int rated =
+                rating_command(argc, argv, i + 1, machine_word, static_cast<kxv_machine>(machine));
+            if (rated >= 0) return rated;
             const int status = parse_design(argc, argv, i + 1, machine_word,
                                             static_cast<kxv_machine>(machine), design);
             if (status) return status < 0 ? 0 : status;

@@ -1,9 +1,11 @@
 // The calculator page, built at load time from the library's description:
-// every function, input, output, unit, status bit and machine comes from
-// the C API (kxv_describe, kxv_describe_names, kxv_machine_describe, read
-// through kxv_web.cpp); every number from its calls (kxv_call,
-// kxv_call_slopes, kxv_machine_array) and every message from its texts
-// (kxv_message, kxv_machine_reason, kxv_machine_report). The page itself
+// every function, input, output, unit, status bit and machine, and every
+// machine's sizing and rating from its water circuits, comes from the C API
+// (kxv_describe, kxv_describe_names, kxv_machine_describe,
+// kxv_rating_describe, read through kxv_web.cpp); every number from its
+// calls (kxv_call, kxv_call_slopes, kxv_machine_array, kxv_rating_array)
+// and every message from its texts (kxv_message, kxv_machine_reason,
+// kxv_machine_report, kxv_rating_reason_text, kxv_rating_report). The page itself
 // only reads the fields, lays out the answers and draws.
 "use strict";
 
@@ -34,6 +36,12 @@
       this.reasons = m.reasons;
       this.fieldTypes = m.field_types;
       this.resultSize = m.result_size;
+      const r = JSON.parse(this.text((p, n) => wasm._kxv_web_ratings(p, n), this.utf8), revive);
+      this.ratings = r.machines;
+      this.ratingKinds = r.kinds;
+      this.ratingReasons = r.reasons;
+      this.ratingFieldTypes = r.field_types;
+      this.ratingResultSize = r.result_size;
       this.messages = new Map();
     }
 
@@ -126,6 +134,55 @@
           ? value(0) : Array.from({ length: f.used }, (_, r) => row(r));
       }
       return result;
+    }
+
+    // A row's result record from the water circuits, read where the
+    // description places its fields; the machine at its operating point
+    // with the machine's own fields.
+    readRating(rating, base) {
+      const w = this.wasm;
+      const types = this.ratingFieldTypes;
+      const result = {};
+      for (const f of rating.fields) {
+        const at = base + f.offset;
+        if (f.type === types.KXV_FIELD_MACHINE) {
+          result[f.name] = this.readResult(this.machines.find((m) => m.id === rating.id), at);
+          continue;
+        }
+        const value = f.type === types.KXV_FIELD_DOUBLE
+          ? (i) => w.HEAPF64[at / 8 + i] : (i) => w.HEAP32[at / 4 + i];
+        if (f.used === 0) continue;
+        result[f.name] = f.rows === 1 && f.columns === 1
+          ? value(0) : Array.from({ length: f.used * f.columns }, (_, i) => value(i));
+      }
+      return result;
+    }
+
+    // One row of a kind (a sizing, a rating, a capacity target) of a rated
+    // machine: its report, its reason, its result.
+    rating(rating, kind, row) {
+      const w = this.wasm;
+      const k = row.length;
+      // The result first (its doubles aligned), then the row and its table.
+      const base = w._malloc(this.ratingResultSize + k * 8 + k * 4);
+      if (!base) throw new Error("the library's memory is full");
+      try {
+        const values = base + this.ratingResultSize;
+        const table = values + k * 8;
+        for (let i = 0; i < k; ++i) {
+          w.HEAPF64[values / 8 + i] = row[i];
+          w.HEAPU32[table / 4 + i] = values + i * 8;
+        }
+        const status = w._kxv_rating_array(rating.id, kind, 1, table, base, 1) >>> 0;
+        return {
+          status: status,
+          report: this.text((p, n) => w._kxv_rating_report(base, kind, values, p, n), this.utf8),
+          reason: this.text((p, n) => w._kxv_rating_reason_text(base, p, n), this.utf8),
+          result: this.readRating(rating, base),
+        };
+      } finally {
+        w._free(base);
+      }
     }
 
     // One design of a machine: its report, its reason, its result.
@@ -637,6 +694,19 @@
     };
   }
 
+  // An input's bounds and order (the inputs it must lie above), in words.
+  function bounds(q, inputs) {
+    const words = [];
+    const low = Number.isFinite(q.low), high = Number.isFinite(q.high);
+    const le = (included) => (included ? " \u2264 " : " < ");
+    if (low && high) words.push(format(q.low, 6) + le(q.low_included) + "\u2026" +
+                                le(q.high_included) + format(q.high, 6));
+    else if (low) words.push((q.low_included ? "\u2265 " : "> ") + format(q.low, 6));
+    else if (high) words.push((q.high_included ? "\u2264 " : "< ") + format(q.high, 6));
+    for (const a of q.above || []) words.push("above the " + inputs[a].words);
+    return words.length ? " (" + words.join("; ") + ")" : "";
+  }
+
   // ---- The machines ---------------------------------------------------------------
 
   function machines(lib, drawing) {
@@ -651,24 +721,11 @@
       const box = $("machine-inputs");
       box.replaceChildren();
       fields = m.inputs.map((q, k) => field(box, "machine-in-" + k, q.words,
-                                             q.unit_text + bounds(m, q), String(q.default),
+                                             q.unit_text + bounds(q, m.inputs), String(q.default),
                                              q.name + ": " + q.meaning));
       showMessage($("machine-message"), "", "");
       $("machine-results").replaceChildren();
       $("machine-report").textContent = "";
-    }
-
-    // An input's bounds and order, in words.
-    function bounds(m, q) {
-      const words = [];
-      const low = Number.isFinite(q.low), high = Number.isFinite(q.high);
-      const le = (included) => (included ? " \u2264 " : " < ");
-      if (low && high) words.push(format(q.low, 6) + le(q.low_included) + "\u2026" +
-                                  le(q.high_included) + format(q.high, 6));
-      else if (low) words.push((q.low_included ? "\u2265 " : "> ") + format(q.low, 6));
-      else if (high) words.push((q.high_included ? "\u2264 " : "< ") + format(q.high, 6));
-      for (const a of q.above) words.push("above the " + m.inputs[a].words);
-      return words.length ? " (" + words.join("; ") + ")" : "";
     }
 
     // The single values of a result, with their units and meanings.
@@ -727,6 +784,104 @@
     return { select: select, build: build, compute: compute, fields: () => fields };
   }
 
+  // ---- The machines from their water circuits --------------------------------------
+
+  function ratings(lib, drawing) {
+    const select = $("rating-machine");
+    const kinds = $("rating-kind");
+    const title = (r) => lib.machines.find((m) => m.id === r.id);
+    lib.ratings.forEach((r) => select.append(element("option", { value: String(r.id) },
+                                                     title(r).name + ": " + title(r).title)));
+    let fields = [];
+    const current = () => lib.ratings.find((r) => String(r.id) === select.value);
+    const kind = () => lib.ratingKinds.find((k) => String(k.id) === kinds.value);
+    const columns = () => current().columns[lib.ratingKinds.indexOf(kind())];
+
+    // The kinds the chosen machine is computed in: those it has columns for.
+    function offer() {
+      const was = kinds.value;
+      kinds.replaceChildren();
+      lib.ratingKinds.forEach((k, i) => {
+        if (current().columns[i].length)
+          kinds.append(element("option", { value: String(k.id) }, k.title));
+      });
+      if (Array.from(kinds.options).some((o) => o.value === was)) kinds.value = was;
+      build();
+    }
+
+    function build() {
+      const box = $("rating-inputs");
+      box.replaceChildren();
+      $("rating-words").textContent = kind().title + ": " + kind().words + ".";
+      fields = columns().map((q, k) => field(box, "rating-in-" + k, q.words,
+                                             q.unit_text + bounds(q, []), String(q.default),
+                                             q.name + ": " + q.meaning));
+      showMessage($("rating-message"), "", "");
+      $("rating-results").replaceChildren();
+      $("rating-report").textContent = "";
+    }
+
+    // The record's values: its single ones and each row of its arrays
+    // (each exchanger's, each outlet's, in the machine's order, as the
+    // report names them).
+    function values(rating, result) {
+      const t = element("table", { id: "rating-values" });
+      const head = element("tr");
+      for (const h of ["result", "value", "unit", "meaning"]) head.append(element("th", {}, h));
+      t.append(head);
+      for (const f of rating.fields) {
+        if (f.type !== lib.ratingFieldTypes.KXV_FIELD_DOUBLE || f.used === 0) continue;
+        const x = f.rows === 1 && f.columns === 1 ? [result[f.name]] : result[f.name];
+        x.forEach((v, i) => {
+          const tr = element("tr");
+          tr.append(element("td", { class: "words" }, f.name + (x.length > 1 ? "[" + i + "]" : "")),
+                    element("td", { "data-bits": bitsOf(v) }, format(v, 6)),
+                    element("td", { class: "words" }, f.unit_text),
+                    element("td", { class: "words" }, f.meaning));
+          t.append(tr);
+        });
+      }
+      return t;
+    }
+
+    function compute() {
+      const r0 = current();
+      const message = $("rating-message");
+      const read = readColumns(fields, true);
+      if (!read) {
+        showMessage(message, "error", "Some inputs cannot be read: see beside the fields.");
+        $("rating-report").textContent = "";
+        return null;
+      }
+      const r = lib.rating(r0, kind().id, read.map((c) => c[0]));
+      $("rating-report").textContent = r.report;
+      const rated = (r.status & lib.bits.KXV_INFEASIBLE) === 0;
+      $("rating-results").replaceChildren(...(rated ? [values(r0, r.result)] : []));
+      if (!rated) {
+        showMessage(message, "error", "No result: " + r.reason);
+        // A reason that names a column: beside that field too.
+        const reason = lib.ratingReasons.find((x) => x.id === r.result.reason);
+        if (reason && reason.where === "column" && fields[r.result.where])
+          setProblem(fields[r.result.where], r.reason);
+      } else {
+        showMessage(message, "info", title(r0).title + ": " + kind().title + " computed.");
+        drawing.setCycle(r.result.machine);
+      }
+      return r;
+    }
+
+    select.addEventListener("change", guarded($("rating-message"), offer));
+    kinds.addEventListener("change", guarded($("rating-message"), build));
+    $("rating-defaults").addEventListener("click", guarded($("rating-message"), build));
+    $("rating-form").addEventListener("submit", (e) => {
+      e.preventDefault();
+      guarded($("rating-message"), compute)();
+    });
+    if (lib.ratings.length) offer();
+    return { select: select, kinds: kinds, build: build, compute: compute,
+             fields: () => fields };
+  }
+
   // A handler that shows what went wrong where its answer would appear.
   function guarded(box, f) {
     return function () {
@@ -753,11 +908,13 @@
     const calc = calculator(lib);
     const drawing = chart(lib);
     const mach = machines(lib, drawing);
+    const rate = ratings(lib, drawing);
     mach.compute();
     timings.firstResult = performance.now();
     $("loading").textContent = "";
     $("build-note").textContent = lib.functions.length + " functions and " + lib.machines.length +
-      " machines, from the library's description.";
+      " machines (" + lib.ratings.length + " from their water circuits), from the library's " +
+      "description.";
 
     // For scripts (the browser test): the same calls as the page's own.
     window.kxvPage = {
@@ -765,6 +922,7 @@
       calculator: calc,
       chart: drawing,
       machines: mach,
+      ratings: rate,
       bitsOf: bitsOf,
       fromBits: fromBits,
       // Function id over columns of doubles given as hexadecimal bit patterns;
@@ -791,6 +949,27 @@
             wasm.HEAPU32[table / 4 + i] = at;
           });
           const status = wasm._kxv_machine_array(m.id, n, table, base, 1) >>> 0;
+          const hex = (i) => Array.from(wasm.HEAPU8.subarray(base + i * size, base + (i + 1) * size),
+                                        (b) => b.toString(16).padStart(2, "0")).join("");
+          return { status: status, results: Array.from({ length: n }, (_, i) => hex(i)) };
+        } finally {
+          wasm._free(base);
+        }
+      },
+      // Rated machine id, a kind, n rows (columns[k]: column k's n values as
+      // hexadecimal bit patterns): the call's status and each result
+      // record's bytes in hexadecimal.
+      ratingHex: (id, kind, columns) => {
+        const n = columns[0].length, k = columns.length, size = lib.ratingResultSize;
+        const base = wasm._malloc(n * size + k * n * 8 + k * 4);
+        try {
+          const table = base + n * size + k * n * 8;
+          columns.forEach((c, i) => {
+            const at = base + n * size + i * n * 8;
+            wasm.HEAPF64.set(Float64Array.from(c, fromBits), at / 8);
+            wasm.HEAPU32[table / 4 + i] = at;
+          });
+          const status = wasm._kxv_rating_array(id, kind, n, table, base, 1) >>> 0;
           const hex = (i) => Array.from(wasm.HEAPU8.subarray(base + i * size, base + (i + 1) * size),
                                         (b) => b.toString(16).padStart(2, "0")).join("");
           return { status: status, results: Array.from({ length: n }, (_, i) => hex(i)) };

@@ -1,8 +1,9 @@
 // The page's window on the C API's description: the functions, the status
-// bits and the machines as JSON texts, which the page's JavaScript parses
-// once to build itself. Compiled into the WebAssembly build only; every
-// computation goes through the C API's own calls (kxv_call, kxv_call_slopes,
-// kxv_machine_array and their texts).
+// bits, the machines and their sizings and ratings as JSON texts, which the
+// page's JavaScript parses once to build itself. Compiled into the
+// WebAssembly build only; every computation goes through the C API's own
+// calls (kxv_call, kxv_call_slopes, kxv_machine_array, kxv_rating_array and
+// their texts).
 //
 // Each text is written as kxv_message writes: at most size bytes,
 // zero-terminated when size > 0, and the whole text's length is returned.
@@ -297,6 +298,83 @@ size_t kxv_web_machines(char* text, size_t size) {
         j.key("meaning").string(d.meaning).key("where").string(where);
         j.key("input").integer(d.input).key("crystallisation").integer(d.crystallisation);
         j.close('}');
+    }
+    j.close(']').close('}');
+    return j.write(text, size);
+}
+
+// The machines sized and rated from their water circuits: the kinds of
+// rows, each rated machine's exchangers, outlets and each kind's columns
+// (defaults and bounds), the fields of a row's result record (its machine
+// at the operating point read with the machines' own fields), the reasons,
+// and the size of one result, for the page to hand kxv_rating_array.
+size_t kxv_web_ratings(char* text, size_t size) {
+    Json j;
+    j.open('{').key("result_size").integer(sizeof(kxv_rating_result));
+    j.key("field_types").open('{');
+    j.key("KXV_FIELD_INT").integer(KXV_FIELD_INT).key("KXV_FIELD_DOUBLE").integer(KXV_FIELD_DOUBLE);
+    j.key("KXV_FIELD_MACHINE").integer(KXV_FIELD_MACHINE);
+    j.close('}').key("kinds").open('[');
+    kxv_rating_kind_info kind;
+    for (int k = 0; kxv_rating_kind_describe(k, &kind) == KXV_OK; ++k) {
+        j.open('{').key("id").integer(kind.id).key("name").string(kind.name);
+        j.key("option").string(kind.option).key("title").string(kind.title);
+        j.key("words").string(kind.words).close('}');
+    }
+    j.close(']').key("machines").open('[');
+    for (int m = 0; m < KXV_MACHINE_COUNT; ++m) {
+        const kxv_machine machine = static_cast<kxv_machine>(m);
+        kxv_rating_info d;
+        if (kxv_rating_describe(machine, &d) != KXV_OK) continue;
+        j.open('{').key("id").integer(m);
+        j.key("exchangers").open('[');
+        for (int k = 0; k < d.exchangers; ++k) j.string(d.exchanger_names[k]);
+        j.close(']').key("exchanger_words").open('[');
+        for (int k = 0; k < d.exchangers; ++k) j.string(d.exchanger_words[k]);
+        j.close(']').key("outlets").open('[');
+        for (int k = 0; k < d.outlets; ++k) j.string(d.outlet_names[k]);
+        j.close(']').key("outlet_words").open('[');
+        for (int k = 0; k < d.outlets; ++k) j.string(d.outlet_words[k]);
+        j.close(']').key("machine_inputs").integer(d.machine_inputs);
+        // Each kind's columns, in the kinds' order.
+        j.key("columns").open('[');
+        for (int k = 0; kxv_rating_kind_describe(k, &kind) == KXV_OK; ++k) {
+            j.open('[');
+            for (int c = 0; c < d.inputs; ++c) {
+                kxv_machine_input in;
+                if (kxv_rating_input_describe(machine, k, c, &in) != KXV_OK) continue;
+                j.open('{').key("name").string(in.name).key("option").string(in.option);
+                j.key("words").string(in.words).key("unit").string(in.unit);
+                j.key("unit_text").string(unit_for_people(in.unit).c_str());
+                j.key("meaning").string(in.meaning).key("default").number(in.default_value);
+                j.key("low").number(in.low).key("high").number(in.high);
+                j.key("low_included").integer(in.low_included);
+                j.key("high_included").integer(in.high_included).close('}');
+            }
+            j.close(']');
+        }
+        j.close(']').key("fields").open('[');
+        for (int k = 0; k < kxv_rating_field_count(); ++k) {
+            kxv_machine_field f;
+            if (kxv_rating_field_describe(machine, k, &f) != KXV_OK) continue;
+            j.open('{').key("name").string(f.name).key("unit").string(f.unit);
+            j.key("unit_text").string(unit_for_people(f.unit).c_str());
+            j.key("meaning").string(f.meaning).key("offset").integer(f.offset);
+            j.key("type").integer(f.type).key("rows").integer(f.rows);
+            j.key("columns").integer(f.columns).key("used").integer(f.used);
+            j.key("column_names").string(f.column_names).close('}');
+        }
+        j.close(']').close('}');
+    }
+    j.close(']').key("reasons").open('[');
+    for (int r = 0; r < KXV_RATING_REASON_COUNT; ++r) {
+        kxv_reason_info d;
+        if (kxv_rating_reason_describe(static_cast<kxv_rating_reason>(r), &d) != KXV_OK) continue;
+        // What where names, in words: kxv_reason_info's 1 a column, 4 an exchanger.
+        const char* where = d.where == 1 ? "column" : d.where == 4 ? "exchanger" : nullptr;
+        j.open('{').key("id").integer(d.id).key("name").string(d.name);
+        j.key("meaning").string(d.meaning).key("where").string(where);
+        j.key("input").integer(d.input).close('}');
     }
     j.close(']').close('}');
     return j.write(text, size);

@@ -185,7 +185,7 @@ for m = rated
                        z * inlets(3).default, 'threads', 2);
     rated_rows = cellfun(@isempty, s.reason);
     if isempty(fieldnames(s.characteristic))
-        expect_error(@() kxvlibr.characteristic(s), 'kxvlibr:characteristic', ...
+        expect_error(@() kxvlibr.characteristic(s), 'kxvlibr:arguments', ...
                      'kxvlibr.characteristic: this machine''s ratings have no characteristic...');
         continue;
     end
@@ -217,9 +217,9 @@ for m = rated
            abs((ddT - mean(ddT))' * res) <= 1e-9 * norm(ddT - mean(ddT)) * norm(QG(k)), m.name);
 end
 expect_error(@() kxvlibr.characteristic(1), 'kxvlibr:arguments', ...
-             'kxvlibr.characteristic: takes the result of kxvlibr.rating...');
+             'kxvlibr.characteristic: call it as ...');
 few = kxvlibr.rating('single_effect', 'rating', 'T_hot', [80 90 100]);
-expect_error(@() kxvlibr.characteristic(few), 'kxvlibr:characteristic', ...
+expect_error(@() kxvlibr.characteristic(few), 'kxvlibr:characteristic:too_few', ...
              'the characteristic needs at least 4 rows...');
 
 % ---- The input rule -------------------------------------------------------------------------

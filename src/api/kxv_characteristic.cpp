@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 // The columns' dependence below which a fit is refused: the part of a
 // scaled column the ones before it do not explain, against the column's own
 // size (a condition number above 1e8).

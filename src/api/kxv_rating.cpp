@@ -13,6 +13,7 @@
 #include "rating.hpp"
 #include "rating_double_effect.hpp"
 #include "rating_heat_transformer.hpp"
+#include "rating_report.hpp"
 #include "threads.hpp"
 
 namespace {
@@ -169,6 +170,30 @@ KXV_CAPI kxv_status kxv_rating_reason_describe(kxv_rating_reason r, kxv_reason_i
 
 KXV_CAPI size_t kxv_rating_reason_text(const kxv_rating_result* result, char* text, size_t size) {
     const std::string s = result ? mc::rating_reason_text(*result) : std::string();
+    if (text && size > 0) {
+        const size_t n = std::min(s.size(), size - 1);
+        std::memcpy(text, s.data(), n);
+        text[n] = '\0';
+    }
+    return s.size();
+}
+
+}  // extern "C"
+
+extern "C" {
+
+KXV_CAPI kxv_status kxv_rating_kind_describe(int kind, kxv_rating_kind_info* info) {
+    const kxv_rating_kind_info* k = mc::rating_kind(kind);
+    if (!k) return KXV_BAD_FUNCTION;
+    if (!info) return KXV_BAD_POINTER;
+    *info = *k;
+    return KXV_OK;
+}
+
+KXV_CAPI size_t kxv_rating_report(const kxv_rating_result* result, int kind, const double* row,
+                                  char* text, size_t size) {
+    const bool rated = result && offers(kinds_of(result->machine.machine), kind);
+    const std::string s = rated ? mc::rating_report_text(*result, kind, row) : std::string();
     if (text && size > 0) {
         const size_t n = std::min(s.size(), size - 1);
         std::memcpy(text, s.data(), n);

@@ -26,8 +26,9 @@ namespace kxv::machines {
 namespace double_effect_detail {
 
 // kW per kg/s of pump flow (the cycle is computed for a unit flow): the low
-// generator's balance, and the most it may stay open by.
-constexpr double kRTolerance = 2e-9;
+// generator's balance, tight enough for the rating's differences of
+// machines near where they fade out, and the most it may stay open by.
+constexpr double kRTolerance = 1e-10;
 constexpr double kRSettled = 2e-6;
 constexpr double kTcStart[2] = {5.0, 10.0};  // K below the weak solution's boiling limit
 // K inside the T_c where a generator's solution leaves at the properties'

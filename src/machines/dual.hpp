@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "cycle.hpp"
+#include "log_exp.hpp"
 
 namespace kxv::machines {
 
@@ -165,16 +166,18 @@ Dual<N> exp(const Dual<N>& a) {
     for (int k = 0; k < N; ++k) r.d[k] = r.v * a.d[k];
     return r;
 }
+// exp(x) - 1 and log(1 + x) from exp and log (log_exp.hpp), as the
+// values' own are, for the same bits wherever exp and log agree.
 template <int N>
-Dual<N> expm1(const Dual<N>& a) {
-    Dual<N> r(std::expm1(a.v));
+Dual<N> exp_minus_one(const Dual<N>& a) {
+    Dual<N> r(exp_minus_one(a.v));
     const double e = std::exp(a.v);
     for (int k = 0; k < N; ++k) r.d[k] = e * a.d[k];
     return r;
 }
 template <int N>
-Dual<N> log1p(const Dual<N>& a) {
-    Dual<N> r(std::log1p(a.v));
+Dual<N> log_one_plus(const Dual<N>& a) {
+    Dual<N> r(log_one_plus(a.v));
     for (int k = 0; k < N; ++k) r.d[k] = a.d[k] / (1.0 + a.v);
     return r;
 }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "log_exp.hpp"
+
 namespace kxv::machines {
 
 // 8-point Gauss-Legendre on [-1, 1]: the nodes +-kGaussX[i], weights kGaussW[i].
@@ -83,10 +85,10 @@ S conductance_split(F&& dT, S a, S c, S b, S d_a, S d_b, int panels, S* lowest) 
 // cancellation as the ratio goes to 1.
 template <class S>
 S counterflow_effectiveness(S ntu, S ratio) {
-    using std::exp, std::expm1;
+    using std::exp;
     if (ratio == 1.0) return ntu / (1.0 + ntu);
     const S a = -ntu * (1.0 - ratio);
-    return -expm1(a) / (-expm1(a) + (1.0 - ratio) * exp(a));
+    return -exp_minus_one(a) / (-exp_minus_one(a) + (1.0 - ratio) * exp(a));
 }
 
 }  // namespace kxv::machines

@@ -50,6 +50,7 @@
 #include "cycle.hpp"
 #include "exchangers.hpp"
 #include "kxv.h"
+#include "log_exp.hpp"
 #include "machines.hpp"
 #include "rating_solve.hpp"
 #include "single_effect_jacobian.hpp"
@@ -160,16 +161,16 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
         out->T_out[kOutCoolingOut] = c.parallel ? c.cooling.T_in + (m.Q_abs + m.Q_cond) / C_cool
                                                 : out->T_out[kOutCoolingCond];
         pinch[KXV_HX_CONDENSER] = std::fmin(T_cond - out->T_out[kOutCoolingCond], T_cond - T_in);
-        UA[KXV_HX_CONDENSER] = C * std::log1p((out->T_out[kOutCoolingCond] - T_in) /
-                                              (T_cond - out->T_out[kOutCoolingCond]));
+        UA[KXV_HX_CONDENSER] = C * log_one_plus((out->T_out[kOutCoolingCond] - T_in) /
+                                                (T_cond - out->T_out[kOutCoolingCond]));
     }
     {
         const double C = c.chilled.m * c.chilled.cp, T_evap = s[9].T;
         out->T_out[kOutChilled] = c.chilled.T_in - m.Q_evap / C;
         pinch[KXV_HX_EVAPORATOR] =
             std::fmin(out->T_out[kOutChilled] - T_evap, c.chilled.T_in - T_evap);
-        UA[KXV_HX_EVAPORATOR] = C * std::log1p((c.chilled.T_in - out->T_out[kOutChilled]) /
-                                               (out->T_out[kOutChilled] - T_evap));
+        UA[KXV_HX_EVAPORATOR] = C * log_one_plus((c.chilled.T_in - out->T_out[kOutChilled]) /
+                                                 (out->T_out[kOutChilled] - T_evap));
     }
     // Solution heat exchanger: from its cold end, where the weak solution
     // enters (2) and the strong leaves (5).

@@ -156,14 +156,14 @@ void size_double_exchangers(P& p, const kxv_machine_result& m, const DoubleCircu
             c.parallel ? c.cooling.T_in + (m.Q_abs + m.Q_cond) / C_cool : T_out[kDeCoolingCond];
         pinch[kDeCondenser] = std::fmin(T_cond - T_out[kDeCoolingCond], T_cond - T_in);
         UA[kDeCondenser] =
-            C * std::log1p((T_out[kDeCoolingCond] - T_in) / (T_cond - T_out[kDeCoolingCond]));
+            C * log_one_plus((T_out[kDeCoolingCond] - T_in) / (T_cond - T_out[kDeCoolingCond]));
     }
     {
         const double C = c.chilled.m * c.chilled.cp, T_evap = s[16].T;
         T_out[kDeChilledOut] = c.chilled.T_in - m.Q_evap / C;
         pinch[kDeEvaporator] = std::fmin(T_out[kDeChilledOut] - T_evap, c.chilled.T_in - T_evap);
-        UA[kDeEvaporator] = C * std::log1p((c.chilled.T_in - T_out[kDeChilledOut]) /
-                                           (T_out[kDeChilledOut] - T_evap));
+        UA[kDeEvaporator] = C * log_one_plus((c.chilled.T_in - T_out[kDeChilledOut]) /
+                                             (T_out[kDeChilledOut] - T_evap));
     }
     // The solution heat exchangers, each from its cold end, where the weak
     // solution enters: the low-temperature one against the strong solution

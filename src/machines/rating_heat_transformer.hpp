@@ -101,7 +101,7 @@ double size_transformer_exchangers(P& p, const kxv_machine_result& m, const Tran
         T_out[kOutWasteEvap] = T_in - m.Q_evap / C;
         pinch[KXV_HX_EVAPORATOR] = std::fmin(T_out[kOutWasteEvap] - T_evap, T_in - T_evap);
         UA[KXV_HX_EVAPORATOR] =
-            C * std::log1p((T_in - T_out[kOutWasteEvap]) / (T_out[kOutWasteEvap] - T_evap));
+            C * log_one_plus((T_in - T_out[kOutWasteEvap]) / (T_out[kOutWasteEvap] - T_evap));
     }
     // Generator: the weak solution's flash at P_low, split at its bubble
     // point where state 3 enters below it.
@@ -137,7 +137,7 @@ double size_transformer_exchangers(P& p, const kxv_machine_result& m, const Tran
         T_out[kOutCooling] = T_in + m.Q_cond / C;
         pinch[KXV_HX_CONDENSER] = std::fmin(T_cond - T_out[kOutCooling], T_cond - T_in);
         UA[KXV_HX_CONDENSER] =
-            C * std::log1p((T_out[kOutCooling] - T_in) / (T_cond - T_out[kOutCooling]));
+            C * log_one_plus((T_out[kOutCooling] - T_in) / (T_cond - T_out[kOutCooling]));
     }
     // Solution heat exchanger: from its cold end, where the strong solution
     // enters (5) and the weak leaves (2).

@@ -116,11 +116,11 @@ bool single_effect_jacobian(P& p, const double (&x)[5], double m_pump,
     if (!(x[2] > T_in.v && c.chilled.T_in > x[0])) return false;
     const D T_cooling_cond = T_in + Q_cond / (c.parallel ? C_cool - C_abs : C_cool);
     UA[KXV_HX_CONDENSER] = (c.parallel ? C_cool - C_abs : C_cool) *
-                           log1p((T_cooling_cond - T_in) / (T_cond - T_cooling_cond));
+                           log_one_plus((T_cooling_cond - T_in) / (T_cond - T_cooling_cond));
     const double C_chilled = c.chilled.m * c.chilled.cp;
     const D T_chilled_out = c.chilled.T_in - Q_evap / C_chilled;
     UA[KXV_HX_EVAPORATOR] =
-        C_chilled * log1p((c.chilled.T_in - T_chilled_out) / (T_chilled_out - evap.T));
+        C_chilled * log_one_plus((c.chilled.T_in - T_chilled_out) / (T_chilled_out - evap.T));
     {
         const D Q = Q_shx;
         auto dT = [&](const D& q) {

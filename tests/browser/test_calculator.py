@@ -15,6 +15,10 @@ Chromium through chromedriver, and through the page's own JavaScript:
 - computes every machine's default design through its form and compares the
   report with kxvhost's, byte for byte, and a refused design's reason with
   kxvhost's;
+- sizes, rates and brings to a capacity every machine the library rates
+  from its water circuits, through its form (the report kxvhost's, byte for
+  byte; a refusal kxvhost's reason) and over rows around its defaults (every
+  field of each result record the native one's, bit for bit);
 - fails on any error in the browser's console;
 - times the page from opening to its first result and an array call in the
   page against the same call in the native library, and prints the sizes.
@@ -161,6 +165,20 @@ class Native:
         results = ctypes.create_string_buffer(n * size)
         self.lib.kxv_machine_array.restype = ctypes.c_uint32
         status = self.lib.kxv_machine_array(mid, n, self._table(ins), results, 1)
+        return status, [results.raw[i * size:(i + 1) * size] for i in range(n)]
+
+    def rating(self, mid, kind, columns, size):
+        """Rows of a kind of rated machine mid (columns of inputs): the status
+        and each result record's bytes."""
+        n = len(columns[0])
+        ins = [np.ascontiguousarray(c, dtype=np.float64) for c in columns]
+        results = ctypes.create_string_buffer(n * size)
+        self.lib.kxv_rating_array.restype = ctypes.c_uint32
+        self.lib.kxv_rating_array.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_size_t,
+                                              ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int]
+        status = self.lib.kxv_rating_array(mid, kind, n, ctypes.cast(self._table(ins),
+                                                                     ctypes.c_void_p),
+                                           results, 1)
         return status, [results.raw[i * size:(i + 1) * size] for i in range(n)]
 
     def slope_unit(self, fid, k, j):
@@ -530,6 +548,138 @@ def check_machines(d, native, machines):
               "%s: a word for a temperature is not a number" % m["name"])
 
 
+def rating_values(rating, machine, record, types):
+    """A rating's result record, field by field, its machine's with the
+    machine's own fields."""
+    out = []
+    for f in rating["fields"]:
+        if f["type"] == types["KXV_FIELD_MACHINE"]:
+            out += [("machine." + name, k, v) for name, k, v in
+                    record_values(machine, record[f["offset"]:], types["KXV_FIELD_DOUBLE"])]
+        else:
+            out += record_values({"fields": [f]}, record, types["KXV_FIELD_DOUBLE"])
+    return out
+
+
+def rating_rows(columns, n, rng):
+    """n rows of a kind's columns around their defaults: the defaults first,
+    a row with its first column 0 and one with its last circuit column NaN
+    (both refused), the others within 15 % of each default (a column whose
+    default is 0, a choice, 0 or 1)."""
+    rows = []
+    for k, q in enumerate(columns):
+        v = q["default"]
+        col = [v, 0.0 if k == 0 else v, math.nan if k == len(columns) - 3 else v]
+        for _ in range(n - 3):
+            col.append(rng.choice([0.0, 1.0]) if v == 0 else rng.uniform(0.85 * v, 1.15 * v))
+        rows.append(col)
+    return rows
+
+
+def check_rating_records(d, native, machines):
+    """Every rated machine and kind over rows around its defaults: each
+    result record equals the native one, field by field, bit for bit."""
+    ratings = d.execute_script("return kxvPage.lib.ratings")
+    kinds = d.execute_script("return kxvPage.lib.ratingKinds")
+    types = d.execute_script("return kxvPage.lib.ratingFieldTypes")
+    size = d.execute_script("return kxvPage.lib.ratingResultSize")
+    rows = refused = 0
+    for r in ratings:
+        machine = next(m for m in machines if m["id"] == r["id"])
+        for i, kind in enumerate(kinds):
+            if not r["columns"][i]:
+                continue  # a kind this machine is not computed in
+            rng = random.Random(300 + 10 * r["id"] + kind["id"])
+            columns = rating_rows(r["columns"][i], 8 if kind["option"] == "capacity" else 32, rng)
+            page = d.execute_script("return kxvPage.ratingHex(arguments[0], arguments[1], "
+                                    "arguments[2])", r["id"], kind["id"],
+                                    [[hex_of(v) for v in c] for c in columns])
+            status, records = native.rating(r["id"], kind["id"], columns, size)
+            what = "%s %s" % (machine["name"], kind["name"])
+            check(page["status"] == status, "%s: the call's status page 0x%x, native 0x%x" %
+                  (what, page["status"], status))
+            for j, (p, n) in enumerate(zip(page["results"], records)):
+                pv = rating_values(r, machine, bytes.fromhex(p), types)
+                nv = rating_values(r, machine, n, types)
+                refused += dict(((name, k), v) for name, k, v in nv)[("reason", 0)] != 0
+                bad = [(a, b) for a, b in zip(pv, nv) if a != b and not (
+                    isinstance(a[2], str) and same(a[2], b[2]))]
+                check_bits(not bad, "%s row %d: %d values differ, first %s" %
+                           (what, j, len(bad), bad[:1]))
+            rows += len(records)
+    return len(ratings), rows, refused
+
+
+def check_ratings(d, native, machines):
+    """Every rated machine and kind through the form: at its defaults and
+    with its first circuit's column changed, the report is kxvhost's byte for
+    byte; a column out of its bounds is refused with kxvhost's reason, beside
+    its field too; a word is not a number."""
+    ratings = d.execute_script("return kxvPage.lib.ratings")
+    kinds = d.execute_script("return kxvPage.lib.ratingKinds")
+    check(len(ratings) >= 1, "the page offers a machine from its water circuits")
+    options = d.execute_script("return Array.from(document.querySelectorAll("
+                               "'#rating-machine option'), o => Number(o.value))")
+    check(options == [r["id"] for r in ratings], "the page offers every rated machine: %s" %
+          options)
+    for r in ratings:
+        m = next(x for x in machines if x["id"] == r["id"])
+        word = kxvhost_word(native, m["name"])
+        Select(d.find_element(By.ID, "rating-machine")).select_by_value(str(r["id"]))
+        offered = d.execute_script("return Array.from(document.querySelectorAll("
+                                   "'#rating-kind option'), o => Number(o.value))")
+        check(offered == [k["id"] for i, k in enumerate(kinds) if r["columns"][i]],
+              "%s: the page offers the kinds it is computed in: %s" % (word, offered))
+        for i, kind in enumerate(kinds):
+            what = "%s --%s" % (word, kind["option"])
+            if not r["columns"][i]:
+                host = native.kxvhost([word, "--" + kind["option"]])
+                check(host.returncode == 2, "%s: kxvhost refuses a kind the machine lacks" % what)
+                continue
+            Select(d.find_element(By.ID, "rating-kind")).select_by_value(str(kind["id"]))
+            click(d, "rating-defaults")
+            columns = r["columns"][i]
+            shown = [d.find_element(By.ID, "rating-in-%d" % k).get_attribute("value")
+                     for k in range(len(columns))]
+            check([float(v) for v in shown] == [q["default"] for q in columns],
+                  "%s: the fields hold the defaults: %s" % (what, shown))
+            k = r["machine_inputs"]  # the first circuit's first column
+            for args in ([], ["--" + columns[k]["option"], repr(columns[k]["default"] * 1.05)]):
+                click(d, "rating-defaults")
+                if args:
+                    type_into(d, "rating-in-%d" % k, args[1])
+                click(d, "rating-compute")
+                page = text_of(d, "rating-report")
+                host = native.kxvhost([word, "--" + kind["option"]] + args)
+                check(host.returncode == 0, "kxvhost %s %s runs" % (what, " ".join(args)))
+                check_bits(page.encode("utf-8") == host.stdout,
+                           "%s %s: the page's report differs from kxvhost's:\n%s\n---\n%s" %
+                           (what, " ".join(args), page, host.stdout.decode("utf-8", "replace")))
+                check("info" in d.find_element(By.ID, "rating-message").get_attribute("class"),
+                      "%s %s: the message says it is computed" % (what, " ".join(args)))
+                check(d.execute_script("return document.querySelectorAll('#rating-values tr')"
+                                       ".length") > r["machine_inputs"],
+                      "%s: a table of the result's values" % what)
+            # A column whose lower bound 0 is excluded, at 0: refused.
+            k = next(j for j, q in enumerate(columns) if q["low"] == 0 and not q["low_included"])
+            click(d, "rating-defaults")
+            type_into(d, "rating-in-%d" % k, "0")
+            click(d, "rating-compute")
+            host = native.kxvhost([word, "--" + kind["option"], "--" + columns[k]["option"], "0"])
+            reason = host.stderr.decode("utf-8").strip().split(": ", 1)[1]
+            shown = text_of(d, "rating-message")
+            check(host.returncode == 1 and reason in shown,
+                  "%s refused: the page shows %r, kxvhost says %r" % (what, shown, reason))
+            check("error" in d.find_element(By.ID, "rating-message").get_attribute("class"),
+                  "%s refused: the message says error" % what)
+            check(text_of(d, "rating-report") == reason,
+                  "%s refused: the report is the reason" % what)
+            type_into(d, "rating-in-%d" % k, "warm")
+            click(d, "rating-compute")
+            check("not a number" in text_of(d, "rating-in-%d-problem" % k),
+                  "%s: a word is not a number" % what)
+
+
 def time_arrays(d, native, functions, n):
     """The page's array call and the native one over the same n states."""
     rows = []
@@ -597,6 +747,10 @@ def main():
         designs, refused = check_machine_records(d, native, machines, field_types)
         print("machines: %d designs (%d refused), every field of each result record compared" %
               (designs, refused))
+        check_ratings(d, native, machines)
+        rated, rows, refused = check_rating_records(d, native, machines)
+        print("from water circuits: %d machine(s), %d rows (%d refused) over every kind, every "
+              "field of each result record compared" % (rated, rows, refused))
         timing = time_arrays(d, native, functions, a.timing_states)
         errors = console_errors(d)
         check(not errors, "no errors in the console: %s" % errors)

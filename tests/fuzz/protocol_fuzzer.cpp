@@ -631,12 +631,46 @@ std::string check_rating_text(Reader& r, const kxv_rating_result& result) {
     return full;
 }
 
+// Writes a row's report into a buffer of a picked size that ends its
+// allocation, as check_rating_text does: a row without a result reports its
+// reason, one with a result begins with its machine's title.
+void check_rating_report(Reader& r, const kxv_rating_result& result, int kind, const double* row,
+                         const std::string& reason) {
+    const char* name = "kxv_rating_report";
+    const std::size_t whole = kxv_rating_report(&result, kind, row, nullptr, 0);
+    std::string full(whole + 1, '\0');
+    if (kxv_rating_report(&result, kind, row, &full[0], full.size()) != whole ||
+        full[whole] != '\0')
+        fail(name, "the whole text is not its length");
+    full.resize(whole);
+    kxv_machine_info machine{};
+    const bool described =
+        kxv_machine_describe(static_cast<kxv_machine>(result.machine.machine), &machine) == KXV_OK;
+    if (result.reason != KXV_RATED && whole && full != reason)
+        fail(name, "a row without a result reports other than its reason");
+    if (result.reason == KXV_RATED && whole && (!described || full.rfind(machine.title, 0) != 0))
+        fail(name, "a report does not begin with its machine");
+    const std::size_t size = r.byte() % (whole + 2);
+    Buffer buffer(size ? size : 1);
+    if (kxv_rating_report(&result, kind, row, size ? buffer.bytes : nullptr, size) != whole)
+        fail(name, "a short buffer changed the length");
+    if (size == 0) {
+        if (!buffer.untouched()) fail(name, "an empty buffer was written");
+        return;
+    }
+    const std::string text = buffer.text(name);
+    if (text.size() != std::min(whole, size - 1) || full.compare(0, text.size(), text) != 0)
+        fail(name, "the text is not the prefix that fits");
+}
+
 // The rating's descriptions at picked indices, in range or not, with or
 // without somewhere to write: each answers KXV_OK exactly for an index it
 // has and a place to write, and writes nothing otherwise.
 void check_rating_describe(Reader& r) {
     const char* name = "kxv_rating_describe";
-    const auto machine = static_cast<kxv_machine>(static_cast<int>(r.byte() % 5) - 1);
+    // (One past the last machine is no machine: an enum holds no value
+    // outside the range its ids span.)
+    const auto machine = static_cast<kxv_machine>(r.byte() % (KXV_MACHINE_COUNT + 1));
     const int kind = static_cast<int>(r.byte() % 5) - 1;
     const int k = static_cast<int>(r.byte() % (KXV_RATING_COLUMNS + 3)) - 1;
     const bool null = (r.byte() & 7) == 0;
@@ -697,7 +731,9 @@ double pick_rating_column(Reader& r, double fallback) {
 // of the same result with its reason, place and values mangled.
 void check_rating_call(Reader& r) {
     const char* name = "kxv_rating_array";
-    const auto machine = static_cast<kxv_machine>(static_cast<int>(r.byte() % 5) - 1);
+    // (One past the last machine is no machine: an enum holds no value
+    // outside the range its ids span.)
+    const auto machine = static_cast<kxv_machine>(r.byte() % (KXV_MACHINE_COUNT + 1));
     kxv_rating_info rating{};
     const bool rated = kxv_rating_describe(machine, &rating) == KXV_OK;
     const int columns_count = rated ? rating.inputs : KXV_RATING_COLUMNS;
@@ -768,6 +804,14 @@ void check_rating_call(Reader& r) {
         any_refused = any_refused || x.reason != KXV_RATED;
         const std::string text = check_rating_text(r, x);
         if (text.empty() != (x.reason == KXV_RATED)) fail(name, "a text without a reason");
+        // The report of the whole row: the columns not given at their defaults.
+        for (int k = 0; k < columns_count; ++k) {
+            kxv_machine_input d{};
+            if (!one[k])
+                row[k] = kxv_rating_input_describe(machine, kind, k, &d) == KXV_OK ? d.default_value
+                                                                                   : 0.0;
+        }
+        check_rating_report(r, x, kind, row, text);
         if (!nan_given && text.find("nan") != std::string::npos)
             fail(name, "a reason's text holds a NaN the row did not give");
         if (x.reason == KXV_RATED) {
@@ -784,7 +828,14 @@ void check_rating_call(Reader& r) {
         mangled.reason = static_cast<int>(r.byte() % (KXV_RATING_REASON_COUNT + 2)) - 1;
         mangled.where = static_cast<int>(r.raw<std::int8_t>());
         for (double& v : mangled.value) v = pick_value(r);
-        check_rating_text(r, mangled);
+        const std::string text = check_rating_text(r, mangled);
+        // A result no call gives (any values where the numbers go), reported
+        // from any row of doubles or none.
+        for (double& v : mangled.UA) v = pick_value(r);
+        for (double& v : mangled.T_out) v = pick_value(r);
+        double row[KXV_RATING_COLUMNS];
+        for (double& v : row) v = pick_value(r);
+        check_rating_report(r, mangled, kind, r.byte() < 128 ? row : nullptr, text);
     }
     std::free(block);
 }
