@@ -574,12 +574,6 @@ static void put_input(FILE* o, const kxv_machine_input* in) {
             in->bound_reason);
 }
 
-/* The kinds of a rating's rows, the C API's, by their names: a kind's number
- * is its place in this list less one. */
-static const char* const rating_kinds[] = {
-    [KXV_SIZING] = "sizing", [KXV_RATING] = "rating", [KXV_CAPACITY] = "capacity"};
-enum { RATING_KINDS = sizeof rating_kinds / sizeof rating_kinds[0] };
-
 /* Machine m's sizing and rating as m(i).rating: its exchangers and outlets,
  * the columns of each kind of row (kinds{kind + 1}), the result's fields;
  * [] for a machine that is not rated. */
@@ -604,10 +598,11 @@ static void put_rating(FILE* o, kxv_machine m) {
         if (k > 0) fputs(", ", o);
         put_text(o, info.outlet_words[k]);
     }
-    fprintf(o, "};\nr.machine_inputs = %d;\nr.kinds = cell(1, %d);\n", info.machine_inputs,
-            RATING_KINDS);
+    int kinds = 0;
+    for (kxv_rating_kind_info kind; kxv_rating_kind_describe(kinds, &kind) == KXV_OK;) ++kinds;
+    fprintf(o, "};\nr.machine_inputs = %d;\nr.kinds = cell(1, %d);\n", info.machine_inputs, kinds);
     kxv_machine_input in;
-    for (int kind = 0; kind < RATING_KINDS; ++kind) {
+    for (int kind = 0; kind < kinds; ++kind) {
         fprintf(o, "r.kinds{%d} = [", kind + 1);
         for (int k = 0; kxv_rating_input_describe(m, kind, k, &in) == KXV_OK; ++k) {
             fputs(k ? ", ...\n    " : "", o);
@@ -721,7 +716,11 @@ static void write_description(const char* folder) {
                 r.crystallisation ? "true" : "false");
     }
     fputs("d.rating_kinds = {", o);
-    for (int k = 0; k < RATING_KINDS; ++k) fprintf(o, k ? ", '%s'" : "'%s'", rating_kinds[k]);
+    /* The kinds of a rating's rows, as the C API describes them: a kind's
+     * number is its place in this list less one. */
+    kxv_rating_kind_info kind;
+    for (int k = 0; kxv_rating_kind_describe(k, &kind) == KXV_OK; ++k)
+        fprintf(o, k ? ", '%s'" : "'%s'", kind.name);
     fputs("};\n", o);
     for (int k = 0; kxv_rating_reason_describe((kxv_rating_reason)k, &r) == KXV_OK; ++k) {
         fprintf(o, "d.rating_reasons(%d) = struct('name', '%s', 'meaning', ", k + 1, r.name);

@@ -358,9 +358,8 @@ PYBIND11_MODULE(_machinery, m) {
     // The machines from their water circuits.
     m.attr("RATING_RECORD_SIZE") = sizeof(kxv_rating_result);
     py::dict kinds;
-    kinds["sizing"] = KXV_SIZING;
-    kinds["rating"] = KXV_RATING;
-    kinds["capacity"] = KXV_CAPACITY;
+    kxv_rating_kind_info kind;
+    for (int k = 0; kxv_rating_kind_describe(k, &kind) == KXV_OK; ++k) kinds[kind.name] = kind.id;
     m.attr("RATING_KINDS") = kinds;
     m.def("rating", &rating, py::arg("machine"),
           "A machine's sizing and rating: columns, fields, exchangers, outlets, reasons (None "
