@@ -264,15 +264,21 @@ inline void no_operating_point(kxv_rating_result* r) {
     rating_no_values(r);
 }
 
+// A sizing's refusal from its n exchangers' conductances and pinches: the
+// first whose streams meet or cross, else the first without a conductance.
+inline void refuse_crossings(const double* UA, const double* pinch, int n, kxv_rating_result* r) {
+    for (int k = 0; k < n; ++k)
+        if (!(pinch[k] > 0.0)) rating_refuse(r, KXV_RATING_CROSSES, k, pinch[k]);
+    for (int k = 0; k < n; ++k)
+        if (std::isnan(UA[k])) rating_refuse(r, KXV_RATING_NO_SOLUTION, k);
+}
+
 // Sizes the exchangers of the result's machine (a run design): the
 // crossing exchanger's reason if any.
 template <class P>
 void size_result(P& p, const kxv_chiller_circuits& c, int panels, kxv_rating_result* r) {
     size_exchangers(p, r->machine, c, panels, r);
-    for (int k = 0; k < KXV_HX_COUNT; ++k)
-        if (!(r->pinch[k] > 0.0)) rating_refuse(r, KXV_RATING_CROSSES, k, r->pinch[k]);
-    for (int k = 0; k < KXV_HX_COUNT; ++k)
-        if (std::isnan(r->UA[k])) rating_refuse(r, KXV_RATING_NO_SOLUTION, k);
+    refuse_crossings(r->UA, r->pinch, KXV_HX_COUNT, r);
 }
 
 // Sizing: the design (the single effect's inputs, in its order) run and

@@ -281,10 +281,7 @@ void size_double_effect(P& p, const double* design, const double* circuits, int 
     DoubleExchangers x;
     size_double_exchangers(p, r->machine, dc, panels, &x);
     store_double(x, r);
-    for (int k = 0; k < kDoubleExchangers; ++k)
-        if (!(x.pinch[k] > 0.0)) rating_refuse(r, KXV_RATING_CROSSES, k, x.pinch[k]);
-    for (int k = 0; k < kDoubleExchangers; ++k)
-        if (std::isnan(x.UA[k])) rating_refuse(r, KXV_RATING_NO_SOLUTION, k);
+    refuse_crossings(x.UA, x.pinch, kDoubleExchangers, r);
     r->evaluations = 1;
 }
 

@@ -223,10 +223,7 @@ inline void transformer_no_operating_point(kxv_rating_result* r) {
 template <class P>
 void size_transformer_result(P& p, const TransformerCircuits& c, int panels, kxv_rating_result* r) {
     size_transformer_exchangers(p, r->machine, c, panels, r);
-    for (int k = 0; k < KXV_HX_COUNT; ++k)
-        if (!(r->pinch[k] > 0.0)) rating_refuse(r, KXV_RATING_CROSSES, k, r->pinch[k]);
-    for (int k = 0; k < KXV_HX_COUNT; ++k)
-        if (std::isnan(r->UA[k])) rating_refuse(r, KXV_RATING_NO_SOLUTION, k);
+    refuse_crossings(r->UA, r->pinch, KXV_HX_COUNT, r);
 }
 
 // Sizing: the design (the heat transformer's inputs, in its order) run and
