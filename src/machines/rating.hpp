@@ -13,20 +13,22 @@
 // logarithmic mean is exact.
 //
 // Sizing: UA = integral of dQ / dT over the duty, dT the local difference
-// between the two streams. The solution's side glides, and its temperature
-// at each point of the duty comes from a flash:
+// between the two streams. The solution's side glides; the integral runs
+// along its temperature t, where its state follows without a search:
 //   generator: the weak solution heated from state 3 at P_high, sensibly up
-//     to its bubble point and then boiling in equilibrium with the vapour it
-//     makes, to the generator temperature (the flash the design solves);
+//     to its bubble point (its liquid's enthalpy at t) and then boiling in
+//     equilibrium with the vapour it makes (its liquid at x_sat(t, P_high),
+//     the rest vapour), to the generator temperature;
 //   absorber: the whole inflow (the strong solution 5 throttled and the
 //     evaporator's vapour 10) at P_low, its liquid in equilibrium with the
 //     vapour over it, cooled from the adiabatic mixture (which absorbs the
 //     vapour a subcooled solution takes without cooling) to state 1;
-//   solution heat exchanger: both sides sensible (the weak side boils where
-//     it passes its bubble point).
-// Each smooth stretch (split at the bubble points, where the flash's
-// temperature has a kink) is integrated by 8-point Gauss-Legendre on panels
-// graded toward the pinch (see conductance).
+//   solution heat exchanger: along the weak side (which boils where it
+//     passes its bubble point), the strong side's temperature at the same
+//     duty by its flash.
+// Each smooth stretch (split at the bubble points, where the duty has a
+// kink) is integrated by 8-point Gauss-Legendre on panels graded toward
+// the pinch (see conductance_along).
 // The condenser (its vapour taken at the condensing temperature) and the
 // evaporator are isothermal on the refrigerant side: UA = C ln(dT_in/dT_out).
 //
@@ -124,32 +126,40 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
     // The weak solution's bubble point at P_high: the kink of the generator
     // and, where it boils early, of the heat exchanger's weak side.
     const double T_b = p.t_sat(P_high, X1);
-    const double h_b = p.enthalpy(T_b, X1, P_high);
-    auto weak = [&](double h) { return flash(p, h, P_high, X1).T; };
+    // The vapour at each pressure: the generator's (7) and pure water's
+    // boiling at P_high; the evaporator's (10) and the absorber's inflow's
+    // at P_low.
+    const Flash water = flash(p, 0.5 * (s[6].h + s[7].h), P_high, 0.0);
+    const VapourLine<double> high = vapour_line(s[6].T, s[6].h, water.T, water.hv);
+    const double H_in = m4 * s[4].h + m7 * s[9].h;
+    const Flash inflow = flash(p, H_in / m1, P_low, X1);
+    const VapourLine<double> low = vapour_line(s[9].T, s[9].h, inflow.T, inflow.hv);
 
     // Generator: hot water in at the hot end, where the strong solution leaves.
     {
-        const double Q = m.Q_gen, C = c.hot.m * c.hot.cp, h3 = s[2].h;
+        const double Q = m.Q_gen, C = c.hot.m * c.hot.cp;
         out->T_out[kOutHot] = c.hot.T_in - Q / C;
-        auto dT = [&](double q) { return c.hot.T_in - (Q - q) / C - weak(h3 + q / m1); };
+        auto dT = [&](double t, double q) { return c.hot.T_in - (Q - q) / C - t; };
         const double d_0 = out->T_out[kOutHot] - s[2].T, d_Q = c.hot.T_in - s[3].T;
-        double low = std::fmin(d_0, d_Q);
-        UA[KXV_HX_GENERATOR] =
-            conductance_split(dT, 0.0, m1 * (h_b - h3), Q, d_0, d_Q, panels, &low);
-        pinch[KXV_HX_GENERATOR] = low;
+        double lowest = std::fmin(d_0, d_Q);
+        UA[KXV_HX_GENERATOR] = heating_conductance(p, dT, m1, X1, P_high, s[2].h, s[2].T, s[3].T,
+                                                   T_b, high, d_0, d_Q, C, panels, &lowest);
+        pinch[KXV_HX_GENERATOR] = lowest;
     }
-    // Absorber: the cooling water in at the cold end, where state 1 leaves.
+    // Absorber: the cooling water in at the cold end, where state 1 leaves;
+    // the inflow cooled from its adiabatic mixture.
     const double C_cool = c.cooling.m * c.cooling.cp;
     const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
     {
-        const double Q = m.Q_abs, H_in = m4 * s[4].h + m7 * s[9].h;
+        const double Q = m.Q_abs;
         out->T_out[kOutCoolingAbs] = c.cooling.T_in + Q / C_abs;
-        auto mixture = [&](double q) { return flash(p, (H_in - q) / m1, P_low, X1).T; };
-        auto dT = [&](double q) { return mixture(q) - (c.cooling.T_in + (Q - q) / C_abs); };
-        const double d_0 = mixture(0.0) - out->T_out[kOutCoolingAbs], d_Q = s[0].T - c.cooling.T_in;
-        double low = std::fmin(d_0, d_Q);
-        UA[KXV_HX_ABSORBER] = conductance(dT, 0.0, Q, d_0, d_Q, panels, &low);
-        pinch[KXV_HX_ABSORBER] = low;
+        auto duty = [&](double t) { return H_in - m1 * boiling_enthalpy(p, t, P_low, X1, low); };
+        auto dT = [&](double t, double q) { return t - (c.cooling.T_in + (Q - q) / C_abs); };
+        const double d_0 = inflow.T - out->T_out[kOutCoolingAbs], d_Q = s[0].T - c.cooling.T_in;
+        double lowest = std::fmin(d_0, d_Q);
+        UA[KXV_HX_ABSORBER] =
+            conductance_along(duty, dT, inflow.T, s[0].T, d_0, d_Q, C_abs, -1.0, panels, &lowest);
+        pinch[KXV_HX_ABSORBER] = lowest;
     }
     // Condenser and evaporator: C ln(dT_in / dT_out), the difference least
     // where the water leaves.
@@ -173,15 +183,15 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
                                                  (out->T_out[kOutChilled] - T_evap));
     }
     // Solution heat exchanger: from its cold end, where the weak solution
-    // enters (2) and the strong leaves (5).
+    // enters (2) and the strong leaves (5), along the weak side.
     {
-        const double Q = m.Q_shx, h2 = s[1].h, h5 = s[4].h;
-        auto dT = [&](double q) { return flash(p, h5 + q / m4, P_high, X4).T - weak(h2 + q / m1); };
+        const double h5 = s[4].h;
+        auto dT = [&](double t, double q) { return flash(p, h5 + q / m4, P_high, X4).T - t; };
         const double d_0 = s[4].T - s[1].T, d_Q = s[3].T - s[2].T;
-        double low = std::fmin(d_0, d_Q);
-        UA[KXV_HX_SOLUTION] =
-            conductance_split(dT, 0.0, m1 * (h_b - h2), Q, d_0, d_Q, panels, &low);
-        pinch[KXV_HX_SOLUTION] = low;
+        double lowest = std::fmin(d_0, d_Q);
+        UA[KXV_HX_SOLUTION] = heating_conductance(p, dT, m1, X1, P_high, s[1].h, s[1].T, s[2].T,
+                                                  T_b, high, d_0, d_Q, 0.0, panels, &lowest);
+        pinch[KXV_HX_SOLUTION] = lowest;
     }
     for (int k = 0; k < KXV_HX_COUNT; ++k)
         if (!(pinch[k] > 0.0 && pinch[k] < inf)) UA[k] = std::numeric_limits<double>::quiet_NaN();
