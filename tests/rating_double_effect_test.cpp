@@ -156,10 +156,10 @@ TEST(DoubleSizing, TheWorkedDesignsExchangers) {
     for (int k = 1; k < kHX; ++k) EXPECT_EQ(s.UA[k], w.UA[k]);
 }
 
-// The integral over the duty converges as its panels double, to the
-// flash's own round-off, and the low generator's and the high-temperature
-// heat exchanger's agree with plain Simpson sums of the same integrands
-// (the test's own flashes).
+// The integral converges as its panels double, to its round-off; the low
+// generator's agrees with a plain sum along its solution's temperature and
+// with a Simpson sum over its duty, the high-temperature heat exchanger's
+// with a Simpson sum (the test's own equilibrium states and flashes).
 TEST(DoubleSizing, TheConductanceIntegralConverges) {
     // The worked circuits, and circuits whose streams come within 0.2 K
     // (the high generator) and 1 K (the absorber).
@@ -191,12 +191,54 @@ TEST(DoubleSizing, TheConductanceIntegralConverges) {
         return sum * step / 3.0;
     };
     // The low generator: the tubes at T_c, the medium solution flashing
-    // from state 6 at P_mid (already boiling at its inlet).
+    // from state 6 at P_mid (already boiling at its inlet). By a plain sum
+    // along its temperature t from state 7 to state 8: the liquid at the
+    // mass fraction in equilibrium with the vapour at t, the vapour's
+    // enthalpy from two of the flash's vapours at P_mid (linear in t: the
+    // flash's vapour at a third temperature lies on the line).
     ASSERT_GT(s[6].q, 0.0);
+    double vapour[3][2];
+    for (int k = 0; k < 3; ++k) {
+        double q, x, hl;
+        ASSERT_EQ(kxv_flash(300.0 + 200.0 * k, m.P_mid, 0.2 * k, &q, &vapour[k][0], &x, &hl,
+                            &vapour[k][1]),
+                  KXV_OK);
+    }
+    auto hv = [&](double t) {
+        return vapour[0][1] +
+               (vapour[1][1] - vapour[0][1]) * (t - vapour[0][0]) / (vapour[1][0] - vapour[0][0]);
+    };
+    EXPECT_NEAR(hv(vapour[2][0]) / vapour[2][1], 1.0, 1e-14);
+    auto duty = [&](double t) {
+        double X_l, h;
+        EXPECT_EQ(kxv_x_sat(t, m.P_mid, &X_l), KXV_OK);
+        EXPECT_EQ(kxv_enthalpy(t, X_l, m.P_mid, &h), KXV_OK);
+        return s[4].m * (s[4].X / X_l * h + (1.0 - s[4].X / X_l) * hv(t));
+    };
+    // Steps of dq / dT at their middle, n of them, extrapolated from 4000
+    // and 8000.
+    auto sum = [&](double a, double b, int n) {
+        double total = 0.0, q_a = duty(a);
+        for (int i = 0; i < n; ++i) {
+            const double q_b = duty(a + (b - a) * (i + 1) / n);
+            total += (q_b - q_a) / (m.T_c - (a + (b - a) * (i + 0.5) / n));
+            q_a = q_b;
+        }
+        return total;
+    };
+    const double along = (4.0 * sum(s[6].T, s[7].T, 8000) - sum(s[6].T, s[7].T, 4000)) / 3.0;
+    EXPECT_NEAR(fine.UA[mc::kDeLowGenerator] / along, 1.0, 1e-9);
+    // And by Simpson's rule over the duty, a flash at each point: the sum
+    // runs to the machine's duty, whose low generator's flash settles its
+    // energy to 1e-6 J/g (some 1e-8 of this integral, against the tubes'
+    // 5 K at the outlet), the sizing to state 8's temperature.
     auto low = [&](double q) {
         return 1.0 / (m.T_c - T_flash(s[5].h + q / s[4].m, m.P_mid, s[4].X));
     };
-    EXPECT_NEAR(fine.UA[mc::kDeLowGenerator] / simpson(low, 0.0, m.Q_low), 1.0, 1e-9);
+    const double flashes = simpson(low, 0.0, m.Q_low);
+    EXPECT_NEAR(fine.UA[mc::kDeLowGenerator] / flashes, 1.0, 3e-8);
+    std::printf("the low generator's UA %.15g against the sums' %.15g along t, %.15g over Q\n",
+                fine.UA[mc::kDeLowGenerator], along, flashes);
     // The high-temperature heat exchanger: both sides liquid.
     auto high = [&](double q) {
         return 1.0 / (T_flash(s[5].h + q / s[4].m, m.P_high, s[4].X) -

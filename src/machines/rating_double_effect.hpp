@@ -2,8 +2,9 @@
 // each of its seven exchangers a design needs (sizing), and what a machine
 // of given conductances delivers from given circuits (rating). The single
 // effect's rating (rating.hpp) is the pattern: constant heat capacity per
-// circuit, counterflow exchangers, UA = integral of dQ / dT along the duty
-// by graded Gauss-Legendre panels split at the bubble points, isothermal
+// circuit, counterflow exchangers, UA = integral of dQ / dT along each
+// gliding solution's temperature (its state there without a search) by
+// graded Gauss-Legendre panels split at the bubble points, isothermal
 // condensing and evaporating water, the rating's equations in the form of
 // an effectiveness.
 //
@@ -114,36 +115,47 @@ void size_double_exchangers(P& p, const kxv_machine_result& m, const DoubleCircu
     // generator and, where the weak solution boils early, of the heat
     // exchangers' weak sides.
     const double T_b = p.t_sat(P_high, X1);
-    const double h_b = p.enthalpy(T_b, X1, P_high);
-    auto weak = [&](double h) { return flash(p, h, P_high, X1).T; };
+    // The vapour at each pressure: the high generator's (11) and pure
+    // water's boiling at P_high; the low generator's (14) and pure water's
+    // boiling at P_mid; the evaporator's (17) and the absorber's inflow's at
+    // P_low.
+    const Flash water_high = flash(p, 0.5 * (s[10].h + s[11].h), P_high, 0.0);
+    const VapourLine<double> high = vapour_line(s[10].T, s[10].h, water_high.T, water_high.hv);
+    const Flash water_mid = flash(p, 0.5 * (s[13].h + s[14].h), P_mid, 0.0);
+    const VapourLine<double> mid = vapour_line(s[13].T, s[13].h, water_mid.T, water_mid.hv);
+    const double H_in = m8 * s[9].h + m_ref * s[16].h;
+    const Flash inflow = flash(p, H_in / m1, P_low, X1);
+    const VapourLine<double> low = vapour_line(s[16].T, s[16].h, inflow.T, inflow.hv);
 
     // High generator: the source in at the hot end, where the medium
     // solution leaves (5); steam the same temperature throughout.
     {
-        const double Q = m.Q_gen, h4 = s[3].h, T_in = c.hot.T_in;
-        const double C = circuits.steam ? inf : c.hot.m * c.hot.cp;
+        const double Q = m.Q_gen, T_in = c.hot.T_in;
+        const double C = circuits.steam ? 0.0 : c.hot.m * c.hot.cp;
         T_out[kDeHotOut] = circuits.steam ? T_in : T_in - Q / C;
-        auto dT = [&](double q) {
-            return (circuits.steam ? T_in : T_in - (Q - q) / C) - weak(h4 + q / m1);
+        auto dT = [&](double t, double q) {
+            return (circuits.steam ? T_in : T_in - (Q - q) / C) - t;
         };
         const double d_0 = T_out[kDeHotOut] - s[3].T, d_Q = T_in - s[4].T;
-        double low = std::fmin(d_0, d_Q);
-        UA[kDeHighGenerator] =
-            conductance_split(dT, 0.0, m1 * (h_b - h4), Q, d_0, d_Q, panels, &low);
-        pinch[kDeHighGenerator] = low;
+        double lowest = std::fmin(d_0, d_Q);
+        UA[kDeHighGenerator] = heating_conductance(p, dT, m1, X1, P_high, s[3].h, s[3].T, s[4].T,
+                                                   T_b, high, d_0, d_Q, C, panels, &lowest);
+        pinch[kDeHighGenerator] = lowest;
     }
-    // Absorber: the cooling water in at the cold end, where state 1 leaves.
+    // Absorber: the cooling water in at the cold end, where state 1 leaves;
+    // the inflow cooled from its adiabatic mixture.
     const double C_cool = c.cooling.m * c.cooling.cp;
     const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
     {
-        const double Q = m.Q_abs, H_in = m8 * s[9].h + m_ref * s[16].h;
+        const double Q = m.Q_abs;
         T_out[kDeCoolingAbs] = c.cooling.T_in + Q / C_abs;
-        auto mixture = [&](double q) { return flash(p, (H_in - q) / m1, P_low, X1).T; };
-        auto dT = [&](double q) { return mixture(q) - (c.cooling.T_in + (Q - q) / C_abs); };
-        const double d_0 = mixture(0.0) - T_out[kDeCoolingAbs], d_Q = s[0].T - c.cooling.T_in;
-        double low = std::fmin(d_0, d_Q);
-        UA[kDeAbsorber] = conductance(dT, 0.0, Q, d_0, d_Q, panels, &low);
-        pinch[kDeAbsorber] = low;
+        auto duty = [&](double t) { return H_in - m1 * boiling_enthalpy(p, t, P_low, X1, low); };
+        auto dT = [&](double t, double q) { return t - (c.cooling.T_in + (Q - q) / C_abs); };
+        const double d_0 = inflow.T - T_out[kDeCoolingAbs], d_Q = s[0].T - c.cooling.T_in;
+        double lowest = std::fmin(d_0, d_Q);
+        UA[kDeAbsorber] =
+            conductance_along(duty, dT, inflow.T, s[0].T, d_0, d_Q, C_abs, -1.0, panels, &lowest);
+        pinch[kDeAbsorber] = lowest;
     }
     // Condenser and evaporator: C ln(dT_in / dT_out), the difference least
     // where the water leaves.
@@ -166,38 +178,40 @@ void size_double_exchangers(P& p, const kxv_machine_result& m, const DoubleCircu
                                              (T_out[kDeChilledOut] - T_evap));
     }
     // The solution heat exchangers, each from its cold end, where the weak
-    // solution enters: the low-temperature one against the strong solution
-    // at P_mid (2 -> 3 against 8 -> 9), the high-temperature one against the
-    // medium solution at P_high (3 -> 4 against 5 -> 6).
+    // solution enters, along the weak side; the other side's temperature at
+    // the same duty by its flash: the low-temperature one against the strong
+    // solution at P_mid (2 -> 3 against 8 -> 9), the high-temperature one
+    // against the medium solution at P_high (3 -> 4 against 5 -> 6).
     {
-        const double Q = m.Q_shx, h2 = s[1].h, h9 = s[8].h;
-        auto dT = [&](double q) { return flash(p, h9 + q / m8, P_mid, X8).T - weak(h2 + q / m1); };
+        const double h9 = s[8].h;
+        auto dT = [&](double t, double q) { return flash(p, h9 + q / m8, P_mid, X8).T - t; };
         const double d_0 = s[8].T - s[1].T, d_Q = s[7].T - s[2].T;
-        double low = std::fmin(d_0, d_Q);
-        UA[kDeLowHx] = conductance_split(dT, 0.0, m1 * (h_b - h2), Q, d_0, d_Q, panels, &low);
-        pinch[kDeLowHx] = low;
+        double lowest = std::fmin(d_0, d_Q);
+        UA[kDeLowHx] = heating_conductance(p, dT, m1, X1, P_high, s[1].h, s[1].T, s[2].T, T_b, high,
+                                           d_0, d_Q, 0.0, panels, &lowest);
+        pinch[kDeLowHx] = lowest;
     }
     {
-        const double Q = m.Q_htx, h3 = s[2].h, h6 = s[5].h;
-        auto dT = [&](double q) { return flash(p, h6 + q / m5, P_high, X5).T - weak(h3 + q / m1); };
+        const double h6 = s[5].h;
+        auto dT = [&](double t, double q) { return flash(p, h6 + q / m5, P_high, X5).T - t; };
         const double d_0 = s[5].T - s[2].T, d_Q = s[4].T - s[3].T;
-        double low = std::fmin(d_0, d_Q);
-        UA[kDeHighHx] = conductance_split(dT, 0.0, m1 * (h_b - h3), Q, d_0, d_Q, panels, &low);
-        pinch[kDeHighHx] = low;
+        double lowest = std::fmin(d_0, d_Q);
+        UA[kDeHighHx] = heating_conductance(p, dT, m1, X1, P_high, s[2].h, s[2].T, s[3].T, T_b,
+                                            high, d_0, d_Q, 0.0, panels, &lowest);
+        pinch[kDeHighHx] = lowest;
     }
     // Low generator: the tubes at T_c; the medium solution from state 6
-    // flashing at P_mid (kinked at its bubble point where 7 is still liquid)
-    // and boiling to state 8.
+    // throttled to P_mid (state 7, flashing where 6 lies above its bubble
+    // point there), heated to state 8.
     {
-        const double Q = m.Q_low, h6 = s[5].h, T_c = m.T_c;
-        const double T_b5 = p.t_sat(P_mid, X5);
-        const double h_b5 = p.enthalpy(T_b5, X5, P_mid);
-        auto dT = [&](double q) { return T_c - flash(p, h6 + q / m5, P_mid, X5).T; };
+        const double T_c = m.T_c;
+        auto dT = [&](double t, double) { return T_c - t; };
         const double d_0 = T_c - s[6].T, d_Q = T_c - s[7].T;
-        double low = std::fmin(d_0, d_Q);
+        double lowest = std::fmin(d_0, d_Q);
         UA[kDeLowGenerator] =
-            conductance_split(dT, 0.0, m5 * (h_b5 - h6), Q, d_0, d_Q, panels, &low);
-        pinch[kDeLowGenerator] = low;
+            heating_conductance(p, dT, m5, X5, P_mid, s[5].h, s[6].T, s[7].T, p.t_sat(P_mid, X5),
+                                mid, d_0, d_Q, 0.0, panels, &lowest);
+        pinch[kDeLowGenerator] = lowest;
     }
     for (int k = 0; k < kDoubleExchangers; ++k)
         if (!(pinch[k] > 0.0 && pinch[k] < inf)) UA[k] = std::numeric_limits<double>::quiet_NaN();
