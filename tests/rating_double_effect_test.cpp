@@ -345,6 +345,132 @@ TEST(DoubleRating, AtTheConductancesASizingGaveReproducesTheDesign) {
         worst_T, worst_Q);
 }
 
+// The rating's exact Jacobian (the library's slopes chained through the
+// machine, its condensing temperature's search by the implicit function
+// theorem, and the exchangers' integrals) against central differences of
+// the residuals, at operating points across the map and at iterates off
+// them, hot water and steam, series and split cooling water, on the fine
+// and the coarse rule: its residuals are the plain ones' bits, and each
+// slope agrees with the differences to their own error.
+TEST(DoubleRating, TheJacobianAgreesWithCentralDifferences) {
+    constexpr int kN = mc::kDoubleUnknowns;
+    mc::LibraryProperties p;
+    mc::Uncrystallised<mc::LibraryProperties> q{p};  // the rating's residuals' source
+    struct Case {
+        double hot, cooling, chilled;
+        bool steam, parallel;
+        int panels;
+        double off[kN];  // the iterate: the operating point plus this
+    };
+    const Case cases[] = {
+        {160.0, 27.0, 12.0, false, false, mc::kPanels, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}},
+        {160.0, 27.0, 12.0, false, false, mc::kPanels, {0.6, -0.5, 0.4, -2.0, 0.05, -0.04, 0.5}},
+        {145.0, 24.0, 9.0, false, true, mc::kPanels, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}},
+        {170.0, 30.0, 14.0, true, false, mc::kPanels, {-0.3, 0.6, -0.4, 2.5, -0.08, 0.06, -0.7}},
+        {155.0, 27.0, 12.0, true, true, mc::kCoarse, {0.4, 0.3, -0.2, 1.5, 0.03, 0.05, 0.3}},
+    };
+    const double* UA = worked_UA();
+    double target[kHX];
+    for (int k = 0; k < kHX; ++k) target[k] = UA[k];
+    double worst = 0.0;
+    for (const Case& k : cases) {
+        mc::DoubleCircuits c = at(k.hot, k.cooling, k.chilled);
+        c.steam = k.steam;
+        c.c.parallel = k.parallel;
+        const std::string where = std::to_string(k.hot) + " " + std::to_string(k.cooling) + " " +
+                                  std::to_string(k.chilled) + (k.steam ? " steam" : "");
+        const kxv_rating_result r = rate(UA, 0.05, c);
+        ASSERT_EQ(r.reason, KXV_RATED) << where;
+        double x[kN];
+        for (int j = 0; j < 6; ++j) x[j] = r.machine.design[j] + k.off[j];
+        x[6] = r.machine.design[7] + k.off[6];
+        kxv_machine_result m;
+        mc::DoubleExchangers ex;
+        double F[kHX], F_exact[kHX], J[kHX][kN];
+        ASSERT_TRUE(mc::double_effect_residual(q, x, 0.05, c, target, k.panels, F, &m, &ex));
+        ASSERT_TRUE(mc::double_effect_jacobian(q, x, 0.05, c, target, k.panels, F_exact, J, &m));
+        for (int i = 0; i < kHX; ++i) EXPECT_EQ(F_exact[i], F[i]) << where << " residual " << i;
+        // Central differences at three steps (K; a tenth of them in the
+        // effectivenesses): the residuals are smooth but for steps of some
+        // 1e-10 where the rule's graded panels change in number, and the
+        // round-off of their searches (the flashes' to 1e-9 K, the
+        // condensing temperature's balance to 1e-10 kW per kg/s), which
+        // spoil the differences at the small steps, and the step's square,
+        // which spoils them at the large; a wrong slope spoils all three.
+        auto central = [&](int j, double h, double(&d)[kHX]) {
+            double x_p[kN], x_m[kN], F_p[kHX], F_m[kHX];
+            for (int i = 0; i < kN; ++i) x_p[i] = x_m[i] = x[i];
+            x_p[j] += h;
+            x_m[j] -= h;
+            const bool ok =
+                mc::double_effect_residual(q, x_p, 0.05, c, target, k.panels, F_p, &m, &ex) &&
+                mc::double_effect_residual(q, x_m, 0.05, c, target, k.panels, F_m, &m, &ex);
+            for (int i = 0; i < kHX; ++i) d[i] = (F_p[i] - F_m[i]) / (2.0 * h);
+            return ok;
+        };
+        for (int j = 0; j < kN; ++j) {
+            const double scale = j == 4 || j == 5 ? 0.1 : 1.0;
+            double d_1[kHX], d_2[kHX], d_3[kHX];
+            ASSERT_TRUE(central(j, 1e-4 * scale, d_1) && central(j, 1e-3 * scale, d_2) &&
+                        central(j, 1e-2 * scale, d_3));
+            for (int i = 0; i < kHX; ++i) {
+                double row = 0.0;
+                for (int l = 0; l < kN; ++l) row = std::max(row, std::fabs(J[i][l]));
+                const double e =
+                    std::fmin(std::fmin(std::fabs(J[i][j] - d_1[i]), std::fabs(J[i][j] - d_2[i])),
+                              std::fabs(J[i][j] - d_3[i])) /
+                    row;
+                worst = std::max(worst, e);
+                EXPECT_LT(e, 1e-6) << where << ": dF" << i << "/dx" << j << " " << J[i][j]
+                                   << " against " << d_1[i] << ", " << d_2[i] << " and " << d_3[i];
+            }
+        }
+    }
+    std::printf("the largest difference %.2e of a row's largest slope\n", worst);
+}
+
+// The Jacobian's residuals are the plain residuals, bit for bit, and it
+// refuses exactly the iterates they refuse (a machine that cannot run,
+// exchangers whose streams meet), at random iterates about the circuits:
+// hot water and steam, series and split.
+TEST(DoubleRating, TheJacobiansResidualsAreThePlainOnesEverywhere) {
+    constexpr int kN = mc::kDoubleUnknowns;
+    mc::LibraryProperties p;
+    mc::Uncrystallised<mc::LibraryProperties> q{p};
+    std::mt19937_64 rng(7);
+    auto u = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    const double* UA = worked_UA();
+    double target[kHX];
+    for (int k = 0; k < kHX; ++k) target[k] = UA[k];
+    int both = 0, neither = 0;
+    for (int i = 0; i < 200 / kThin; ++i) {
+        mc::DoubleCircuits c = at(u(140.0, 180.0), u(20.0, 35.0), u(5.0, 15.0));
+        c.c.parallel = i % 2;
+        c.steam = i % 3 == 1;
+        const double x[kN] = {c.c.chilled.T_in - u(0.0, 8.0),
+                              c.c.cooling.T_in + u(0.0, 12.0),
+                              c.c.cooling.T_in + u(0.0, 16.0),
+                              u(110.0, c.c.hot.T_in),
+                              u(0.05, 0.95),
+                              u(0.05, 0.95),
+                              u(0.5, 10.0)};
+        kxv_machine_result m;
+        mc::DoubleExchangers ex;
+        double F[kHX], F_exact[kHX], J[kHX][kN];
+        const int panels = i % 5 == 4 ? mc::kCoarse : mc::kPanels;
+        const bool plain = mc::double_effect_residual(q, x, 0.05, c, target, panels, F, &m, &ex);
+        const bool exact =
+            mc::double_effect_jacobian(q, x, 0.05, c, target, panels, F_exact, J, &m);
+        ASSERT_EQ(exact, plain) << i;
+        (plain ? both : neither) += 1;
+        for (int k = 0; k < kHX && plain; ++k)
+            ASSERT_EQ(F_exact[k], F[k]) << i << " residual " << k;
+    }
+    EXPECT_GE(both, 30 / kThin);
+    EXPECT_GE(neither, 30 / kThin);
+    std::printf("%d iterates with residuals, %d without\n", both, neither);
+}
+
 // From a cold start across the map: hot water and steam 140 to 180 degC,
 // cooling water 20 to 35 degC, chilled water 5 to 15 degC, at the worked
 // conductances and pump flow. Every rating has a result or a reason; the

@@ -51,6 +51,7 @@
 #include <limits>
 
 #include "cycle.hpp"
+#include "double_effect_jacobian.hpp"
 #include "kxv.h"
 #include "machines.hpp"
 #include "rating.hpp"
@@ -58,18 +59,6 @@
 #include "solve.hpp"
 
 namespace kxv::machines {
-
-// The exchangers, in their order.
-constexpr int kDoubleExchangers = 7;
-constexpr int kDeHighGenerator = 0, kDeAbsorber = 1, kDeCondenser = 2, kDeEvaporator = 3,
-              kDeLowHx = 4, kDeHighHx = 5, kDeLowGenerator = 6;
-// The circuits' temperatures where they leave an exchanger: the heat
-// source leaving the high generator (steam: its condensate), the cooling
-// water leaving the absorber, the condenser and the machine, the chilled
-// water leaving the evaporator.
-constexpr int kDoubleOutlets = 5;
-constexpr int kDeHotOut = 0, kDeCoolingAbs = 1, kDeCoolingCond = 2, kDeCoolingOut = 3,
-              kDeChilledOut = 4;
 
 // A row: the machine's eight columns (a sizing: its design in the double
 // effect's order; a rating: the seven conductances and the pump flow), then
@@ -85,11 +74,6 @@ constexpr int kDeColumnChilled = kDeColumnHot + (kColumnChilled - kColumnHot);
 constexpr int kDeColumnSteam = kDeColumnHot + kRatingCircuitColumns;
 constexpr int kDePump = 7;  // a rating's pump flow (a capacity target's capacity)
 
-struct DoubleCircuits {
-    kxv_chiller_circuits c;
-    bool steam;
-};
-
 // What a sizing gives: each exchanger's UA and pinch, the circuits' outlets.
 struct DoubleExchangers {
     double UA[kDoubleExchangers], pinch[kDoubleExchangers], T_out[kDoubleOutlets];
@@ -101,120 +85,26 @@ struct DoubleExchangers {
 template <class P>
 void size_double_exchangers(P& p, const kxv_machine_result& m, const DoubleCircuits& circuits,
                             int panels, DoubleExchangers* out) {
-    const kxv_chiller_circuits& c = circuits.c;
-    const kxv_stream* s = m.state;
-    const double P_low = m.P_low, P_mid = m.P_mid, P_high = m.P_high;
-    const double m1 = s[0].m, X1 = s[0].X, m5 = s[4].m, X5 = s[4].X, m8 = s[7].m, X8 = s[7].X;
-    const double m_ref = s[16].m;
-    const double inf = std::numeric_limits<double>::infinity();
-    double* UA = out->UA;
-    double* pinch = out->pinch;
-    double* T_out = out->T_out;
+    double_exchangers(p, double_states(m), circuits, panels, out->UA, out->pinch, out->T_out);
+}
 
-    // The weak solution's bubble point at P_high: the kink of the high
-    // generator and, where the weak solution boils early, of the heat
-    // exchangers' weak sides.
-    const double T_b = p.t_sat(P_high, X1);
-    // The vapour at each pressure: the high generator's (11) and pure
-    // water's boiling at P_high; the low generator's (14) and pure water's
-    // boiling at P_mid; the evaporator's (17) and the absorber's inflow's at
-    // P_low.
-    const Flash water_high = flash(p, 0.5 * (s[10].h + s[11].h), P_high, 0.0);
-    const VapourLine<double> high = vapour_line(s[10].T, s[10].h, water_high.T, water_high.hv);
-    const Flash water_mid = flash(p, 0.5 * (s[13].h + s[14].h), P_mid, 0.0);
-    const VapourLine<double> mid = vapour_line(s[13].T, s[13].h, water_mid.T, water_mid.hv);
-    const double H_in = m8 * s[9].h + m_ref * s[16].h;
-    const Flash inflow = flash(p, H_in / m1, P_low, X1);
-    const VapourLine<double> low = vapour_line(s[16].T, s[16].h, inflow.T, inflow.hv);
-
-    // High generator: the source in at the hot end, where the medium
-    // solution leaves (5); steam the same temperature throughout.
-    {
-        const double Q = m.Q_gen, T_in = c.hot.T_in;
-        const double C = circuits.steam ? 0.0 : c.hot.m * c.hot.cp;
-        T_out[kDeHotOut] = circuits.steam ? T_in : T_in - Q / C;
-        auto dT = [&](double t, double q) {
-            return (circuits.steam ? T_in : T_in - (Q - q) / C) - t;
-        };
-        const double d_0 = T_out[kDeHotOut] - s[3].T, d_Q = T_in - s[4].T;
-        double lowest = std::fmin(d_0, d_Q);
-        UA[kDeHighGenerator] = heating_conductance(p, dT, m1, X1, P_high, s[3].h, s[3].T, s[4].T,
-                                                   T_b, high, d_0, d_Q, C, panels, &lowest);
-        pinch[kDeHighGenerator] = lowest;
-    }
-    // Absorber: the cooling water in at the cold end, where state 1 leaves;
-    // the inflow cooled from its adiabatic mixture.
-    const double C_cool = c.cooling.m * c.cooling.cp;
-    const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
-    {
-        const double Q = m.Q_abs;
-        T_out[kDeCoolingAbs] = c.cooling.T_in + Q / C_abs;
-        auto duty = [&](double t) { return H_in - m1 * boiling_enthalpy(p, t, P_low, X1, low); };
-        auto dT = [&](double t, double q) { return t - (c.cooling.T_in + (Q - q) / C_abs); };
-        const double d_0 = inflow.T - T_out[kDeCoolingAbs], d_Q = s[0].T - c.cooling.T_in;
-        double lowest = std::fmin(d_0, d_Q);
-        UA[kDeAbsorber] =
-            conductance_along(duty, dT, inflow.T, s[0].T, d_0, d_Q, C_abs, -1.0, panels, &lowest);
-        pinch[kDeAbsorber] = lowest;
-    }
-    // Condenser and evaporator: C ln(dT_in / dT_out), the difference least
-    // where the water leaves.
-    {
-        const double C = c.parallel ? C_cool - C_abs : C_cool;
-        const double T_in = c.parallel ? c.cooling.T_in : T_out[kDeCoolingAbs];
-        const double T_cond = s[14].T;
-        T_out[kDeCoolingCond] = T_in + m.Q_cond / C;
-        T_out[kDeCoolingOut] =
-            c.parallel ? c.cooling.T_in + (m.Q_abs + m.Q_cond) / C_cool : T_out[kDeCoolingCond];
-        pinch[kDeCondenser] = std::fmin(T_cond - T_out[kDeCoolingCond], T_cond - T_in);
-        UA[kDeCondenser] =
-            C * log_one_plus((T_out[kDeCoolingCond] - T_in) / (T_cond - T_out[kDeCoolingCond]));
-    }
-    {
-        const double C = c.chilled.m * c.chilled.cp, T_evap = s[16].T;
-        T_out[kDeChilledOut] = c.chilled.T_in - m.Q_evap / C;
-        pinch[kDeEvaporator] = std::fmin(T_out[kDeChilledOut] - T_evap, c.chilled.T_in - T_evap);
-        UA[kDeEvaporator] = C * log_one_plus((c.chilled.T_in - T_out[kDeChilledOut]) /
-                                             (T_out[kDeChilledOut] - T_evap));
-    }
-    // The solution heat exchangers, each from its cold end, where the weak
-    // solution enters, along the weak side; the other side's temperature at
-    // the same duty by its flash: the low-temperature one against the strong
-    // solution at P_mid (2 -> 3 against 8 -> 9), the high-temperature one
-    // against the medium solution at P_high (3 -> 4 against 5 -> 6).
-    {
-        const double h9 = s[8].h;
-        auto dT = [&](double t, double q) { return flash(p, h9 + q / m8, P_mid, X8).T - t; };
-        const double d_0 = s[8].T - s[1].T, d_Q = s[7].T - s[2].T;
-        double lowest = std::fmin(d_0, d_Q);
-        UA[kDeLowHx] = heating_conductance(p, dT, m1, X1, P_high, s[1].h, s[1].T, s[2].T, T_b, high,
-                                           d_0, d_Q, 0.0, panels, &lowest);
-        pinch[kDeLowHx] = lowest;
-    }
-    {
-        const double h6 = s[5].h;
-        auto dT = [&](double t, double q) { return flash(p, h6 + q / m5, P_high, X5).T - t; };
-        const double d_0 = s[5].T - s[2].T, d_Q = s[4].T - s[3].T;
-        double lowest = std::fmin(d_0, d_Q);
-        UA[kDeHighHx] = heating_conductance(p, dT, m1, X1, P_high, s[2].h, s[2].T, s[3].T, T_b,
-                                            high, d_0, d_Q, 0.0, panels, &lowest);
-        pinch[kDeHighHx] = lowest;
-    }
-    // Low generator: the tubes at T_c; the medium solution from state 6
-    // throttled to P_mid (state 7, flashing where 6 lies above its bubble
-    // point there), heated to state 8.
-    {
-        const double T_c = m.T_c;
-        auto dT = [&](double t, double) { return T_c - t; };
-        const double d_0 = T_c - s[6].T, d_Q = T_c - s[7].T;
-        double lowest = std::fmin(d_0, d_Q);
-        UA[kDeLowGenerator] =
-            heating_conductance(p, dT, m5, X5, P_mid, s[5].h, s[6].T, s[7].T, p.t_sat(P_mid, X5),
-                                mid, d_0, d_Q, 0.0, panels, &lowest);
-        pinch[kDeLowGenerator] = lowest;
-    }
-    for (int k = 0; k < kDoubleExchangers; ++k)
-        if (!(pinch[k] > 0.0 && pinch[k] < inf)) UA[k] = std::numeric_limits<double>::quiet_NaN();
+// The rating's residuals at the unknowns x (T_evap, T_abs, T_cond, T_gen,
+// eff_low, eff_high, approach) of the machine of pump flow m_pump on the
+// circuits dc, held to the conductances target (double_equations): F and
+// the machine and its exchangers there (*m, *at). False where the machine
+// cannot run or the streams of an exchanger with a glide meet.
+// double_effect_jacobian follows this arithmetic step by step.
+template <class P>
+bool double_effect_residual(P& q, const double (&x)[kDoubleUnknowns], double m_pump,
+                            const DoubleCircuits& dc, const double (&target)[kDoubleExchangers],
+                            int panels, double (&F)[kDoubleExchangers], kxv_machine_result* m,
+                            DoubleExchangers* at) {
+    const double row[kDeMachineColumns] = {x[0], x[1], x[2], x[3], x[4], x[5], m_pump, x[6]};
+    solve(q, KXV_DOUBLE_EFFECT, row, m, Checks::kWaterMayFreeze);
+    if (m->reason != KXV_RUNS) return false;
+    const DoubleStates<double> st = double_states(*m);
+    double_exchangers(q, st, dc, panels, at->UA, at->pinch, at->T_out);
+    return double_equations(st, at->UA, at->T_out, x[0], x[2], dc, target, F);
 }
 
 // The circuits' checks on their twelve columns (a row's from kDeColumnHot):
@@ -372,63 +262,16 @@ void rate_double_operating_point(P& p, const double* UA, double m_pump, const do
     const double T_hot = c.hot.T_in, T_cool = c.cooling.T_in, T_chill = c.chilled.T_in;
 
     Uncrystallised<P> q{p};
-    const double inf = std::numeric_limits<double>::infinity();
-    // Each exchanger's equation in the form of a counterflow exchanger's
-    // effectiveness, eps(UA needed) = eps(UA given), eps over the capacity
-    // rates of its two streams at the iterate (a gliding solution's: its
-    // duty over its temperature change; the low generator's tubes and
-    // steam isothermal): as the streams close in and UA grows without
-    // limit, 1 - eps goes to 0 as the pinch does. The condenser's and the
-    // evaporator's eps is the water's own temperature ratio, defined where
-    // the streams cross too.
-    const double C_cool = c.cooling.m * c.cooling.cp;
-    const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
-    const double C_hot = dc.steam ? inf : c.hot.m * c.hot.cp;
-    // The residuals at x, the conductances scaled by `scale`; false where
-    // the machine cannot run or the streams of an exchanger with a glide
-    // meet.
+    // The residuals at x, the machine held to the conductances UA times
+    // scale (double_effect_residual); false where the machine cannot run or
+    // the streams of an exchanger with a glide meet.
+    kxv_machine_result trial;
+    DoubleExchangers trial_at;
     auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
         if (++r->evaluations > kDoubleEvaluations) return false;
-        double row[kDeMachineColumns];
-        d::design_row(x, m_pump, row);
-        kxv_machine_result m;
-        solve(q, KXV_DOUBLE_EFFECT, row, &m, Checks::kWaterMayFreeze);
-        if (m.reason != KXV_RUNS) return false;
-        DoubleExchangers at;
-        size_double_exchangers(q, m, dc, panels, &at);
-        const kxv_stream* s = m.state;
-        const double T_in = c.parallel ? T_cool : at.T_out[kDeCoolingAbs];
-        if (!(x[2] > T_in && T_chill > x[0])) return false;
-        const double C_gen = m.Q_gen / (s[4].T - s[3].T);
-        const double C_abs_sol = s[9].T > s[0].T ? m.Q_abs / (s[9].T - s[0].T) : inf;
-        const double C[kDoubleExchangers][2] = {
-            {C_hot, C_gen},
-            {C_abs, C_abs_sol},
-            {inf, inf},
-            {inf, inf},
-            {m.Q_shx / (s[2].T - s[1].T), m.Q_shx / (s[7].T - s[8].T)},
-            {m.Q_htx / (s[3].T - s[2].T), m.Q_htx / (s[4].T - s[5].T)},
-            {m.Q_low / (s[7].T - s[6].T), inf}};
-        for (int k = 0; k < kN; ++k) {
-            const double C_min = std::fmin(C[k][0], C[k][1]);
-            const double ratio = C_min / std::fmax(C[k][0], C[k][1]);
-            double needed, given;
-            if (k == kDeCondenser) {
-                needed = (at.T_out[kDeCoolingCond] - T_in) / (x[2] - T_in);
-                const double C_w = c.parallel ? C_cool - C_abs : C_cool;
-                given = counterflow_effectiveness(scale * UA[k] / C_w, 0.0);
-            } else if (k == kDeEvaporator) {
-                needed = (T_chill - at.T_out[kDeChilledOut]) / (T_chill - x[0]);
-                given =
-                    counterflow_effectiveness(scale * UA[k] / (c.chilled.m * c.chilled.cp), 0.0);
-            } else {
-                needed = counterflow_effectiveness(at.UA[k] / C_min, ratio);
-                given = counterflow_effectiveness(scale * UA[k] / C_min, ratio);
-            }
-            F[k] = needed - given;
-            if (std::isnan(F[k])) return false;
-        }
-        return true;
+        double target[kN];
+        for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
+        return double_effect_residual(q, x, m_pump, dc, target, panels, F, &trial, &trial_at);
     };
     // At most kDoubleMaxMove K, each effectiveness at most half way to 0 or
     // 1, the approach at most half way to 0.
