@@ -263,15 +263,58 @@ void rate_double_operating_point(P& p, const double* UA, double m_pump, const do
 
     Uncrystallised<P> q{p};
     // The residuals at x, the machine held to the conductances UA times
-    // scale (double_effect_residual); false where the machine cannot run or
-    // the streams of an exchanger with a glide meet.
+    // scale, with their Jacobian exactly (double_effect_jacobian: the
+    // library's slopes chained through the machine and its exchangers),
+    // both kept for the solve's next call for the Jacobian, which comes at
+    // the iterate it has just accepted; false where the machine cannot run
+    // or the streams of an exchanger with a glide meet.
     kxv_machine_result trial;
-    DoubleExchangers trial_at;
+    struct Kept {
+        double x[kN], F[kN], J[kN][kN], scale;
+        bool valid;
+    } kept{};
     auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
+        kept.valid = false;
+        if (++r->evaluations > kDoubleEvaluations) return false;
+        double target[kN];
+        for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
+        if (!double_effect_jacobian(q, x, m_pump, dc, target, panels, F, kept.J, &trial))
+            return false;
+        for (int k = 0; k < kN; ++k) kept.x[k] = x[k], kept.F[k] = F[k];
+        kept.scale = scale;
+        return kept.valid = true;
+    };
+    // The Jacobian at x: the one kept with its residuals; where a slope is
+    // NaN, by forward differences of the plain residuals (backward where
+    // forward leaves the region where the machine runs).
+    DoubleExchangers trial_at;
+    auto plain = [&](const double(&x)[kN], double(&F)[kN], double scale) {
         if (++r->evaluations > kDoubleEvaluations) return false;
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
         return double_effect_residual(q, x, m_pump, dc, target, panels, F, &trial, &trial_at);
+    };
+    auto jacobian = [&](const double(&x)[kN], double scale, double(&J)[kN][kN]) {
+        bool same = kept.valid && kept.scale == scale;
+        for (int k = 0; k < kN; ++k) same = same && kept.x[k] == x[k];
+        double F_x[kN];
+        if (!same && !residual(x, F_x, scale)) return false;
+        bool finite = true;
+        for (int i = 0; i < kN; ++i)
+            for (int j = 0; j < kN; ++j) finite = finite && std::isfinite(J[i][j] = kept.J[i][j]);
+        for (int j = 0; j < kN && !finite; ++j) {
+            double x_h[kN], F_h[kN];
+            for (int i = 0; i < kN; ++i) x_h[i] = x[i];
+            double h = RatingLimits{}.difference;
+            x_h[j] = x[j] + h;
+            if (!plain(x_h, F_h, scale)) {
+                h = -h;
+                x_h[j] = x[j] + h;
+                if (!plain(x_h, F_h, scale)) return false;
+            }
+            for (int i = 0; i < kN; ++i) J[i][j] = (F_h[i] - kept.F[i]) / h;
+        }
+        return true;
     };
     // At most kDoubleMaxMove K, each effectiveness at most half way to 0 or
     // 1, the approach at most half way to 0.
@@ -314,7 +357,7 @@ void rate_double_operating_point(P& p, const double* UA, double m_pump, const do
     if (!started) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
     RatingLimits lim;
-    if (!rating_solve<kN>(residual, limit, NoJacobian{}, x, F, lim, &r->passes))
+    if (!rating_solve<kN>(residual, limit, jacobian, x, F, lim, &r->passes))
         return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
     // The operating point with the library's crystallisation line.
