@@ -224,8 +224,9 @@ inline void design_row(const double (&x)[kN], double m_pump, double (&row)[kDeMa
 }  // namespace double_rating_detail
 
 // The rating's solve.
-constexpr int kDoubleEvaluations = 400;  // machines computed at most
-constexpr double kDoubleMaxMove = 8.0;   // K, the largest move of one step
+constexpr int kDoubleEvaluations = 400;    // machines computed at most
+constexpr double kDoubleMaxMove = 16.0;    // K, the largest move of one step
+constexpr double kDoubleRoundOff = 1e-12;  // the residuals that end the solve
 
 template <class P>
 void rate_double_operating_point(P& p, const double* UA, double m_pump, const double* circuits,
@@ -356,7 +357,12 @@ void rate_double_operating_point(P& p, const double* UA, double m_pump, const do
     }
     if (!started) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
+    // The residuals' round-off is some 1e-12 (the flashes settle to 1e-9 K,
+    // the low generator's balance to 1e-10 kW per kg/s, against slopes of
+    // some 0.05 per K): residuals below it end the solve, the temperatures
+    // then within some 1e-10 K of the answer.
     RatingLimits lim;
+    lim.tolerance = kDoubleRoundOff;
     if (!rating_solve<kN>(residual, limit, jacobian, x, F, lim, &r->passes))
         return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
