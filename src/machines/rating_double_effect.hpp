@@ -42,9 +42,12 @@
 // solution heat exchangers' effectivenesses and the low generator's
 // approach are the unknowns of seven equations, one for each exchanger:
 // its UA needed is the UA given, in the form of a counterflow exchanger's
-// effectiveness over the capacity rates of its two streams at the iterate,
-// solved by rating_solve from a cold start. The capacity target searches the
-// pump flow as the single effect's does (capacity_search).
+// effectiveness over the capacity rates of its two streams at the iterate
+// (double_equations), solved by rating_solve from a cold start, each Newton
+// step on the exact Jacobian at its start, chained from the library's
+// slopes through the machine, its condensing temperature's search and the
+// exchangers' integrals (double_effect_jacobian.hpp). The capacity target
+// searches the pump flow as the single effect's does (capacity_search).
 #pragma once
 
 #include <cmath>
