@@ -1,12 +1,13 @@
 // The double effect from its water circuits, over the library's calls: the
-// conductance integral converges and agrees with a plain Simpson sum; a
-// rating at the conductances a sizing gave reproduces the design (hot water
-// and steam, series and split cooling water); ratings from a cold start
-// across the circuits' map obey the second law, keep every exchanger's
-// streams apart, gain capacity with a hotter source and lose it with warmer
-// cooling water, and approach the circuits' own temperatures as the
-// exchangers grow; every input that cannot be rated is refused with its
-// reason.
+// conductance integral converges and agrees with plain sums; a rating at
+// the conductances a sizing gave reproduces the design (hot water and
+// steam, series and split cooling water); the rating's exact Jacobian
+// agrees with central differences and its residuals are the plain ones'
+// bits; ratings from a cold start across the circuits' map obey the second
+// law, keep every exchanger's streams apart, gain capacity with a hotter
+// source and lose it with warmer cooling water, and approach the circuits'
+// own temperatures as the exchangers grow; every input that cannot be rated
+// is refused with its reason.
 #include "rating_double_effect.hpp"
 
 #include <gtest/gtest.h>
@@ -530,6 +531,11 @@ TEST(DoubleRating, FromAColdStartAcrossTheMap) {
                         EXPECT_NEAR(s.UA[k] / UA[k], 1.0, 1e-9) << where << " exchanger " << k;
                 }
     EXPECT_GE(rated, ratings / 2);
+    // Newton on the exact Jacobian from the cold start: a few passes, each
+    // one machine with its slopes (the trial it accepts), beside the
+    // start's and the operating point's own.
+    EXPECT_LE(passes, 8 * rated);
+    EXPECT_LE(evaluations, passes + 3 * rated);
     std::printf(
         "%d ratings, %d rated: %.2f Newton passes (%.2f machines computed) on average, at most "
         "%d machines; refused: %d crystallise, %d freeze, %d no solution\n",
