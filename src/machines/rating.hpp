@@ -704,9 +704,15 @@ void capacity_search(Rate&& rate, Refused&& refused, double Q, double first, int
     if (!std::isnan(x.g) && x.g >= 0.0) {
         found = down_from(x);
         // The capacity above Q down to the edge: the greater flow, beyond
-        // the peak, by steps up.
+        // the peak, by steps up. Where a step lands beyond the flows that
+        // have an operating point (the capacity fading out with them), the
+        // flow that gives Q may lie before that end: bisection toward it.
         for (int k = 0; k < kCapacityWalk && std::isnan(found.m); ++k) {
-            const Point y = eval(x.m * root2);
+            Point y = eval(x.m * root2);
+            for (int e = 0; e < kCapacityEdgeSteps && std::isnan(y.g); ++e) {
+                const Point z = eval(0.5 * (x.m + y.m));
+                (z.g >= 0.0 ? x : y) = z;
+            }
             if (std::isnan(y.g)) break;
             if (y.g < 0.0) found = close(y, x);
             x = y;
