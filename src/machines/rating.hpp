@@ -590,8 +590,12 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
 // operating point), then toward more capacity, finds the peak
 // by golden sections where it lies between steps, and closes on Q by the
 // Illinois form of false position (a flow that cannot be rated counting as
-// one that gives too little). The result is the rating at the flow found,
-// bit for bit.
+// one that gives too little). A step that lands beyond either end of the
+// flows that run (crystallisation below; above, the flows where the
+// operating points fade out, the capacity there not always near 0) is
+// followed by a few bisections toward that end before the walk gives up,
+// so that a capacity given only near an end is found. The result is the
+// rating at the flow found, bit for bit.
 constexpr int kCapacityWalk = 24;
 constexpr int kCapacityStart = 10;
 constexpr int kCapacityPeakSteps = 30;
