@@ -973,12 +973,12 @@ TEST(Capacity, ACapacityOutOfReachIsRefusedWithTheMostTheMachineGives) {
     const kxv_rating_result under = capacity(UA, r.value[1] * (1.0 - 1e-6), kCircuits);
     EXPECT_EQ(under.reason, KXV_RATED) << mc::rating_reason_text(under);
 
-    const kxv_rating_result small = capacity(UA, 0.5, kCircuits);
+    const kxv_rating_result small = capacity(UA, 0.05, kCircuits);
     ASSERT_EQ(small.reason, KXV_RATING_CAPACITY);
     const std::string small_text = mc::rating_reason_text(small);
     EXPECT_NE(small_text.find("is out of reach: the least this machine gives"), std::string::npos)
         << small_text;
-    EXPECT_GT(small.value[1], 0.5);
+    EXPECT_GT(small.value[1], 0.05);
     const kxv_rating_result least = rate(UA, small.value[2], kCircuits);
     ASSERT_EQ(least.reason, KXV_RATED);
     EXPECT_NEAR(least.machine.Q_evap, small.value[1], 1e-12);
@@ -1014,6 +1014,42 @@ TEST(Capacity, ACapacityOutOfReachIsRefusedWithTheMostTheMachineGives) {
     // The least capacity above 0 passes the capacity's check.
     EXPECT_EQ(capacity(UA, std::numeric_limits<double>::denorm_min(), kCircuits).value[0],
               std::numeric_limits<double>::denorm_min());
+}
+
+// Where the operating points fade out (on the worked circuits beyond about
+// 0.55 kg/s, the capacity there down to a few tenths of a kW), a capacity
+// that only flows within the walk's last step before that end give is
+// reached: the greater flow, every lesser one that runs giving more, a
+// flow a little more giving less, a flow sqrt(2) more without an operating
+// point. Below the least found the target is refused naming it, at a flow
+// whose rating gives it. (Under about 0.3 kW, flows a hundred-millionth
+// apart may run or not: a target there may find no flow that gives it.)
+TEST(Capacity, ACapacityGivenOnlyNearWhereTheMachineFadesOutIsReached) {
+    const double* UA = worked_UA();
+    for (double Q : {2.0, 1.0, 0.5}) {
+        const kxv_rating_result r = capacity(UA, Q, kCircuits);
+        ASSERT_EQ(r.reason, KXV_RATED) << Q << ": " << mc::rating_reason_text(r);
+        const double m = r.machine.design[5];
+        EXPECT_NEAR(r.machine.Q_evap / Q, 1.0, 1e-9) << Q;
+        EXPECT_TRUE(same_bits(r, rate(UA, m, kCircuits))) << Q;
+        EXPECT_EQ(rate(UA, m * std::sqrt(2.0), kCircuits).reason, KXV_RATING_NO_SOLUTION) << Q;
+        const kxv_rating_result more = rate(UA, m * (1.0 + 1e-6), kCircuits);
+        EXPECT_TRUE(more.reason != KXV_RATED || more.machine.Q_evap < Q) << Q;
+        int below = 0;
+        for (double f = m * (1.0 - 1e-6); f > 1e-3; f *= 0.7) {
+            const kxv_rating_result x = rate(UA, f, kCircuits);
+            if (x.reason != KXV_RATED) break;
+            EXPECT_GT(x.machine.Q_evap, Q) << Q << " at " << f;
+            ++below;
+        }
+        EXPECT_GT(below, 8) << Q;
+    }
+    const kxv_rating_result least = capacity(UA, 0.05, kCircuits);
+    ASSERT_EQ(least.reason, KXV_RATING_CAPACITY);
+    EXPECT_GT(least.value[2], 0.5);
+    const kxv_rating_result there = rate(UA, least.value[2], kCircuits);
+    ASSERT_EQ(there.reason, KXV_RATED);
+    EXPECT_EQ(there.machine.Q_evap, least.value[1]);
 }
 
 // The circuits' crystallisation: hot water hot enough drives the machine's
