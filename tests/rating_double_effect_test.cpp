@@ -537,6 +537,41 @@ TEST(DoubleCapacity, ACapacityGivenOnlyNearWhereTheMachineFadesOutIsReached) {
     EXPECT_EQ(there.machine.Q_evap, least.value[1]);
 }
 
+// Hot water at 194.3 degC, near where the machine stops running at all:
+// its strong solution crystallises below 0.162 kg/s and again from 0.199
+// up to where the operating points fade out, so that the flows that run
+// lie between two of the walk's steps (0.142 and 0.201 kg/s). A capacity
+// they give is reached, every lesser flow that runs giving more, a flow a
+// little more giving less.
+TEST(DoubleCapacity, ACapacityWhereFlowsRunOnlyBetweenTwoStepsIsReached) {
+    const mc::DoubleCircuits c = at(194.3, 27.0, 12.0);
+    for (double f : {0.15, 0.21}) {
+        const kxv_rating_result x = rate(worked_UA(), f, c);
+        EXPECT_EQ(x.reason, KXV_RATING_MACHINE) << f;
+        EXPECT_EQ(x.machine.reason, KXV_REASON_CRYSTALLISES) << f;
+    }
+    const kxv_rating_result r = target(16.0, c);
+    ASSERT_EQ(r.reason, KXV_RATED) << text(r);
+    const double m = r.machine.design[6];
+    EXPECT_NEAR(r.machine.Q_evap / 16.0, 1.0, 1e-9);
+    const kxv_rating_result there = rate(worked_UA(), m, c);
+    kxv_rating_result same = r;
+    same.passes = there.passes;
+    same.evaluations = there.evaluations;
+    EXPECT_EQ(std::memcmp(&same, &there, sizeof there), 0);
+    int below = 0;
+    for (double f = m * (1.0 - 1e-6); f > 0.1; f *= 0.99) {
+        const kxv_rating_result x = rate(worked_UA(), f, c);
+        if (x.reason != KXV_RATED) break;
+        EXPECT_GT(x.machine.Q_evap, 16.0) << f;
+        ++below;
+    }
+    EXPECT_GT(below, 5);
+    const kxv_rating_result more = rate(worked_UA(), m * (1.0 + 1e-6), c);
+    ASSERT_EQ(more.reason, KXV_RATED);
+    EXPECT_LT(more.machine.Q_evap, 16.0);
+}
+
 // A capacity out of reach, not above 0 or not finite: refused with its
 // reason, naming the capacity's column (the rating's pump flow's), the
 // record NaN, its pump flow too.

@@ -598,6 +598,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
 // rating at the flow found, bit for bit.
 constexpr int kCapacityWalk = 24;
 constexpr int kCapacityStart = 10;
+constexpr int kCapacityFine = 32;
 constexpr int kCapacityPeakSteps = 30;
 constexpr int kCapacityEdgeSteps = 6;
 constexpr int kCapacitySteps = 60;
@@ -623,6 +624,8 @@ void capacity_search(Rate&& rate, Refused&& refused, double Q, double first, int
     kxv_rating_result at;
     Point best = {nan, -std::numeric_limits<double>::infinity(), false};
     Point least = {nan, std::numeric_limits<double>::infinity(), false};
+    // The least and the greatest flow met whose machine cannot run.
+    double crystal_lo = std::numeric_limits<double>::infinity(), crystal_hi = 0.0;
     auto eval = [&](double m) {
         rate(m, &at);
         evaluations += at.evaluations;
@@ -631,6 +634,8 @@ void capacity_search(Rate&& rate, Refused&& refused, double Q, double first, int
                          at.reason == KXV_RATING_MACHINE && at.machine.reason != KXV_REASON_PUMP};
         if (runs && x.g > best.g) best = x;
         if (runs && x.g < least.g) least = x;
+        if (x.crystallises)
+            crystal_lo = std::fmin(crystal_lo, m), crystal_hi = std::fmax(crystal_hi, m);
         return x;
     };
     auto low = [](const Point& x) { return !(x.g >= 0.0); };  // NaN too
@@ -704,6 +709,17 @@ void capacity_search(Rate&& rate, Refused&& refused, double Q, double first, int
         x = eval(start.crystallises ? x.m * root2 : x.m / root2);
     for (int k = 0; k < kCapacityStart && std::isnan(x.g); ++k)
         x = eval((start.crystallises ? 1.0 / root2 : root2) * (k ? x.m : start.m));
+    // Where the machine barely runs, its solution crystallises on both sides
+    // of the flows that run, which may then lie between two steps: the
+    // flows from the least that crystallised to a step above the greatest,
+    // by steps of an eighth of an octave (coarser where that span would
+    // take more than kCapacityFine of them).
+    if (std::isnan(x.g) && crystal_hi > 0.0) {
+        const double top = crystal_hi * root2;
+        const double fine =
+            std::fmax(std::pow(2.0, 0.125), std::pow(top / crystal_lo, 1.0 / kCapacityFine));
+        for (double m = crystal_lo * fine; m < top && std::isnan(x.g); m *= fine) x = eval(m);
+    }
     Point found = {nan, nan, false};
     if (!std::isnan(x.g) && x.g >= 0.0) {
         found = down_from(x);
