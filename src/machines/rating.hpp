@@ -39,8 +39,7 @@
 // cold start solve them (rating_solve.hpp), with a line search that keeps
 // the machine running; each step on the exact Jacobian at its start,
 // chained from the library's slopes through the machine and the
-// exchangers' integrals (single_effect_jacobian.hpp); the first steps on a
-// coarse rule for the integrals (kCoarse), the last on the fine one.
+// exchangers' integrals (single_effect_jacobian.hpp).
 #pragma once
 
 #include <cmath>
@@ -64,9 +63,7 @@ namespace kxv::machines {
 // the largest move of one step.
 constexpr int kRatingEvaluations = 300;
 constexpr double kRatingMaxMove = 8.0;  // K, the largest move of one step
-// The residuals below which the fine rule takes over from the coarse, and
-// those that end the solve where a step cannot lower them.
-constexpr double kRatingCoarse = 1e-3;
+// The residuals that end the solve where a step cannot lower them.
 constexpr double kRatingRoundOff = 1e-11;
 
 // Why a sizing or a rating has no result ("" when it has one).
@@ -461,10 +458,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     // library's slopes chained through the machine and its exchangers),
     // both kept for the solve's next call for the Jacobian, which comes at
     // the iterate it has just accepted; false where the machine cannot run
-    // or the streams of an exchanger with a glide meet. The exchangers'
-    // integrals by `rule`: the coarse one (kCoarse) on the way, then the
-    // given panels.
-    int rule = kCoarse;
+    // or the streams of an exchanger with a glide meet.
     struct Kept {
         double x[kN], F[kN], J[kN][kN], scale;
         bool valid;
@@ -474,7 +468,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         if (++r->evaluations > kRatingEvaluations) return false;
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
-        if (!single_effect_jacobian(q, x, m_pump, c, target, rule, F, kept.J, &trial.machine))
+        if (!single_effect_jacobian(q, x, m_pump, c, target, panels, F, kept.J, &trial.machine))
             return false;
         for (int k = 0; k < kN; ++k) kept.x[k] = x[k], kept.F[k] = F[k];
         kept.scale = scale;
@@ -487,7 +481,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         if (++r->evaluations > kRatingEvaluations) return false;
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
-        return single_effect_residual(q, x, m_pump, c, target, rule, F, &trial);
+        return single_effect_residual(q, x, m_pump, c, target, panels, F, &trial);
     };
     auto jacobian = [&](const double(&x)[kN], double scale, double(&J)[kN][kN]) {
         bool same = kept.valid && kept.scale == scale;
@@ -545,29 +539,21 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         if (dx[4] < 0.0) t = std::fmin(t, -0.5 * x_[4] / dx[4]);
         return t;
     };
-    // On the coarse rule to kRatingCoarse: from the cold start of the spread
-    // that most often lies closest (a seventh of the excess), Newton alone;
-    // where that fails, from the wider search, with the solve's continuation
-    // in the conductances. Then on the given rule to the end, from there, or
-    // from the wider search where the coarse rule found nothing.
-    RatingLimits coarse;
-    coarse.tolerance = coarse.round_off = kRatingCoarse;
-    RatingLimits first = coarse;
-    first.continuations = 0;
-    const std::initializer_list<double> wider = {0.1, 0.2, 0.05, 0.35, 0.5};
-    bool near =
-        (cold_start({0.14}) && rating_solve(residual, limit, jacobian, x, F, first, &r->passes)) ||
-        (cold_start(wider) && rating_solve(residual, limit, jacobian, x, F, coarse, &r->passes));
-    rule = panels;
-    if (!near && !cold_start(wider)) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
-    // The fine rule's residuals have a round-off of some 1e-12 (their
-    // searches settle to 1e-9 K, the flash to 1e-12 K, against slopes of
-    // some 0.05 per K); a step that cannot lower residuals below 1e-11 ends
-    // the solve, the temperatures then within some 2e-10 K of the answer.
+    // From the cold start of the spread that most often lies closest (a
+    // seventh of the excess), Newton alone; where that fails, from the
+    // wider search, with the solve's continuation in the conductances.
+    // The residuals have a round-off of some 1e-12 (their searches settle
+    // to 1e-9 K, the flash to 1e-12 K, against slopes of some 0.05 per K);
+    // a step that cannot lower residuals below 1e-11 ends the solve, the
+    // temperatures then within some 2e-10 K of the answer.
     RatingLimits fine;
     fine.round_off = kRatingRoundOff;
-    const bool solved = (!near || residual(x, F, 1.0)) &&
-                        rating_solve(residual, limit, jacobian, x, F, fine, &r->passes);
+    RatingLimits first = fine;
+    first.continuations = 0;
+    const std::initializer_list<double> wider = {0.1, 0.2, 0.05, 0.35, 0.5};
+    const bool solved =
+        (cold_start({0.14}) && rating_solve(residual, limit, jacobian, x, F, first, &r->passes)) ||
+        (cold_start(wider) && rating_solve(residual, limit, jacobian, x, F, fine, &r->passes));
     if (!solved) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
     // The operating point with the library's crystallisation line.
