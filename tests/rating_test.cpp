@@ -129,10 +129,10 @@ TEST(Sizing, TheWorkedDesignsExchangers) {
         r.UA[0], r.UA[1], r.UA[2], r.UA[3], r.UA[4]);
 }
 
-// The integral over the duty converges as its panels double, to the
-// flash's own round-off, and agrees with a plain Simpson sum of the same
-// integrand (the test's own flashes, 4000 steps on each side of the
-// bubble point).
+// The integral over the duty converges as its panels double, to its
+// round-off, and agrees with a plain sum of the same integral along
+// the weak solution's temperature (the test's own equilibrium states,
+// 4000 and 8000 steps on each side of the bubble point, extrapolated).
 TEST(Sizing, TheConductanceIntegralConverges) {
     // The worked circuits, and circuits whose streams come within 0.2 K
     // (generator) and 1 K (absorber) of the solution's.
@@ -153,30 +153,59 @@ TEST(Sizing, TheConductanceIntegralConverges) {
             EXPECT_NEAR(coarse.UA[k] / fine.UA[k], 1.0, 3e-3) << "exchanger " << k;
     }
     const kxv_rating_result fine = size(kDesign, kCircuits, 64);
-    // The generator by Simpson's rule.
-    mc::LibraryProperties p;
+    // The generator by a plain sum along the temperature t of its weak
+    // solution: liquid below the bubble point; above it the liquid at the
+    // mass fraction in equilibrium with the vapour, the vapour's enthalpy
+    // from two of the flash's vapours at the pressure (linear in t: the
+    // flash's vapours at a third temperature lie on the line).
     const kxv_machine_result& m = fine.machine;
     const double m1 = m.state[0].m, X1 = m.state[0].X, h3 = m.state[2].h, P = m.P_high;
     const double C = 0.6 * 4.19;
-    double h_b;
-    ASSERT_EQ(kxv_enthalpy(p.t_sat(P, X1), X1, P, &h_b), KXV_OK);
-    auto f = [&](double q) {
-        double fq, T, x, hl, hv;
-        kxv_flash(h3 + q / m1, P, X1, &fq, &T, &x, &hl, &hv);
-        return 1.0 / (95.0 - (m.Q_gen - q) / C - T);
+    double vapour[3][2];
+    for (int k = 0; k < 3; ++k) {
+        double q, x, hl;
+        ASSERT_EQ(
+            kxv_flash(300.0 + 200.0 * k, P, 0.2 * k, &q, &vapour[k][0], &x, &hl, &vapour[k][1]),
+            KXV_OK);
+    }
+    auto hv = [&](double t) {
+        return vapour[0][1] +
+               (vapour[1][1] - vapour[0][1]) * (t - vapour[0][0]) / (vapour[1][0] - vapour[0][0]);
     };
-    auto simpson = [&](double a, double b) {
-        const int n = 4000;
-        const double step = (b - a) / n;
-        double sum = f(a) + f(b);
-        for (int i = 1; i < n; ++i) sum += (i % 2 ? 4.0 : 2.0) * f(a + i * step);
-        return sum * step / 3.0;
+    EXPECT_NEAR(hv(vapour[2][0]) / vapour[2][1], 1.0, 1e-14);
+    double T_b;
+    ASSERT_EQ(kxv_t_sat(P, X1, &T_b), KXV_OK);
+    auto duty = [&](double t) {
+        double X_l = X1, h;
+        if (t > T_b) {
+            EXPECT_EQ(kxv_x_sat(t, P, &X_l), KXV_OK);
+        }
+        EXPECT_EQ(kxv_enthalpy(t, X_l, P, &h), KXV_OK);
+        return m1 * (X1 / X_l * h + (1.0 - X1 / X_l) * hv(t) - h3);
     };
-    const double q_b = m1 * (h_b - h3);
-    ASSERT_GT(q_b, 0.0);
-    ASSERT_LT(q_b, m.Q_gen);
-    const double plain = simpson(0.0, q_b) + simpson(q_b, m.Q_gen);
-    EXPECT_NEAR(fine.UA[KXV_HX_GENERATOR] / plain, 1.0, 1e-9);
+    // Steps of dq / dT at their middle, n of them from a to b.
+    auto sum = [&](double a, double b, int n) {
+        double total = 0.0, q_a = duty(a);
+        for (int i = 0; i < n; ++i) {
+            const double t = a + (b - a) * (i + 1) / n, q_b = duty(t);
+            const double q = 0.5 * (q_a + q_b), t_mid = a + (b - a) * (i + 0.5) / n;
+            total += (q_b - q_a) / (95.0 - (m.Q_gen - q) / C - t_mid);
+            q_a = q_b;
+        }
+        return total;
+    };
+    auto extrapolated = [&](double a, double b) {
+        return (4.0 * sum(a, b, 8000) - sum(a, b, 4000)) / 3.0;
+    };
+    ASSERT_GT(T_b, m.state[2].T);
+    ASSERT_LT(T_b, m.state[3].T);
+    const double plain = extrapolated(m.state[2].T, T_b) + extrapolated(T_b, m.state[3].T);
+    // The sum runs to the duty of the equilibrium state at state 4's
+    // temperature, the sizing to the machine's duty, whose generator flash
+    // settles its energy to 1e-6 J/g: they differ by some 1e-9.
+    EXPECT_NEAR(fine.UA[KXV_HX_GENERATOR] / plain, 1.0, 3e-9);
+    std::printf("the generator's UA %.15g against the plain sum's %.15g\n",
+                fine.UA[KXV_HX_GENERATOR], plain);
 }
 
 // Exchangers whose streams meet or cross are refused, at the bound: the hot

@@ -13,20 +13,22 @@
 // logarithmic mean is exact.
 //
 // Sizing: UA = integral of dQ / dT over the duty, dT the local difference
-// between the two streams. The solution's side glides, and its temperature
-// at each point of the duty comes from a flash:
+// between the two streams. The solution's side glides; the integral runs
+// along its temperature t, where its state follows without a search:
 //   generator: the weak solution heated from state 3 at P_high, sensibly up
-//     to its bubble point and then boiling in equilibrium with the vapour it
-//     makes, to the generator temperature (the flash the design solves);
+//     to its bubble point (its liquid's enthalpy at t) and then boiling in
+//     equilibrium with the vapour it makes (its liquid at x_sat(t, P_high),
+//     the rest vapour), to the generator temperature;
 //   absorber: the whole inflow (the strong solution 5 throttled and the
 //     evaporator's vapour 10) at P_low, its liquid in equilibrium with the
 //     vapour over it, cooled from the adiabatic mixture (which absorbs the
 //     vapour a subcooled solution takes without cooling) to state 1;
-//   solution heat exchanger: both sides sensible (the weak side boils where
-//     it passes its bubble point).
-// Each smooth stretch (split at the bubble points, where the flash's
-// temperature has a kink) is integrated by 8-point Gauss-Legendre on panels
-// graded toward the pinch (see conductance).
+//   solution heat exchanger: along the weak side (which boils where it
+//     passes its bubble point), the strong side's temperature at the same
+//     duty by its flash.
+// Each smooth stretch (split at the bubble points, where the duty has a
+// kink) is integrated by 8-point Gauss-Legendre on panels graded toward
+// the pinch (see conductance_along).
 // The condenser (its vapour taken at the condensing temperature) and the
 // evaporator are isothermal on the refrigerant side: UA = C ln(dT_in/dT_out).
 //
@@ -37,8 +39,7 @@
 // cold start solve them (rating_solve.hpp), with a line search that keeps
 // the machine running; each step on the exact Jacobian at its start,
 // chained from the library's slopes through the machine and the
-// exchangers' integrals (single_effect_jacobian.hpp); the first steps on a
-// coarse rule for the integrals (kCoarse), the last on the fine one.
+// exchangers' integrals (single_effect_jacobian.hpp).
 #pragma once
 
 #include <cmath>
@@ -62,9 +63,7 @@ namespace kxv::machines {
 // the largest move of one step.
 constexpr int kRatingEvaluations = 300;
 constexpr double kRatingMaxMove = 8.0;  // K, the largest move of one step
-// The residuals below which the fine rule takes over from the coarse, and
-// those that end the solve where a step cannot lower them.
-constexpr double kRatingCoarse = 1e-3;
+// The residuals that end the solve where a step cannot lower them.
 constexpr double kRatingRoundOff = 1e-11;
 
 // Why a sizing or a rating has no result ("" when it has one).
@@ -124,32 +123,40 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
     // The weak solution's bubble point at P_high: the kink of the generator
     // and, where it boils early, of the heat exchanger's weak side.
     const double T_b = p.t_sat(P_high, X1);
-    const double h_b = p.enthalpy(T_b, X1, P_high);
-    auto weak = [&](double h) { return flash(p, h, P_high, X1).T; };
+    // The vapour at each pressure: the generator's (7) and pure water's
+    // boiling at P_high; the evaporator's (10) and the absorber's inflow's
+    // at P_low.
+    const Flash water = flash(p, 0.5 * (s[6].h + s[7].h), P_high, 0.0);
+    const VapourLine<double> high = vapour_line(s[6].T, s[6].h, water.T, water.hv);
+    const double H_in = m4 * s[4].h + m7 * s[9].h;
+    const Flash inflow = flash(p, H_in / m1, P_low, X1);
+    const VapourLine<double> low = vapour_line(s[9].T, s[9].h, inflow.T, inflow.hv);
 
     // Generator: hot water in at the hot end, where the strong solution leaves.
     {
-        const double Q = m.Q_gen, C = c.hot.m * c.hot.cp, h3 = s[2].h;
+        const double Q = m.Q_gen, C = c.hot.m * c.hot.cp;
         out->T_out[kOutHot] = c.hot.T_in - Q / C;
-        auto dT = [&](double q) { return c.hot.T_in - (Q - q) / C - weak(h3 + q / m1); };
+        auto dT = [&](double t, double q) { return c.hot.T_in - (Q - q) / C - t; };
         const double d_0 = out->T_out[kOutHot] - s[2].T, d_Q = c.hot.T_in - s[3].T;
-        double low = std::fmin(d_0, d_Q);
-        UA[KXV_HX_GENERATOR] =
-            conductance_split(dT, 0.0, m1 * (h_b - h3), Q, d_0, d_Q, panels, &low);
-        pinch[KXV_HX_GENERATOR] = low;
+        double lowest = std::fmin(d_0, d_Q);
+        UA[KXV_HX_GENERATOR] = heating_conductance(p, dT, m1, X1, P_high, s[2].h, s[2].T, s[3].T,
+                                                   T_b, high, d_0, d_Q, C, panels, &lowest);
+        pinch[KXV_HX_GENERATOR] = lowest;
     }
-    // Absorber: the cooling water in at the cold end, where state 1 leaves.
+    // Absorber: the cooling water in at the cold end, where state 1 leaves;
+    // the inflow cooled from its adiabatic mixture.
     const double C_cool = c.cooling.m * c.cooling.cp;
     const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
     {
-        const double Q = m.Q_abs, H_in = m4 * s[4].h + m7 * s[9].h;
+        const double Q = m.Q_abs;
         out->T_out[kOutCoolingAbs] = c.cooling.T_in + Q / C_abs;
-        auto mixture = [&](double q) { return flash(p, (H_in - q) / m1, P_low, X1).T; };
-        auto dT = [&](double q) { return mixture(q) - (c.cooling.T_in + (Q - q) / C_abs); };
-        const double d_0 = mixture(0.0) - out->T_out[kOutCoolingAbs], d_Q = s[0].T - c.cooling.T_in;
-        double low = std::fmin(d_0, d_Q);
-        UA[KXV_HX_ABSORBER] = conductance(dT, 0.0, Q, d_0, d_Q, panels, &low);
-        pinch[KXV_HX_ABSORBER] = low;
+        auto duty = [&](double t) { return H_in - m1 * boiling_enthalpy(p, t, P_low, X1, low); };
+        auto dT = [&](double t, double q) { return t - (c.cooling.T_in + (Q - q) / C_abs); };
+        const double d_0 = inflow.T - out->T_out[kOutCoolingAbs], d_Q = s[0].T - c.cooling.T_in;
+        double lowest = std::fmin(d_0, d_Q);
+        UA[KXV_HX_ABSORBER] =
+            conductance_along(duty, dT, inflow.T, s[0].T, d_0, d_Q, C_abs, -1.0, panels, &lowest);
+        pinch[KXV_HX_ABSORBER] = lowest;
     }
     // Condenser and evaporator: C ln(dT_in / dT_out), the difference least
     // where the water leaves.
@@ -173,15 +180,15 @@ void size_exchangers(P& p, const kxv_machine_result& m, const kxv_chiller_circui
                                                  (out->T_out[kOutChilled] - T_evap));
     }
     // Solution heat exchanger: from its cold end, where the weak solution
-    // enters (2) and the strong leaves (5).
+    // enters (2) and the strong leaves (5), along the weak side.
     {
-        const double Q = m.Q_shx, h2 = s[1].h, h5 = s[4].h;
-        auto dT = [&](double q) { return flash(p, h5 + q / m4, P_high, X4).T - weak(h2 + q / m1); };
+        const double h5 = s[4].h;
+        auto dT = [&](double t, double q) { return flash(p, h5 + q / m4, P_high, X4).T - t; };
         const double d_0 = s[4].T - s[1].T, d_Q = s[3].T - s[2].T;
-        double low = std::fmin(d_0, d_Q);
-        UA[KXV_HX_SOLUTION] =
-            conductance_split(dT, 0.0, m1 * (h_b - h2), Q, d_0, d_Q, panels, &low);
-        pinch[KXV_HX_SOLUTION] = low;
+        double lowest = std::fmin(d_0, d_Q);
+        UA[KXV_HX_SOLUTION] = heating_conductance(p, dT, m1, X1, P_high, s[1].h, s[1].T, s[2].T,
+                                                  T_b, high, d_0, d_Q, 0.0, panels, &lowest);
+        pinch[KXV_HX_SOLUTION] = lowest;
     }
     for (int k = 0; k < KXV_HX_COUNT; ++k)
         if (!(pinch[k] > 0.0 && pinch[k] < inf)) UA[k] = std::numeric_limits<double>::quiet_NaN();
@@ -451,10 +458,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     // library's slopes chained through the machine and its exchangers),
     // both kept for the solve's next call for the Jacobian, which comes at
     // the iterate it has just accepted; false where the machine cannot run
-    // or the streams of an exchanger with a glide meet. The exchangers'
-    // integrals by `rule`: the coarse one (kCoarse) on the way, then the
-    // given panels.
-    int rule = kCoarse;
+    // or the streams of an exchanger with a glide meet.
     struct Kept {
         double x[kN], F[kN], J[kN][kN], scale;
         bool valid;
@@ -464,7 +468,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         if (++r->evaluations > kRatingEvaluations) return false;
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
-        if (!single_effect_jacobian(q, x, m_pump, c, target, rule, F, kept.J, &trial.machine))
+        if (!single_effect_jacobian(q, x, m_pump, c, target, panels, F, kept.J, &trial.machine))
             return false;
         for (int k = 0; k < kN; ++k) kept.x[k] = x[k], kept.F[k] = F[k];
         kept.scale = scale;
@@ -477,7 +481,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         if (++r->evaluations > kRatingEvaluations) return false;
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
-        return single_effect_residual(q, x, m_pump, c, target, rule, F, &trial);
+        return single_effect_residual(q, x, m_pump, c, target, panels, F, &trial);
     };
     auto jacobian = [&](const double(&x)[kN], double scale, double(&J)[kN][kN]) {
         bool same = kept.valid && kept.scale == scale;
@@ -535,29 +539,21 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         if (dx[4] < 0.0) t = std::fmin(t, -0.5 * x_[4] / dx[4]);
         return t;
     };
-    // On the coarse rule to kRatingCoarse: from the cold start of the spread
-    // that most often lies closest (a seventh of the excess), Newton alone;
-    // where that fails, from the wider search, with the solve's continuation
-    // in the conductances. Then on the given rule to the end, from there, or
-    // from the wider search where the coarse rule found nothing.
-    RatingLimits coarse;
-    coarse.tolerance = coarse.round_off = kRatingCoarse;
-    RatingLimits first = coarse;
-    first.continuations = 0;
-    const std::initializer_list<double> wider = {0.1, 0.2, 0.05, 0.35, 0.5};
-    bool near =
-        (cold_start({0.14}) && rating_solve(residual, limit, jacobian, x, F, first, &r->passes)) ||
-        (cold_start(wider) && rating_solve(residual, limit, jacobian, x, F, coarse, &r->passes));
-    rule = panels;
-    if (!near && !cold_start(wider)) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
-    // The fine rule's residuals have a round-off of some 1e-12 (their
-    // searches settle to 1e-9 K, the flash to 1e-12 K, against slopes of
-    // some 0.05 per K); a step that cannot lower residuals below 1e-11 ends
-    // the solve, the temperatures then within some 2e-10 K of the answer.
+    // From the cold start of the spread that most often lies closest (a
+    // seventh of the excess), Newton alone; where that fails, from the
+    // wider search, with the solve's continuation in the conductances.
+    // The residuals have a round-off of some 1e-12 (their searches settle
+    // to 1e-9 K, the flash to 1e-12 K, against slopes of some 0.05 per K);
+    // a step that cannot lower residuals below 1e-11 ends the solve, the
+    // temperatures then within some 2e-10 K of the answer.
     RatingLimits fine;
     fine.round_off = kRatingRoundOff;
-    const bool solved = (!near || residual(x, F, 1.0)) &&
-                        rating_solve(residual, limit, jacobian, x, F, fine, &r->passes);
+    RatingLimits first = fine;
+    first.continuations = 0;
+    const std::initializer_list<double> wider = {0.1, 0.2, 0.05, 0.35, 0.5};
+    const bool solved =
+        (cold_start({0.14}) && rating_solve(residual, limit, jacobian, x, F, first, &r->passes)) ||
+        (cold_start(wider) && rating_solve(residual, limit, jacobian, x, F, fine, &r->passes));
     if (!solved) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
     // The operating point with the library's crystallisation line.

@@ -11,8 +11,8 @@
 // constant heat capacities (see rating.hpp), so their outlets follow from
 // their balances.
 //
-// Sizing: UA = integral of dQ / dT over the duty, the solution's side from a
-// flash at each point (the single effect's integral, rating.hpp):
+// Sizing: UA = integral of dQ / dT over the duty, along the solution's
+// temperature (the single effect's integral, rating.hpp):
 //   generator: the weak solution throttled to P_low (state 3, already
 //     flashing where it enters above its bubble point) heated, boiling in
 //     equilibrium with the vapour it makes, to state 4 at T_gen; the waste
@@ -22,7 +22,9 @@
 //     it, cooled from the adiabatic mixture to the weak solution leaving
 //     saturated (state 1); the process stream enters where state 1 leaves;
 //   solution heat exchanger: both sides sensible at P_high, the weak
-//     solution cooled from 1 to 2, the strong heated from 5 to 6;
+//     solution cooled from 1 to 2, the strong heated from 5 to 6 (the
+//     integral along the strong side, the weak side's temperature at the
+//     same duty by its flash);
 //   condenser (its vapour taken at the condensing temperature) and
 //     evaporator (its water taken at the evaporating temperature): isothermal
 //     on the refrigerant side, UA = C ln(dT_in / dT_out).
@@ -103,32 +105,41 @@ double size_transformer_exchangers(P& p, const kxv_machine_result& m, const Tran
         UA[KXV_HX_EVAPORATOR] =
             C * log_one_plus((T_in - T_out[kOutWasteEvap]) / (T_out[kOutWasteEvap] - T_evap));
     }
-    // Generator: the weak solution's flash at P_low, split at its bubble
-    // point where state 3 enters below it.
+    // The vapour at each pressure: the generator's (7) and pure water's
+    // boiling at P_low; the evaporator's (10) and the absorber's inflow's at
+    // P_high.
+    const Flash water = flash(p, 0.5 * (s[6].h + s[7].h), P_low, 0.0);
+    const VapourLine<double> low = vapour_line(s[6].T, s[6].h, water.T, water.hv);
+    const double H_in = m4 * s[5].h + m7 * s[9].h;
+    const Flash inflow = flash(p, H_in / m1, P_high, X1);
+    const VapourLine<double> high = vapour_line(s[9].T, s[9].h, inflow.T, inflow.hv);
+    // Generator: the weak solution heated at P_low from state 3, liquid to
+    // its bubble point where it enters below it, then boiling.
     {
-        const double Q = m.Q_gen, C = c.waste_gen.m * c.waste_gen.cp, h3 = s[2].h;
+        const double Q = m.Q_gen, C = c.waste_gen.m * c.waste_gen.cp;
         const double T_in = c.series ? T_out[kOutWasteEvap] : c.waste_gen.T_in;
-        const double T_b = p.t_sat(P_low, X1), h_b = p.enthalpy(T_b, X1, P_low);
         T_out[kOutWasteGen] = T_in - Q / C;
-        auto dT = [&](double q) { return T_in - (Q - q) / C - flash(p, h3 + q / m1, P_low, X1).T; };
+        auto dT = [&](double t, double q) { return T_in - (Q - q) / C - t; };
         const double d_0 = T_out[kOutWasteGen] - s[2].T, d_Q = T_in - s[3].T;
-        double low = std::fmin(d_0, d_Q);
+        double lowest = std::fmin(d_0, d_Q);
         UA[KXV_HX_GENERATOR] =
-            conductance_split(dT, 0.0, m1 * (h_b - h3), Q, d_0, d_Q, panels, &low);
-        pinch[KXV_HX_GENERATOR] = low;
+            heating_conductance(p, dT, m1, X1, P_low, s[2].h, s[2].T, s[3].T, p.t_sat(P_low, X1),
+                                low, d_0, d_Q, C, panels, &lowest);
+        pinch[KXV_HX_GENERATOR] = lowest;
     }
-    // Absorber: the process stream in at the cold end, where state 1 leaves.
+    // Absorber: the process stream in at the cold end, where state 1
+    // leaves; the inflow cooled from its adiabatic mixture.
     {
         const double Q = m.Q_abs, C = c.process.m * c.process.cp;
-        const double H_in = m4 * s[5].h + m7 * s[9].h;
         T_out[kOutProcess] = c.process.T_in + Q / C;
-        auto mixture = [&](double q) { return flash(p, (H_in - q) / m1, P_high, X1).T; };
-        auto dT = [&](double q) { return mixture(q) - (c.process.T_in + (Q - q) / C); };
-        T_mix = mixture(0.0);
+        auto duty = [&](double t) { return H_in - m1 * boiling_enthalpy(p, t, P_high, X1, high); };
+        auto dT = [&](double t, double q) { return t - (c.process.T_in + (Q - q) / C); };
+        T_mix = inflow.T;
         const double d_0 = T_mix - T_out[kOutProcess], d_Q = s[0].T - c.process.T_in;
-        double low = std::fmin(d_0, d_Q);
-        UA[KXV_HX_ABSORBER] = conductance(dT, 0.0, Q, d_0, d_Q, panels, &low);
-        pinch[KXV_HX_ABSORBER] = low;
+        double lowest = std::fmin(d_0, d_Q);
+        UA[KXV_HX_ABSORBER] =
+            conductance_along(duty, dT, T_mix, s[0].T, d_0, d_Q, C, -1.0, panels, &lowest);
+        pinch[KXV_HX_ABSORBER] = lowest;
     }
     // Condenser: C ln(dT_in / dT_out), the difference least where the
     // water leaves.
@@ -140,16 +151,16 @@ double size_transformer_exchangers(P& p, const kxv_machine_result& m, const Tran
             C * log_one_plus((T_out[kOutCooling] - T_in) / (T_cond - T_out[kOutCooling]));
     }
     // Solution heat exchanger: from its cold end, where the strong solution
-    // enters (5) and the weak leaves (2).
+    // enters (5) and the weak leaves (2), along the strong side.
     {
-        const double Q = m.Q_shx, h2 = s[1].h, h5 = s[4].h;
-        auto dT = [&](double q) {
-            return flash(p, h2 + q / m1, P_high, X1).T - flash(p, h5 + q / m4, P_high, X4).T;
-        };
+        const double h2 = s[1].h;
+        auto dT = [&](double t, double q) { return flash(p, h2 + q / m1, P_high, X1).T - t; };
         const double d_0 = s[1].T - s[4].T, d_Q = s[0].T - s[5].T;
-        double low = std::fmin(d_0, d_Q);
-        UA[KXV_HX_SOLUTION] = conductance(dT, 0.0, Q, d_0, d_Q, panels, &low);
-        pinch[KXV_HX_SOLUTION] = low;
+        double lowest = std::fmin(d_0, d_Q);
+        UA[KXV_HX_SOLUTION] =
+            heating_conductance(p, dT, m4, X4, P_high, s[4].h, s[4].T, s[5].T, p.t_sat(P_high, X4),
+                                high, d_0, d_Q, 0.0, panels, &lowest);
+        pinch[KXV_HX_SOLUTION] = lowest;
     }
     for (int k = 0; k < KXV_HX_COUNT; ++k)
         if (!(pinch[k] > 0.0 && pinch[k] < inf)) UA[k] = std::numeric_limits<double>::quiet_NaN();

@@ -86,31 +86,35 @@ bool single_effect_jacobian(P& p, const double (&x)[5], double m_pump,
     // An exchanger with a glide whose streams meet has no conductance.
     auto pinched = [&](const D& low) { return !(low.v > 0.0 && low.v < inf); };
     const D T_b = s.t_sat(P_high, X1);
-    const D h_b = s.enthalpy(T_b, X1, P_high);
-    auto weak = [&](const D& h) { return s.flash(h, P_high, X1).T; };
+    const DualFlash<5> water = s.flash(0.5 * (h7 + h8), P_high, D(0.0));
+    const VapourLine<D> high = vapour_line(T4, h7, water.T, water.hv);
+    const D H_in = m4 * h5 + m7 * h10;
+    const DualFlash<5> inflow = s.flash(H_in / m1, P_low, X1);
+    const VapourLine<D> low = vapour_line(evap.T, h10, inflow.T, inflow.hv);
     {
         const D Q = Q_gen;
         const double C = c.hot.m * c.hot.cp;
         const D T_hot_out = c.hot.T_in - Q / C;
-        auto dT = [&](const D& q) { return c.hot.T_in - (Q - q) / C - weak(h3 + q / m1); };
+        auto dT = [&](const D& t, const D& q) { return c.hot.T_in - (Q - q) / C - t; };
         const D d_0 = T_hot_out - shx.T, d_Q = c.hot.T_in - T4;
-        D low = fmin(d_0, d_Q);
-        UA[KXV_HX_GENERATOR] =
-            conductance_split(dT, D(0.0), m1 * (h_b - h3), Q, d_0, d_Q, panels, &low);
-        if (pinched(low)) return false;
+        D lowest = fmin(d_0, d_Q);
+        UA[KXV_HX_GENERATOR] = heating_conductance(s, dT, D(m1), X1, P_high, h3, shx.T, T4, T_b,
+                                                   high, d_0, d_Q, C, panels, &lowest);
+        if (pinched(lowest)) return false;
     }
     const double C_cool = c.cooling.m * c.cooling.cp;
     const double C_abs = c.parallel ? c.absorber_share * C_cool : C_cool;
     D T_cooling_abs;
     {
-        const D Q = Q_abs, H_in = m4 * h5 + m7 * h10;
+        const D Q = Q_abs;
         T_cooling_abs = c.cooling.T_in + Q / C_abs;
-        auto mixture = [&](const D& q) { return s.flash((H_in - q) / m1, P_low, X1).T; };
-        auto dT = [&](const D& q) { return mixture(q) - (c.cooling.T_in + (Q - q) / C_abs); };
-        const D d_0 = mixture(D(0.0)) - T_cooling_abs, d_Q = T_abs - c.cooling.T_in;
-        D low = fmin(d_0, d_Q);
-        UA[KXV_HX_ABSORBER] = conductance(dT, D(0.0), Q, d_0, d_Q, panels, &low);
-        if (pinched(low)) return false;
+        auto duty = [&](const D& t) { return H_in - m1 * boiling_enthalpy(s, t, P_low, X1, low); };
+        auto dT = [&](const D& t, const D& q) { return t - (c.cooling.T_in + (Q - q) / C_abs); };
+        const D d_0 = inflow.T - T_cooling_abs, d_Q = T_abs - c.cooling.T_in;
+        D lowest = fmin(d_0, d_Q);
+        UA[KXV_HX_ABSORBER] =
+            conductance_along(duty, dT, inflow.T, T_abs, d_0, d_Q, C_abs, -1.0, panels, &lowest);
+        if (pinched(lowest)) return false;
     }
     const D T_in = c.parallel ? D(c.cooling.T_in) : T_cooling_abs;
     if (!(x[2] > T_in.v && c.chilled.T_in > x[0])) return false;
@@ -122,15 +126,12 @@ bool single_effect_jacobian(P& p, const double (&x)[5], double m_pump,
     UA[KXV_HX_EVAPORATOR] =
         C_chilled * log_one_plus((c.chilled.T_in - T_chilled_out) / (T_chilled_out - evap.T));
     {
-        const D Q = Q_shx;
-        auto dT = [&](const D& q) {
-            return s.flash(h5 + q / m4, P_high, X4).T - weak(h2 + q / m1);
-        };
+        auto dT = [&](const D& t, const D& q) { return s.flash(h5 + q / m4, P_high, X4).T - t; };
         const D d_0 = T5 - s2.T, d_Q = T4 - shx.T;
-        D low = fmin(d_0, d_Q);
-        UA[KXV_HX_SOLUTION] =
-            conductance_split(dT, D(0.0), m1 * (h_b - h2), Q, d_0, d_Q, panels, &low);
-        if (pinched(low)) return false;
+        D lowest = fmin(d_0, d_Q);
+        UA[KXV_HX_SOLUTION] = heating_conductance(s, dT, D(m1), X1, P_high, h2, s2.T, shx.T, T_b,
+                                                  high, d_0, d_Q, 0.0, panels, &lowest);
+        if (pinched(lowest)) return false;
     }
 
     // The residuals (rate_operating_point).
