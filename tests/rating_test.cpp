@@ -1051,7 +1051,7 @@ TEST(Capacity, ACapacityOutOfReachIsRefusedWithTheMostTheMachineGives) {
 // reached: the greater flow, every lesser one that runs giving more, a
 // flow a little more giving less, a flow sqrt(2) more without an operating
 // point. Below the least found the target is refused naming it, at a flow
-// whose rating gives it. (Under about 0.3 kW, flows a hundred-millionth
+// whose rating gives it. (Under about 0.4 kW, flows a hundred-millionth
 // apart may run or not: a target there may find no flow that gives it.)
 TEST(Capacity, ACapacityGivenOnlyNearWhereTheMachineFadesOutIsReached) {
     const double* UA = worked_UA();
