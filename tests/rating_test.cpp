@@ -256,6 +256,62 @@ TEST(Sizing, ExchangersWhoseStreamsMeetOrCrossAreRefused) {
     }
 }
 
+// The integral along the solution's temperature against the closed form:
+// a solution of constant heat capacity rate against a water circuit,
+// heated (sense +1) and cooled (-1), the streams 20 K apart and within
+// 1e-3 K at one end. Both of its forms, the water circuit's (the
+// logarithm and dt / dT) and the polynomial's slopes of the duty, give
+// Q / (the logarithmic mean difference), to the rule's 1e-12 (the pole of
+// 1 / dT three half panels from the middle of the widest panel).
+TEST(Sizing, TheIntegralAlongTheTemperatureIsTheLogarithmicMeanForStraightStreams) {
+    struct Case {
+        double a, b, sense, T_in;
+    };
+    const double C_solution = 2.0, C = 4.0;
+    for (const Case& k :
+         {Case{40.0, 80.0, 1.0, 100.0}, Case{40.0, 80.0, 1.0, 80.001}, Case{60.0, 40.0, -1.0, 30.0},
+          Case{60.0, 40.0, -1.0, 39.999}, Case{80.0, 79.9, -1.0, 20.0}}) {
+        const double Q = C_solution * std::fabs(k.b - k.a);
+        auto duty = [&](double t) { return C_solution * std::fabs(t - k.a); };
+        // The water enters where the duty is Q: heating, at the hot end.
+        auto dT = [&](double t, double q) {
+            return k.sense > 0.0 ? k.T_in - (Q - q) / C - t : t - (k.T_in + (Q - q) / C);
+        };
+        const double d_a = dT(k.a, 0.0), d_b = dT(k.b, Q);
+        const double exact = Q * std::log(d_a / d_b) / (d_a - d_b);
+        for (double circuit : {C, 0.0}) {
+            double lowest = std::fmin(d_a, d_b);
+            const double UA = mc::conductance_along(duty, dT, k.a, k.b, d_a, d_b, circuit, k.sense,
+                                                    mc::kPanels, &lowest);
+            EXPECT_NEAR(UA / exact, 1.0, 5e-12) << k.a << " " << k.T_in << " circuit " << circuit;
+            EXPECT_NEAR(lowest, std::fmin(d_a, d_b), 1e-12);
+        }
+    }
+}
+
+// A boiling solution's state at a temperature, as the integrals take it
+// (its liquid at x_sat, the rest vapour on the line through two vapours at
+// the pressure), is the flash's: at the flash's temperature the mixture's
+// enthalpy is the flash's feed, within what the flash settles its energy
+// to (1e-6 J/g), and the vapour line gives the flash's vapour.
+TEST(Sizing, TheBoilingSolutionAtATemperatureIsTheFlashs) {
+    mc::LibraryProperties p;
+    for (double P : {0.8, 7.4, 40.0})
+        for (double X : {0.5, 0.6})
+            for (double above : {5.0, 40.0, 120.0}) {
+                const double T_b = p.t_sat(P, X);
+                const double h = p.enthalpy(T_b, X, P) + above;
+                const mc::Flash f = mc::flash(p, h, P, X);
+                ASSERT_GT(f.q, 0.0) << P << " " << X << " " << above;
+                const mc::Flash w1 = mc::flash(p, 400.0, P, 0.0),
+                                w2 = mc::flash(p, h + 200.0, P, X);
+                const mc::VapourLine<double> line = mc::vapour_line(w1.T, w1.hv, w2.T, w2.hv);
+                EXPECT_NEAR(line.at(f.T) / f.hv, 1.0, 1e-14) << P << " " << X << " " << above;
+                EXPECT_NEAR(mc::boiling_enthalpy(p, f.T, P, X, line), h, 2e-6)
+                    << P << " " << X << " " << above;
+            }
+}
+
 // ---- Rating -----------------------------------------------------------------
 
 // Designs around the worked one with circuits that fit them (series and
