@@ -572,6 +572,34 @@ TEST(DoubleCapacity, ACapacityWhereFlowsRunOnlyBetweenTwoStepsIsReached) {
     EXPECT_LT(more.machine.Q_evap, 16.0);
 }
 
+// On steam the rating's solve finds no operating point from about 0.1865
+// to 0.1873 kg/s (12.014 and 11.986 kW on either side), where 12 kW would
+// lie. The search, closing on 12 kW, meets those flows; it tries a few
+// others and then gives up (the target refused as without an operating
+// point) in a few dozen ratings, not by bisecting down to the edge of
+// those flows.
+TEST(DoubleCapacity, FlowsWithoutAnOperatingPointAmidFlowsThatRunEndTheSearchSoon) {
+    mc::DoubleCircuits c = kCircuits;
+    c.steam = true;
+    const Columns cols = columns(c);
+    mc::LibraryProperties p;
+    int ratings = 0;
+    kxv_rating_result r;
+    mc::rating_begin(&r);
+    mc::capacity_search(
+        [&](double m, kxv_rating_result* at) {
+            ++ratings;
+            mc::rate_double_effect(p, worked_UA(), m, cols.v, mc::kPanels, at);
+        },
+        [] {}, 12.0, 0.05, mc::kDePump, &r);
+    EXPECT_LE(ratings, 40);
+    if (r.reason == KXV_RATED) {
+        EXPECT_NEAR(r.machine.Q_evap / 12.0, 1.0, 1e-9);
+    } else {
+        EXPECT_EQ(r.reason, KXV_RATING_NO_SOLUTION) << text(r);
+    }
+}
+
 // A capacity out of reach, not above 0 or not finite: refused with its
 // reason, naming the capacity's column (the rating's pump flow's), the
 // record NaN, its pump flow too.

@@ -1101,14 +1101,16 @@ TEST(Capacity, ACapacityOutOfReachIsRefusedWithTheMostTheMachineGives) {
               std::numeric_limits<double>::denorm_min());
 }
 
-// Where the operating points fade out (on the worked circuits beyond about
-// 0.55 kg/s, the capacity there down to a few tenths of a kW), a capacity
-// that only flows within the walk's last step before that end give is
-// reached: the greater flow, every lesser one that runs giving more, a
-// flow a little more giving less, a flow sqrt(2) more without an operating
-// point. Below the least found the target is refused naming it, at a flow
-// whose rating gives it. (Under about 0.4 kW, flows a hundred-millionth
-// apart may run or not: a target there may find no flow that gives it.)
+// Where the operating points fade out (on the worked circuits near 0.54
+// kg/s, the capacity there about a tenth of a kW), a capacity that only
+// flows within the walk's last step before that end give is reached: the
+// greater flow, every lesser one that runs giving more, a flow a little
+// more giving less, a flow sqrt(2) more without an operating point. Below
+// the least found the target is refused naming it, at a flow whose rating
+// gives it. A target just above that least is reached, though the rating's
+// solve misses the operating point at scattered flows there (some a
+// hundred-millionth of a kg/s from flows that run) and its search meets
+// them.
 TEST(Capacity, ACapacityGivenOnlyNearWhereTheMachineFadesOutIsReached) {
     const double* UA = worked_UA();
     for (double Q : {2.0, 1.0, 0.5}) {
@@ -1135,6 +1137,11 @@ TEST(Capacity, ACapacityGivenOnlyNearWhereTheMachineFadesOutIsReached) {
     const kxv_rating_result there = rate(UA, least.value[2], kCircuits);
     ASSERT_EQ(there.reason, KXV_RATED);
     EXPECT_EQ(there.machine.Q_evap, least.value[1]);
+    const double Q = least.value[1] * (1.0 + 1e-6);
+    const kxv_rating_result above = capacity(UA, Q, kCircuits);
+    ASSERT_EQ(above.reason, KXV_RATED) << mc::rating_reason_text(above);
+    EXPECT_NEAR(above.machine.Q_evap / Q, 1.0, 1e-9);
+    EXPECT_TRUE(same_bits(above, rate(UA, above.machine.design[5], kCircuits)));
 }
 
 // The circuits' crystallisation: hot water hot enough drives the machine's

@@ -583,15 +583,16 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
 // The search walks from a flow of a 50th of the hot water's capacity rate
 // (kW/K; the worked design's 0.05 kg/s) by factors sqrt(2), first to a flow
 // that runs (up from one that crystallises, down from one that has no
-// operating point), then toward more capacity, finds the peak
-// by golden sections where it lies between steps, and closes on Q by the
-// Illinois form of false position (a flow that cannot be rated counting as
-// one that gives too little). A step that lands beyond either end of the
-// flows that run (crystallisation below; above, the flows where the
-// operating points fade out, the capacity there not always near 0) is
-// followed by a few bisections toward that end before the walk gives up,
-// so that a capacity given only near an end is found. The result is the
-// rating at the flow found, bit for bit.
+// operating point), then toward more capacity, finds the peak by golden
+// sections where it lies between steps, and closes on Q by the Illinois form
+// of false position (a flow that cannot be rated counting as one that gives
+// too little, except that between two flows that run, a flow the rating's
+// solve misses is passed over for another). A step that lands beyond either
+// end of the flows that run (crystallisation below; above, the flows where
+// the operating points fade out, the capacity there not always near 0) is
+// followed by a few bisections toward that end before the walk gives up, so
+// that a capacity given only near an end is found. The result is the rating
+// at the flow found, bit for bit.
 constexpr int kCapacityWalk = 24;
 constexpr int kCapacityStart = 10;
 constexpr int kCapacityFine = 32;
@@ -640,11 +641,25 @@ void capacity_search(Rate&& rate, Refused&& refused, double Q, double first, int
     auto close = [&](Point x, Point y) {
         double g_x = x.g, g_y = y.g;
         int side = 0;  // the end the last step replaced: -1 x, 1 y
+        int misses = 0;
+        double retry = nan;
         for (int k = 0; k < kCapacitySteps && !(std::fabs(y.g) <= kCapacityTolerance * Q); ++k) {
-            double m = std::isnan(g_x) ? 0.5 * (x.m + y.m) : y.m - g_y * (y.m - x.m) / (g_y - g_x);
+            double m = !std::isnan(retry) ? retry
+                       : std::isnan(g_x)  ? 0.5 * (x.m + y.m)
+                                          : y.m - g_y * (y.m - x.m) / (g_y - g_x);
+            retry = nan;
             if (!(m > std::fmin(x.m, y.m) && m < std::fmax(x.m, y.m))) m = 0.5 * (x.m + y.m);
             if (!(m != x.m && m != y.m)) break;
             const Point z = eval(m);
+            // A flow between two that run where the rating finds no
+            // operating point (its solve misses some, near where they fade
+            // out) tells nothing of the capacity: the flow halfway to the
+            // farther end instead, a few times at most.
+            if (std::isnan(z.g) && !std::isnan(g_x)) {
+                if (++misses > kCapacityEdgeSteps) break;
+                retry = 0.5 * (m + (std::fabs(m - x.m) > std::fabs(m - y.m) ? x.m : y.m));
+                continue;
+            }
             // The end kept twice running has its value halved (Illinois).
             if (low(z)) {
                 x = z, g_x = z.g;
