@@ -899,6 +899,9 @@ TEST(TransformerCapacity, AHeatGivenOnlyNearWhereTheMachineFadesOutIsReached) {
         if (k.Q > 10.0) {
             for (double f : {0.99, 1.01})
                 EXPECT_LT(rate(UA, r.value[2] * f, kCircuits).machine.Q_abs, r.value[1]);
+        } else {
+            // The least lies within a hundredth of its flow of the end.
+            EXPECT_EQ(rate(UA, r.value[2] * 1.01, kCircuits).reason, KXV_RATING_NO_SOLUTION);
         }
         const kxv_rating_result inside = target(r.value[1] * k.inside);
         EXPECT_EQ(inside.reason, KXV_RATED) << k.Q << ": " << mc::rating_reason_text(inside);
