@@ -227,9 +227,10 @@ inline void design_row(const double (&x)[kN], double m_pump, double (&row)[kDeMa
 }  // namespace double_rating_detail
 
 // The rating's solve.
-constexpr int kDoubleEvaluations = 400;    // machines computed at most
-constexpr double kDoubleMaxMove = 16.0;    // K, the largest move of one step
-constexpr double kDoubleRoundOff = 1e-12;  // the residuals that end the solve
+constexpr int kDoubleEvaluations = 400;     // machines computed at most
+constexpr double kDoubleMaxMove = 16.0;     // K, the largest move of one step
+constexpr double kDoubleTolerance = 1e-12;  // the residuals that end the solve
+constexpr double kDoubleRoundOff = 1e-10;   // the same, where a step cannot lower them
 
 template <class P>
 void rate_double_operating_point(P& p, const double* UA, double m_pump, const double* circuits,
@@ -362,10 +363,13 @@ void rate_double_operating_point(P& p, const double* UA, double m_pump, const do
 
     // The residuals' round-off is some 1e-12 (the flashes settle to 1e-9 K,
     // the low generator's balance to 1e-10 kW per kg/s, against slopes of
-    // some 0.05 per K): residuals below it end the solve, the temperatures
-    // then within some 1e-10 K of the answer.
+    // some 0.05 per K), and grows to some 1e-11 as the low generator's
+    // approach nears 0 where the operating points fade out: residuals below
+    // 1e-12 end the solve, and so does a full step below 1e-10 that cannot
+    // lower residuals below 1e-10.
     RatingLimits lim;
-    lim.tolerance = kDoubleRoundOff;
+    lim.tolerance = kDoubleTolerance;
+    lim.round_off = kDoubleRoundOff;
     if (!rating_solve<kN>(residual, limit, jacobian, x, F, lim, &r->passes))
         return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
