@@ -746,12 +746,13 @@ TEST(DoubleCapacity, ACapacityWhereFlowsRunOnlyBetweenTwoStepsIsReached) {
     EXPECT_LT(more.machine.Q_evap, 16.0);
 }
 
-// On steam the rating's solve finds no operating point from about 0.1865
-// to 0.1873 kg/s (12.014 and 11.986 kW on either side), where 12 kW would
-// lie. The search, closing on 12 kW, meets those flows; it tries a few
-// others and then gives up (the target refused as without an operating
-// point) in a few dozen ratings, not by bisecting down to the edge of
-// those flows.
+// On steam the rating's solve once found no operating point from about
+// 0.1865 to 0.1873 kg/s (12.014 and 11.986 kW on either side), where 12 kW
+// would lie (its cold start now passes over starts with residuals beyond
+// 1, and finds them). Where the search, closing on 12 kW, meets such
+// flows, it tries a few others and then gives up (the target refused as
+// without an operating point) in a few dozen ratings, not by bisecting
+// down to the edge of those flows.
 TEST(DoubleCapacity, FlowsWithoutAnOperatingPointAmidFlowsThatRunEndTheSearchSoon) {
     mc::DoubleCircuits c = kCircuits;
     c.steam = true;

@@ -342,7 +342,12 @@ void rate_double_operating_point(P& p, const double* UA, double m_pump, const do
     // each try, until the machine runs with its streams apart.
     const double excess = T_hot - T_boil;
     double x[kN], F[kN];
-    bool started = false;
+    // A start whose residuals all lie within 1 has every capacity rate
+    // positive (each effectiveness between 0 and 1); one beyond (a stream
+    // that would run backward through an exchanger) starts Newton far off,
+    // and the next is tried; where none lies within, the first that runs.
+    bool started = false, within = false;
+    double x_first[kN], F_first[kN];
     for (double spread : {0.05, 0.1, 0.025, 0.15, 0.25}) {
         const double a = spread * excess;
         x[0] = T_chill - a;
@@ -355,10 +360,16 @@ void rate_double_operating_point(P& p, const double* UA, double m_pump, const do
         const double T_b = p.t_sat(p.p_sat(T_low + 2.0 * a, 0.0), X);
         for (double share : {0.3, 0.1, 0.6}) {
             x[3] = T_b + share * (T_hot - T_b);
-            if ((started = T_b < T_hot && residual(x, F, 1.0))) break;
+            if (!(T_b < T_hot && residual(x, F, 1.0))) continue;
+            if (!started)
+                for (int k = 0; k < kN; ++k) x_first[k] = x[k], F_first[k] = F[k];
+            started = true;
+            if ((within = rating_detail::largest(F) < 1.0)) break;
         }
-        if (started) break;
+        if (within) break;
     }
+    if (started && !within)
+        for (int k = 0; k < kN; ++k) x[k] = x_first[k], F[k] = F_first[k];
     if (!started) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
     // The residuals' round-off is some 1e-12 (the flashes settle to 1e-9 K,
