@@ -376,8 +376,9 @@ void rate_double_operating_point(P& p, const double* UA, double m_pump, const do
     // the low generator's balance to 1e-10 kW per kg/s, against slopes of
     // some 0.05 per K), and grows to some 1e-11 as the low generator's
     // approach nears 0 where the operating points fade out: residuals below
-    // 1e-12 end the solve, and so does a full step below 1e-10 that cannot
-    // lower residuals below 1e-10.
+    // 1e-12 end the solve; where a step cannot lower them, residuals below
+    // 1e-10 are taken (the temperatures then within some 1e-9 K of the
+    // answer).
     RatingLimits lim;
     lim.tolerance = kDoubleTolerance;
     lim.round_off = kDoubleRoundOff;
