@@ -37,9 +37,11 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "cycle.hpp"
+#include "heat_transformer_jacobian.hpp"
 #include "kxv.h"
 #include "machines.hpp"
 #include "rating.hpp"
@@ -63,14 +65,9 @@ constexpr int kColumnProcess = 15, kColumnWasteSeries = 18;
 constexpr int kOutWasteGen = 0, kOutWasteEvap = 1, kOutCooling = 2, kOutProcess = 3;
 constexpr int kTransformerOutlets = 4;
 
-// In series the generator's circuit is the evaporator's stream: its flow
-// and heat capacity, its inlet NaN (the evaporator's outlet, set by each
-// machine's duty).
-struct TransformerCircuits {
-    kxv_circuit waste_gen, waste_evap, cooling, process;
-    bool series;
-};
-
+// The circuits (TransformerCircuits, heat_transformer_jacobian.hpp) from
+// the row's thirteen columns: in series the generator's the evaporator's
+// stream.
 inline TransformerCircuits transformer_circuits(const double* col) {
     const bool series = col[kColumnWasteSeries - kColumnWasteGen] != 0.0;
     const kxv_circuit evap = {col[3], col[4], col[5]};
@@ -207,6 +204,14 @@ double transformer_top(P& p, const TransformerCircuits& c) {
 
 // The machine's unknowns: T_evap, T_gen, T_cond, T_abs, effectiveness.
 constexpr int kTransformerUnknowns = 5;
+// The rating's solve ends where its residuals lie below this: their own
+// round-off (see kRatingRoundOff), the temperatures then within some 2e-11 K
+// of the answer.
+constexpr double kTransformerTolerance = 1e-12;
+// Below this, Newton's next step brings the residuals to their round-off,
+// where the solve ends without a Jacobian: the next trial point's residuals
+// are taken without one.
+constexpr double kTransformerNearRoot = 1e-6;
 
 // The heat transformer's design row with the pump flow m_pump, its other
 // inputs the machine's defaults.
@@ -281,9 +286,12 @@ bool transformer_inputs_hold(P& p, const double* UA, const double* circuits, kxv
     return true;
 }
 
-// Rating: the machine of conductances UA (kW/K, in the exchangers' order)
-// and pump flow m_pump on the circuits' twelve columns (a row's from
-// kColumnWasteGen).
+// The rating's residuals at the unknowns x (T_evap, T_gen, T_cond, T_abs,
+// the solution heat exchanger's effectiveness) of the machine of pump flow
+// m_pump on the circuits c, held to the conductances target: F and, in *at,
+// the machine and its exchangers there. False where the machine cannot run,
+// the condenser's or the evaporator's temperature lies beyond its circuit's
+// inlet, or the streams of an exchanger with a glide meet.
 //
 // Each exchanger's equation is its effectiveness needed minus that of its
 // UA given, over the capacity rates of its two streams at the iterate (a
@@ -292,13 +300,61 @@ bool transformer_inputs_hold(P& p, const double* UA, const double* circuits, kxv
 // UA needed grows without limit, 1 - eps goes to 0 as the pinch does, so
 // that Newton's steps stay quadratic. The isothermal exchangers' needed
 // effectiveness is the water's own temperature ratio, defined where the
-// streams cross too.
+// streams cross too. heat_transformer_jacobian follows this arithmetic step
+// by step.
+template <class P>
+bool transformer_residual(P& q, const double (&x)[5], double m_pump, const TransformerCircuits& c,
+                          const double (&target)[5], int panels, double (&F)[5],
+                          kxv_rating_result* at) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double T_we = c.waste_evap.T_in, T_cool = c.cooling.T_in;
+    const double C_circuit[4] = {c.waste_gen.m * c.waste_gen.cp, c.process.m * c.process.cp,
+                                 c.cooling.m * c.cooling.cp, c.waste_evap.m * c.waste_evap.cp};
+    const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
+    rating_begin(at);
+    kxv_machine_result& m = at->machine;
+    solve(q, KXV_HEAT_TRANSFORMER, row, &m);
+    if (m.reason != KXV_RUNS) return false;
+    if (!(x[2] > T_cool && T_we > x[0])) return false;
+    const double T_mix = size_transformer_exchangers(q, m, c, panels, at);
+    const kxv_stream* s = m.state;
+    const double C_gen = m.Q_gen / (s[3].T - s[2].T);
+    const double C_abs = m.Q_abs / (T_mix - s[0].T);
+    const double C_weak = m.Q_shx / (s[0].T - s[1].T), C_strong = m.Q_shx / (s[5].T - s[4].T);
+    const double C[KXV_HX_COUNT][2] = {{C_circuit[0], C_gen},
+                                       {C_circuit[1], C_abs},
+                                       {C_circuit[2], inf},
+                                       {C_circuit[3], inf},
+                                       {C_weak, C_strong}};
+    for (int k = 0; k < KXV_HX_COUNT; ++k) {
+        const double C_min = std::fmin(C[k][0], C[k][1]);
+        const double ratio = C_min / std::fmax(C[k][0], C[k][1]);
+        double needed = counterflow_effectiveness(at->UA[k] / C_min, ratio);
+        if (k == KXV_HX_CONDENSER) needed = (at->T_out[kOutCooling] - T_cool) / (x[2] - T_cool);
+        if (k == KXV_HX_EVAPORATOR) needed = (T_we - at->T_out[kOutWasteEvap]) / (T_we - x[0]);
+        F[k] = needed - counterflow_effectiveness(target[k] / C_min, ratio);
+        if (std::isnan(F[k])) return false;
+    }
+    return true;
+}
+
+// Rating: the machine of conductances UA (kW/K, in the exchangers' order)
+// and pump flow m_pump on the circuits' twelve columns (a row's from
+// kColumnWasteGen): the residuals (transformer_residual) solved by Newton's
+// steps (rating_solve), each on the exact Jacobian at its start
+// (heat_transformer_jacobian: the library's slopes chained through the
+// machine and its exchangers).
 //
-// The cold start: the evaporator and the generator a little below their
-// waste heat's inlets, the condenser as far above the cooling water's; the
-// absorber part of the way from the process stream's inlet (or the
-// evaporator or generator, if hotter) to the most the solution then reaches;
-// a wider spread each try, until the machine runs with its streams apart.
+// The cold start: the evaporator and the generator below their waste
+// heat's inlets, the condenser as far above the cooling water's (in series
+// the generator 1.4 times as far below the evaporator's inlet, as its
+// operating points most often lie); the absorber part of the way from the
+// process stream's inlet (or the evaporator or generator, if hotter) to the
+// most the solution then reaches; the effectiveness at 0.68, about where
+// the operating points lie. First at the spread that most often lies
+// closest (an eighth of the waste heat's excess over the cooling water),
+// Newton alone; where that fails, a wider spread each try until the machine
+// runs with its streams apart, and the solve's continuation.
 template <class P>
 void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* circuits,
                            int panels, kxv_rating_result* r) {
@@ -321,63 +377,93 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
 
     Uncrystallised<P> q{p};
     kxv_rating_result trial;
-    const double inf = std::numeric_limits<double>::infinity();
-    const double C_circuit[4] = {c.waste_gen.m * c.waste_gen.cp, c.process.m * c.process.cp,
-                                 c.cooling.m * c.cooling.cp, c.waste_evap.m * c.waste_evap.cp};
+    // The residuals at x, the machine held to the conductances UA times
+    // scale, with their Jacobian (heat_transformer_jacobian), both kept for
+    // the solve's next call for the Jacobian, which comes at the iterate it
+    // has just accepted; false where the machine cannot run or the streams
+    // of an exchanger with a glide meet. Where the last residuals computed
+    // (at this scale) lie below kTransformerNearRoot, the plain residuals
+    // alone (transformer_residual, the same bits), unless the Jacobian is
+    // asked for (`exact`).
+    struct Kept {
+        double x[kN], F[kN], J[kN][kN], scale;
+        bool valid;
+    } kept{};
+    double last = std::numeric_limits<double>::infinity(), last_scale = 0.0;
+    bool exact = false;
     auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
-        const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
-        rating_begin(&trial);
+        kept.valid = false;
         if (++r->evaluations > kRatingEvaluations) return false;
-        kxv_machine_result& m = trial.machine;
-        solve(q, KXV_HEAT_TRANSFORMER, row, &m);
-        if (m.reason != KXV_RUNS) return false;
-        if (!(x[2] > T_cool && T_we > x[0])) return false;
-        const double T_mix = size_transformer_exchangers(q, m, c, panels, &trial);
-        const kxv_stream* s = m.state;
-        const double C_gen = m.Q_gen / (s[3].T - s[2].T);
-        const double C_abs = m.Q_abs / (T_mix - s[0].T);
-        const double C_weak = m.Q_shx / (s[0].T - s[1].T), C_strong = m.Q_shx / (s[5].T - s[4].T);
-        const double C[KXV_HX_COUNT][2] = {{C_circuit[0], C_gen},
-                                           {C_circuit[1], C_abs},
-                                           {C_circuit[2], inf},
-                                           {C_circuit[3], inf},
-                                           {C_weak, C_strong}};
-        for (int k = 0; k < kN; ++k) {
-            const double C_min = std::fmin(C[k][0], C[k][1]);
-            const double ratio = C_min / std::fmax(C[k][0], C[k][1]);
-            double needed = counterflow_effectiveness(trial.UA[k] / C_min, ratio);
-            if (k == KXV_HX_CONDENSER)
-                needed = (trial.T_out[kOutCooling] - T_cool) / (x[2] - T_cool);
-            if (k == KXV_HX_EVAPORATOR)
-                needed = (T_we - trial.T_out[kOutWasteEvap]) / (T_we - x[0]);
-            F[k] = needed - counterflow_effectiveness(scale * UA[k] / C_min, ratio);
-            if (std::isnan(F[k])) return false;
+        double target[kN];
+        for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
+        if (!exact && scale == last_scale && last < kTransformerNearRoot) {
+            if (!transformer_residual(q, x, m_pump, c, target, panels, F, &trial)) return false;
+            last = rating_detail::largest(F);
+            return true;
+        }
+        if (!heat_transformer_jacobian(q, x, m_pump, c, target, panels, F, kept.J, &trial.machine))
+            return false;
+        for (int k = 0; k < kN; ++k) kept.x[k] = x[k], kept.F[k] = F[k];
+        kept.scale = last_scale = scale;
+        last = rating_detail::largest(F);
+        return kept.valid = true;
+    };
+    // The Jacobian at x: the one kept with its residuals; where a slope is
+    // NaN, by forward differences of the plain residuals (backward where
+    // forward leaves the region where the machine runs).
+    auto plain = [&](const double(&x)[kN], double(&F)[kN], double scale) {
+        if (++r->evaluations > kRatingEvaluations) return false;
+        double target[kN];
+        for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
+        return transformer_residual(q, x, m_pump, c, target, panels, F, &trial);
+    };
+    auto jacobian = [&](const double(&x)[kN], double scale, double(&J)[kN][kN]) {
+        bool same = kept.valid && kept.scale == scale;
+        for (int k = 0; k < kN; ++k) same = same && kept.x[k] == x[k];
+        double F_x[kN];
+        exact = true;
+        const bool at_x = same || residual(x, F_x, scale);
+        exact = false;
+        if (!at_x) return false;
+        bool finite = true;
+        for (int i = 0; i < kN; ++i)
+            for (int j = 0; j < kN; ++j) finite = finite && std::isfinite(J[i][j] = kept.J[i][j]);
+        for (int j = 0; j < kN && !finite; ++j) {
+            double x_h[kN], F_h[kN];
+            for (int i = 0; i < kN; ++i) x_h[i] = x[i];
+            double h = RatingLimits{}.difference;
+            x_h[j] = x[j] + h;
+            if (!plain(x_h, F_h, scale)) {
+                h = -h;
+                x_h[j] = x[j] + h;
+                if (!plain(x_h, F_h, scale)) return false;
+            }
+            for (int i = 0; i < kN; ++i) J[i][j] = (F_h[i] - kept.F[i]) / h;
         }
         return true;
     };
 
+    // A cold start at each spread in turn (a share of the waste heat's
+    // excess over the cooling water) until the machine runs with its streams
+    // apart, x and F there; false where it runs at none.
     const double span = std::fmin(T_wg, T_we) - T_cool;
     double x[kN], F[kN];
-    bool started = false;
-    for (double spread : {0.03, 0.06, 0.015, 0.1, 0.2}) {
-        const double a = spread * span;
-        x[0] = T_we - a;
-        x[1] = T_wg - (c.series ? 2.0 : 1.0) * a;
-        x[2] = T_cool + a;
-        x[4] = 0.6;
-        const double X4 = p.x_sat(x[1], p.p_sat(x[2], 0.0));
-        const double T_top = p.t_sat(p.p_sat(x[0], 0.0), X4);
-        const double low = std::fmax(T_proc, std::fmax(x[0], x[1]));
-        for (double share : {0.3, 0.1, 0.6}) {
-            x[3] = low + share * (T_top - low);
-            if ((started = T_top > low && residual(x, F, 1.0))) break;
+    auto cold_start = [&](const auto& spreads) {
+        for (double spread : spreads) {
+            const double a = spread * span;
+            x[0] = T_we - a;
+            x[1] = T_wg - (c.series ? 1.4 : 1.0) * a;
+            x[2] = T_cool + a;
+            x[4] = 0.68;
+            const double X4 = p.x_sat(x[1], p.p_sat(x[2], 0.0));
+            const double T_top = p.t_sat(p.p_sat(x[0], 0.0), X4);
+            const double low = std::fmax(T_proc, std::fmax(x[0], x[1]));
+            for (double share : {0.3, 0.1, 0.6})
+                if (x[3] = low + share * (T_top - low), T_top > low && residual(x, F, 1.0))
+                    return true;
         }
-        if (started) break;
-    }
-    if (!started) {
-        rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
-        return transformer_no_operating_point(r);
-    }
+        return false;
+    };
 
     // At most kRatingMaxMove K, and the effectiveness at most half way to 0
     // or 1.
@@ -388,7 +474,15 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
         if (dx[4] < 0.0) t = std::fmin(t, -0.5 * x_[4] / dx[4]);
         return t;
     };
-    if (!rating_solve<kN>(residual, limit, NoJacobian{}, x, F, RatingLimits{}, &r->passes)) {
+    RatingLimits fine;
+    fine.tolerance = kTransformerTolerance;
+    RatingLimits first = fine;
+    first.continuations = 0;
+    const bool solved = (cold_start(std::initializer_list<double>{0.12}) &&
+                         rating_solve(residual, limit, jacobian, x, F, first, &r->passes)) ||
+                        (cold_start(std::initializer_list<double>{0.03, 0.06, 0.015, 0.1, 0.2}) &&
+                         rating_solve(residual, limit, jacobian, x, F, fine, &r->passes));
+    if (!solved) {
         rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
         return transformer_no_operating_point(r);
     }
