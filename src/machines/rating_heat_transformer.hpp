@@ -208,6 +208,10 @@ constexpr int kTransformerUnknowns = 5;
 // round-off (see kRatingRoundOff), the temperatures then within some 2e-11 K
 // of the answer.
 constexpr double kTransformerTolerance = 1e-12;
+// The first cold start's approaches: this share of the circuits' lift
+// margin (see rate_heat_transformer), where the operating points most often
+// lie.
+constexpr double kTransformerSpread = 0.155;
 // Below this, Newton's next step brings the residuals to their round-off,
 // where the solve ends without a Jacobian: the next trial point's residuals
 // are taken without one.
@@ -478,10 +482,16 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
     fine.tolerance = kTransformerTolerance;
     RatingLimits first = fine;
     first.continuations = 0;
-    const bool solved = (cold_start(std::initializer_list<double>{0.12}) &&
-                         rating_solve(residual, limit, jacobian, x, F, first, &r->passes)) ||
-                        (cold_start(std::initializer_list<double>{0.03, 0.06, 0.015, 0.1, 0.2}) &&
-                         rating_solve(residual, limit, jacobian, x, F, fine, &r->passes));
+    // The circuits' lift margin: how far the most the absorber's solution
+    // reaches lies above the process stream's inlet (transformer_top; NaN
+    // where the strong solution lies beyond the properties' range).
+    const double margin = transformer_top(p, c) - T_proc;
+    const bool solved =
+        (margin > 0.0 &&
+         cold_start(std::initializer_list<double>{kTransformerSpread * margin / span}) &&
+         rating_solve(residual, limit, jacobian, x, F, first, &r->passes)) ||
+        (cold_start(std::initializer_list<double>{0.03, 0.06, 0.015, 0.1, 0.2}) &&
+         rating_solve(residual, limit, jacobian, x, F, fine, &r->passes));
     if (!solved) {
         rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
         return transformer_no_operating_point(r);
