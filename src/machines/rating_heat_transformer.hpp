@@ -209,8 +209,9 @@ constexpr int kTransformerUnknowns = 5;
 // of the answer.
 constexpr double kTransformerTolerance = 1e-12;
 // The first cold start's approaches: this share of the circuits' lift
-// margin (see rate_heat_transformer), where the operating points most often
-// lie.
+// margin (see rate_heat_transformer), where the operating points of the
+// worked design's exchangers lie, to some 0.004 of the waste heat's excess
+// over the cooling water across the map.
 constexpr double kTransformerSpread = 0.155;
 // Below this, Newton's next step brings the residuals to their round-off,
 // where the solve ends without a Jacobian: the next trial point's residuals
@@ -351,14 +352,17 @@ bool transformer_residual(P& q, const double (&x)[5], double m_pump, const Trans
 //
 // The cold start: the evaporator and the generator below their waste
 // heat's inlets, the condenser as far above the cooling water's (in series
-// the generator 1.4 times as far below the evaporator's inlet, as its
+// the generator 1.4 times as far below the evaporator's inlet, where its
 // operating points most often lie); the absorber part of the way from the
 // process stream's inlet (or the evaporator or generator, if hotter) to the
-// most the solution then reaches; the effectiveness at 0.68, about where
-// the operating points lie. First at the spread that most often lies
-// closest (an eighth of the waste heat's excess over the cooling water),
-// Newton alone; where that fails, a wider spread each try until the machine
-// runs with its streams apart, and the solve's continuation.
+// most the solution then reaches. First with these approaches a share
+// (kTransformerSpread) of the circuits' lift margin, the effectiveness at
+// 0.68: the operating points' approaches shrink with the margin, and vanish
+// with it, where the machine fades out. Where Newton alone fails from there,
+// a wider spread each try (a share of the waste heat's excess over the
+// cooling water, the effectiveness at 0.6) until the machine runs with its
+// streams apart, and the solve's continuation, with a budget of machines of
+// its own.
 template <class P>
 void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* circuits,
                            int panels, kxv_rating_result* r) {
@@ -393,11 +397,12 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
         double x[kN], F[kN], J[kN][kN], scale;
         bool valid;
     } kept{};
+    int budget = kRatingEvaluations;  // machines at most
     double last = std::numeric_limits<double>::infinity(), last_scale = 0.0;
     bool exact = false;
     auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
         kept.valid = false;
-        if (++r->evaluations > kRatingEvaluations) return false;
+        if (++r->evaluations > budget) return false;
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
         if (!exact && scale == last_scale && last < kTransformerNearRoot) {
@@ -416,7 +421,7 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
     // NaN, by forward differences of the plain residuals (backward where
     // forward leaves the region where the machine runs).
     auto plain = [&](const double(&x)[kN], double(&F)[kN], double scale) {
-        if (++r->evaluations > kRatingEvaluations) return false;
+        if (++r->evaluations > budget) return false;
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
         return transformer_residual(q, x, m_pump, c, target, panels, F, &trial);
@@ -448,17 +453,18 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
     };
 
     // A cold start at each spread in turn (a share of the waste heat's
-    // excess over the cooling water) until the machine runs with its streams
-    // apart, x and F there; false where it runs at none.
+    // excess over the cooling water) and the effectiveness eff, until the
+    // machine runs with its streams apart, x and F there; false where it
+    // runs at none.
     const double span = std::fmin(T_wg, T_we) - T_cool;
     double x[kN], F[kN];
-    auto cold_start = [&](const auto& spreads) {
+    auto cold_start = [&](const auto& spreads, double eff) {
         for (double spread : spreads) {
             const double a = spread * span;
             x[0] = T_we - a;
             x[1] = T_wg - (c.series ? 1.4 : 1.0) * a;
             x[2] = T_cool + a;
-            x[4] = 0.68;
+            x[4] = eff;
             const double X4 = p.x_sat(x[1], p.p_sat(x[2], 0.0));
             const double T_top = p.t_sat(p.p_sat(x[0], 0.0), X4);
             const double low = std::fmax(T_proc, std::fmax(x[0], x[1]));
@@ -482,16 +488,20 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
     fine.tolerance = kTransformerTolerance;
     RatingLimits first = fine;
     first.continuations = 0;
+    // The wider search keeps its own budget of machines.
+    auto wider = [&]() {
+        budget = r->evaluations + kRatingEvaluations;
+        return cold_start(std::initializer_list<double>{0.03, 0.06, 0.015, 0.1, 0.2}, 0.6);
+    };
     // The circuits' lift margin: how far the most the absorber's solution
     // reaches lies above the process stream's inlet (transformer_top; NaN
     // where the strong solution lies beyond the properties' range).
     const double margin = transformer_top(p, c) - T_proc;
     const bool solved =
         (margin > 0.0 &&
-         cold_start(std::initializer_list<double>{kTransformerSpread * margin / span}) &&
+         cold_start(std::initializer_list<double>{kTransformerSpread * margin / span}, 0.68) &&
          rating_solve(residual, limit, jacobian, x, F, first, &r->passes)) ||
-        (cold_start(std::initializer_list<double>{0.03, 0.06, 0.015, 0.1, 0.2}) &&
-         rating_solve(residual, limit, jacobian, x, F, fine, &r->passes));
+        (wider() && rating_solve(residual, limit, jacobian, x, F, fine, &r->passes));
     if (!solved) {
         rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
         return transformer_no_operating_point(r);
