@@ -398,6 +398,10 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
         bool valid;
     } kept{};
     int budget = kRatingEvaluations;  // machines at most
+    // Where the last residuals were the plain ones, their exchangers' sizing
+    // in trial, at sized_at.
+    bool sized = false;
+    double sized_at[kN];
     double last = std::numeric_limits<double>::infinity(), last_scale = 0.0;
     bool exact = false;
     auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
@@ -406,10 +410,13 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
         if (!exact && scale == last_scale && last < kTransformerNearRoot) {
-            if (!transformer_residual(q, x, m_pump, c, target, panels, F, &trial)) return false;
+            sized = transformer_residual(q, x, m_pump, c, target, panels, F, &trial);
+            if (!sized) return false;
+            for (int k = 0; k < kN; ++k) sized_at[k] = x[k];
             last = rating_detail::largest(F);
             return true;
         }
+        sized = false;
         if (!heat_transformer_jacobian(q, x, m_pump, c, target, panels, F, kept.J, &trial.machine))
             return false;
         for (int k = 0; k < kN; ++k) kept.x[k] = x[k], kept.F[k] = F[k];
@@ -424,6 +431,7 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
         if (++r->evaluations > budget) return false;
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
+        sized = false;
         return transformer_residual(q, x, m_pump, c, target, panels, F, &trial);
     };
     auto jacobian = [&](const double(&x)[kN], double scale, double(&J)[kN][kN]) {
@@ -511,7 +519,17 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
     const int passes = r->passes, evaluations = r->evaluations + 1;
     const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
     solve(p, KXV_HEAT_TRANSFORMER, row, &r->machine);
-    size_transformer_exchangers(p, r->machine, c, panels, r);
+    // The exchangers: the last residuals' sizing where it was at x and the
+    // machine runs (the same states: the crystallisation line changes only
+    // the margins), else sized afresh.
+    bool reuse = sized && r->machine.reason == KXV_RUNS;
+    for (int k = 0; k < kN; ++k) reuse = reuse && sized_at[k] == x[k];
+    if (reuse) {
+        for (int k = 0; k < KXV_HX_COUNT; ++k) r->pinch[k] = trial.pinch[k];
+        for (int k = 0; k < kTransformerOutlets; ++k) r->T_out[k] = trial.T_out[k];
+    } else {
+        size_transformer_exchangers(p, r->machine, c, panels, r);
+    }
     r->passes = passes;
     r->evaluations = evaluations;
     for (int k = 0; k < KXV_HX_COUNT; ++k) r->UA[k] = UA[k];
