@@ -361,8 +361,7 @@ bool transformer_residual(P& q, const double (&x)[5], double m_pump, const Trans
 // with it, where the machine fades out. Where Newton alone fails from there,
 // a wider spread each try (a share of the waste heat's excess over the
 // cooling water, the effectiveness at 0.6) until the machine runs with its
-// streams apart, and the solve's continuation, with a budget of machines of
-// its own.
+// streams apart, and the solve's continuation.
 template <class P>
 void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* circuits,
                            int panels, kxv_rating_result* r) {
@@ -397,7 +396,9 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
         double x[kN], F[kN], J[kN][kN], scale;
         bool valid;
     } kept{};
-    int budget = kRatingEvaluations;  // machines at most
+    // Machines at most: a third of the rating's budget for Newton alone from
+    // the first start, the rest for the wider search.
+    int budget = kRatingEvaluations / 3;
     // Where the last residuals were the plain ones, their exchangers' sizing
     // in trial, at sized_at.
     bool sized = false;
@@ -496,9 +497,8 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
     fine.tolerance = kTransformerTolerance;
     RatingLimits first = fine;
     first.continuations = 0;
-    // The wider search keeps its own budget of machines.
     auto wider = [&]() {
-        budget = r->evaluations + kRatingEvaluations;
+        budget = kRatingEvaluations;
         return cold_start(std::initializer_list<double>{0.03, 0.06, 0.015, 0.1, 0.2}, 0.6);
     };
     // The circuits' lift margin: how far the most the absorber's solution
