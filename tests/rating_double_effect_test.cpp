@@ -485,6 +485,121 @@ TEST(DoubleCapacity, TheLeastPumpFlowThatGivesACapacity) {
     }
 }
 
+// The capacity over the pump flow on the worked hot water: no operating
+// point below about 0.0087 kg/s, crystallisation up to 0.035 (13.96 kW at
+// the edge), a peak of 14.61 kW near 0.059, then falling to 10.36 kW at
+// about 0.229, beyond which the operating points fade out (on steam much
+// the same, to 10.7 kW at 0.231). A capacity that only flows within the
+// walk's last step before that end give is reached: the greater flow,
+// every lesser one that runs giving more, a flow a little more giving
+// less, a flow sqrt(2) more without an operating point. Below the least
+// found: refused naming it, at a flow whose rating gives it.
+TEST(DoubleCapacity, ACapacityGivenOnlyNearWhereTheMachineFadesOutIsReached) {
+    struct Case {
+        bool steam;
+        double Q;
+    };
+    for (const Case& k : {Case{false, 10.5}, Case{true, 10.8}}) {
+        mc::DoubleCircuits c = kCircuits;
+        c.steam = k.steam;
+        const kxv_rating_result r = target(k.Q, c);
+        ASSERT_EQ(r.reason, KXV_RATED) << k.Q << ": " << text(r);
+        const double m = r.machine.design[6];
+        EXPECT_NEAR(r.machine.Q_evap / k.Q, 1.0, 1e-9) << k.Q;
+        const kxv_rating_result at = rate(worked_UA(), m, c);
+        kxv_rating_result same = r;
+        same.passes = at.passes;
+        same.evaluations = at.evaluations;
+        EXPECT_EQ(std::memcmp(&same, &at, sizeof at), 0) << k.Q;
+        EXPECT_EQ(rate(worked_UA(), m * std::sqrt(2.0), c).reason, KXV_RATING_NO_SOLUTION) << k.Q;
+        const kxv_rating_result more = rate(worked_UA(), m * (1.0 + 1e-6), c);
+        EXPECT_TRUE(more.reason != KXV_RATED || more.machine.Q_evap < k.Q) << k.Q;
+        int below = 0;
+        for (double f = m * (1.0 - 1e-6); f > 1e-3; f *= 0.7) {
+            const kxv_rating_result x = rate(worked_UA(), f, c);
+            if (x.reason != KXV_RATED) break;
+            EXPECT_GT(x.machine.Q_evap, k.Q) << k.Q << " at " << f;
+            ++below;
+        }
+        EXPECT_GT(below, 3) << k.Q;
+    }
+    const kxv_rating_result least = target(10.0, kCircuits);
+    ASSERT_EQ(least.reason, KXV_RATING_CAPACITY);
+    EXPECT_EQ(least.where, mc::kDePump);
+    EXPECT_EQ(text(least).rfind("the cooling capacity asked for, 10 kW, is out of reach: the least "
+                                "this machine gives on these circuits is 10.3",
+                                0),
+              0u)
+        << text(least);
+    EXPECT_GT(least.value[2], 0.22);
+    const kxv_rating_result there = rate(worked_UA(), least.value[2], kCircuits);
+    ASSERT_EQ(there.reason, KXV_RATED);
+    EXPECT_EQ(there.machine.Q_evap, least.value[1]);
+}
+
+// Hot water at 194.3 degC, near where the machine stops running at all:
+// its strong solution crystallises below 0.162 kg/s and again from 0.199
+// up to where the operating points fade out, so that the flows that run
+// lie between two of the walk's steps (0.142 and 0.201 kg/s). A capacity
+// they give is reached, every lesser flow that runs giving more, a flow a
+// little more giving less.
+TEST(DoubleCapacity, ACapacityWhereFlowsRunOnlyBetweenTwoStepsIsReached) {
+    const mc::DoubleCircuits c = at(194.3, 27.0, 12.0);
+    for (double f : {0.15, 0.21}) {
+        const kxv_rating_result x = rate(worked_UA(), f, c);
+        EXPECT_EQ(x.reason, KXV_RATING_MACHINE) << f;
+        EXPECT_EQ(x.machine.reason, KXV_REASON_CRYSTALLISES) << f;
+    }
+    const kxv_rating_result r = target(16.0, c);
+    ASSERT_EQ(r.reason, KXV_RATED) << text(r);
+    const double m = r.machine.design[6];
+    EXPECT_NEAR(r.machine.Q_evap / 16.0, 1.0, 1e-9);
+    const kxv_rating_result there = rate(worked_UA(), m, c);
+    kxv_rating_result same = r;
+    same.passes = there.passes;
+    same.evaluations = there.evaluations;
+    EXPECT_EQ(std::memcmp(&same, &there, sizeof there), 0);
+    int below = 0;
+    for (double f = m * (1.0 - 1e-6); f > 0.1; f *= 0.99) {
+        const kxv_rating_result x = rate(worked_UA(), f, c);
+        if (x.reason != KXV_RATED) break;
+        EXPECT_GT(x.machine.Q_evap, 16.0) << f;
+        ++below;
+    }
+    EXPECT_GT(below, 5);
+    const kxv_rating_result more = rate(worked_UA(), m * (1.0 + 1e-6), c);
+    ASSERT_EQ(more.reason, KXV_RATED);
+    EXPECT_LT(more.machine.Q_evap, 16.0);
+}
+
+// On steam the rating's solve finds no operating point from about 0.1865
+// to 0.1873 kg/s (12.014 and 11.986 kW on either side), where 12 kW would
+// lie. The search, closing on 12 kW, meets those flows; it tries a few
+// others and then gives up (the target refused as without an operating
+// point) in a few dozen ratings, not by bisecting down to the edge of
+// those flows.
+TEST(DoubleCapacity, FlowsWithoutAnOperatingPointAmidFlowsThatRunEndTheSearchSoon) {
+    mc::DoubleCircuits c = kCircuits;
+    c.steam = true;
+    const Columns cols = columns(c);
+    mc::LibraryProperties p;
+    int ratings = 0;
+    kxv_rating_result r;
+    mc::rating_begin(&r);
+    mc::capacity_search(
+        [&](double m, kxv_rating_result* at) {
+            ++ratings;
+            mc::rate_double_effect(p, worked_UA(), m, cols.v, mc::kPanels, at);
+        },
+        [] {}, 12.0, 0.05, mc::kDePump, &r);
+    EXPECT_LE(ratings, 40);
+    if (r.reason == KXV_RATED) {
+        EXPECT_NEAR(r.machine.Q_evap / 12.0, 1.0, 1e-9);
+    } else {
+        EXPECT_EQ(r.reason, KXV_RATING_NO_SOLUTION) << text(r);
+    }
+}
+
 // A capacity out of reach, not above 0 or not finite: refused with its
 // reason, naming the capacity's column (the rating's pump flow's), the
 // record NaN, its pump flow too.

@@ -954,4 +954,77 @@ TEST(TransformerCapacity, TheLeastPumpFlowThatDeliversAHeat) {
         << mc::rating_reason_text(r);
 }
 
+// The delivered heat over the pump flow on the worked circuits: no
+// operating point below about 0.0034 kg/s, crystallisation up to 0.009
+// (10.4 kW at the edge), a peak of 16.89 kW near 0.051, then falling to
+// 6.54 kW at about 0.526, beyond which the operating points fade out. A
+// heat that only flows within the walk's last step before that end give is
+// reached: the greater flow, every lesser one that runs giving more, a
+// flow a little more giving less, a flow sqrt(2) more without an operating
+// point. Out of reach, below the least or above the most: refused naming
+// it, at a flow whose rating gives it; flows either side of the peak give
+// less, and a target just inside what was named is reached.
+TEST(TransformerCapacity, AHeatGivenOnlyNearWhereTheMachineFadesOutIsReached) {
+    const double* UA = worked_UA();
+    double cols[mc::kTransformerCircuitColumns];
+    std::memcpy(cols, columns(kCircuits).v, sizeof cols);
+    auto target = [&](double Q) {
+        mc::LibraryProperties p;
+        kxv_rating_result r;
+        mc::capacity_heat_transformer(p, UA, Q, cols, mc::kPanels, &r);
+        return r;
+    };
+    for (double Q : {8.2, 7.5, 6.8}) {
+        const kxv_rating_result r = target(Q);
+        ASSERT_EQ(r.reason, KXV_RATED) << Q << ": " << mc::rating_reason_text(r);
+        const double m = r.machine.design[5];
+        EXPECT_NEAR(r.machine.Q_abs / Q, 1.0, 1e-9) << Q;
+        const kxv_rating_result at = rate(UA, m, kCircuits);
+        EXPECT_EQ(std::memcmp(&at, &r, sizeof r), 0) << Q;
+        EXPECT_EQ(rate(UA, m * std::sqrt(2.0), kCircuits).reason, KXV_RATING_NO_SOLUTION) << Q;
+        const kxv_rating_result more = rate(UA, m * (1.0 + 1e-6), kCircuits);
+        EXPECT_TRUE(more.reason != KXV_RATED || more.machine.Q_abs < Q) << Q;
+        int below = 0;
+        for (double f = m * (1.0 - 1e-6); f > 1e-3; f *= 0.7) {
+            const kxv_rating_result x = rate(UA, f, kCircuits);
+            if (x.reason != KXV_RATED) break;
+            EXPECT_GT(x.machine.Q_abs, Q) << Q << " at " << f;
+            ++below;
+        }
+        EXPECT_GT(below, 8) << Q;
+    }
+    struct Case {
+        double Q;
+        const char* text;
+        double value, m;  // the least or the most named, at pump flow m
+        double inside;    // a target just inside it, reached
+    };
+    const Case cases[] = {
+        {6.0, "the least this machine gives on these circuits is 6.54", 6.55, 0.525, 1.0 + 1e-6},
+        {17.0, "the most this machine gives on these circuits is 16.889", 16.89, 0.051, 1.0 - 1e-6},
+    };
+    for (const Case& k : cases) {
+        const kxv_rating_result r = target(k.Q);
+        ASSERT_EQ(r.reason, KXV_RATING_CAPACITY) << k.Q;
+        EXPECT_EQ(r.where, 5);
+        const std::string text = mc::rating_reason_text(r);
+        EXPECT_NE(text.find(k.text), std::string::npos) << text;
+        EXPECT_NEAR(r.value[1], k.value, 0.01) << k.Q;
+        EXPECT_NEAR(r.value[2], k.m, 0.002) << k.Q;
+        EXPECT_TRUE(std::isnan(r.machine.COP) && std::isnan(r.machine.design[5]));
+        const kxv_rating_result there = rate(UA, r.value[2], kCircuits);
+        ASSERT_EQ(there.reason, KXV_RATED) << k.Q;
+        EXPECT_EQ(there.machine.Q_abs, r.value[1]) << k.Q;
+        if (k.Q > 10.0) {
+            for (double f : {0.99, 1.01})
+                EXPECT_LT(rate(UA, r.value[2] * f, kCircuits).machine.Q_abs, r.value[1]);
+        } else {
+            // The least lies within a hundredth of its flow of the end.
+            EXPECT_EQ(rate(UA, r.value[2] * 1.01, kCircuits).reason, KXV_RATING_NO_SOLUTION);
+        }
+        const kxv_rating_result inside = target(r.value[1] * k.inside);
+        EXPECT_EQ(inside.reason, KXV_RATED) << k.Q << ": " << mc::rating_reason_text(inside);
+    }
+}
+
 }  // namespace

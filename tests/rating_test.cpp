@@ -256,6 +256,62 @@ TEST(Sizing, ExchangersWhoseStreamsMeetOrCrossAreRefused) {
     }
 }
 
+// The integral along the solution's temperature against the closed form:
+// a solution of constant heat capacity rate against a water circuit,
+// heated (sense +1) and cooled (-1), the streams 20 K apart and within
+// 1e-3 K at one end. Both of its forms, the water circuit's (the
+// logarithm and dt / dT) and the polynomial's slopes of the duty, give
+// Q / (the logarithmic mean difference), to the rule's 1e-12 (the pole of
+// 1 / dT three half panels from the middle of the widest panel).
+TEST(Sizing, TheIntegralAlongTheTemperatureIsTheLogarithmicMeanForStraightStreams) {
+    struct Case {
+        double a, b, sense, T_in;
+    };
+    const double C_solution = 2.0, C = 4.0;
+    for (const Case& k :
+         {Case{40.0, 80.0, 1.0, 100.0}, Case{40.0, 80.0, 1.0, 80.001}, Case{60.0, 40.0, -1.0, 30.0},
+          Case{60.0, 40.0, -1.0, 39.999}, Case{80.0, 79.9, -1.0, 20.0}}) {
+        const double Q = C_solution * std::fabs(k.b - k.a);
+        auto duty = [&](double t) { return C_solution * std::fabs(t - k.a); };
+        // The water enters where the duty is Q: heating, at the hot end.
+        auto dT = [&](double t, double q) {
+            return k.sense > 0.0 ? k.T_in - (Q - q) / C - t : t - (k.T_in + (Q - q) / C);
+        };
+        const double d_a = dT(k.a, 0.0), d_b = dT(k.b, Q);
+        const double exact = Q * std::log(d_a / d_b) / (d_a - d_b);
+        for (double circuit : {C, 0.0}) {
+            double lowest = std::fmin(d_a, d_b);
+            const double UA = mc::conductance_along(duty, dT, k.a, k.b, d_a, d_b, circuit, k.sense,
+                                                    mc::kPanels, &lowest);
+            EXPECT_NEAR(UA / exact, 1.0, 5e-12) << k.a << " " << k.T_in << " circuit " << circuit;
+            EXPECT_NEAR(lowest, std::fmin(d_a, d_b), 1e-12);
+        }
+    }
+}
+
+// A boiling solution's state at a temperature, as the integrals take it
+// (its liquid at x_sat, the rest vapour on the line through two vapours at
+// the pressure), is the flash's: at the flash's temperature the mixture's
+// enthalpy is the flash's feed, within what the flash settles its energy
+// to (1e-6 J/g), and the vapour line gives the flash's vapour.
+TEST(Sizing, TheBoilingSolutionAtATemperatureIsTheFlashs) {
+    mc::LibraryProperties p;
+    for (double P : {0.8, 7.4, 40.0})
+        for (double X : {0.5, 0.6})
+            for (double above : {5.0, 40.0, 120.0}) {
+                const double T_b = p.t_sat(P, X);
+                const double h = p.enthalpy(T_b, X, P) + above;
+                const mc::Flash f = mc::flash(p, h, P, X);
+                ASSERT_GT(f.q, 0.0) << P << " " << X << " " << above;
+                const mc::Flash w1 = mc::flash(p, 400.0, P, 0.0),
+                                w2 = mc::flash(p, h + 200.0, P, X);
+                const mc::VapourLine<double> line = mc::vapour_line(w1.T, w1.hv, w2.T, w2.hv);
+                EXPECT_NEAR(line.at(f.T) / f.hv, 1.0, 1e-14) << P << " " << X << " " << above;
+                EXPECT_NEAR(mc::boiling_enthalpy(p, f.T, P, X, line), h, 2e-6)
+                    << P << " " << X << " " << above;
+            }
+}
+
 // ---- Rating -----------------------------------------------------------------
 
 // Designs around the worked one with circuits that fit them (series and
@@ -1002,12 +1058,12 @@ TEST(Capacity, ACapacityOutOfReachIsRefusedWithTheMostTheMachineGives) {
     const kxv_rating_result under = capacity(UA, r.value[1] * (1.0 - 1e-6), kCircuits);
     EXPECT_EQ(under.reason, KXV_RATED) << mc::rating_reason_text(under);
 
-    const kxv_rating_result small = capacity(UA, 0.5, kCircuits);
+    const kxv_rating_result small = capacity(UA, 0.05, kCircuits);
     ASSERT_EQ(small.reason, KXV_RATING_CAPACITY);
     const std::string small_text = mc::rating_reason_text(small);
     EXPECT_NE(small_text.find("is out of reach: the least this machine gives"), std::string::npos)
         << small_text;
-    EXPECT_GT(small.value[1], 0.5);
+    EXPECT_GT(small.value[1], 0.05);
     const kxv_rating_result least = rate(UA, small.value[2], kCircuits);
     ASSERT_EQ(least.reason, KXV_RATED);
     EXPECT_NEAR(least.machine.Q_evap, small.value[1], 1e-12);
@@ -1043,6 +1099,49 @@ TEST(Capacity, ACapacityOutOfReachIsRefusedWithTheMostTheMachineGives) {
     // The least capacity above 0 passes the capacity's check.
     EXPECT_EQ(capacity(UA, std::numeric_limits<double>::denorm_min(), kCircuits).value[0],
               std::numeric_limits<double>::denorm_min());
+}
+
+// Where the operating points fade out (on the worked circuits near 0.54
+// kg/s, the capacity there about a tenth of a kW), a capacity that only
+// flows within the walk's last step before that end give is reached: the
+// greater flow, every lesser one that runs giving more, a flow a little
+// more giving less, a flow sqrt(2) more without an operating point. Below
+// the least found the target is refused naming it, at a flow whose rating
+// gives it. A target just above that least is reached, though the rating's
+// solve misses the operating point at scattered flows there (some a
+// hundred-millionth of a kg/s from flows that run) and its search meets
+// them.
+TEST(Capacity, ACapacityGivenOnlyNearWhereTheMachineFadesOutIsReached) {
+    const double* UA = worked_UA();
+    for (double Q : {2.0, 1.0, 0.5}) {
+        const kxv_rating_result r = capacity(UA, Q, kCircuits);
+        ASSERT_EQ(r.reason, KXV_RATED) << Q << ": " << mc::rating_reason_text(r);
+        const double m = r.machine.design[5];
+        EXPECT_NEAR(r.machine.Q_evap / Q, 1.0, 1e-9) << Q;
+        EXPECT_TRUE(same_bits(r, rate(UA, m, kCircuits))) << Q;
+        EXPECT_EQ(rate(UA, m * std::sqrt(2.0), kCircuits).reason, KXV_RATING_NO_SOLUTION) << Q;
+        const kxv_rating_result more = rate(UA, m * (1.0 + 1e-6), kCircuits);
+        EXPECT_TRUE(more.reason != KXV_RATED || more.machine.Q_evap < Q) << Q;
+        int below = 0;
+        for (double f = m * (1.0 - 1e-6); f > 1e-3; f *= 0.7) {
+            const kxv_rating_result x = rate(UA, f, kCircuits);
+            if (x.reason != KXV_RATED) break;
+            EXPECT_GT(x.machine.Q_evap, Q) << Q << " at " << f;
+            ++below;
+        }
+        EXPECT_GT(below, 8) << Q;
+    }
+    const kxv_rating_result least = capacity(UA, 0.05, kCircuits);
+    ASSERT_EQ(least.reason, KXV_RATING_CAPACITY);
+    EXPECT_GT(least.value[2], 0.5);
+    const kxv_rating_result there = rate(UA, least.value[2], kCircuits);
+    ASSERT_EQ(there.reason, KXV_RATED);
+    EXPECT_EQ(there.machine.Q_evap, least.value[1]);
+    const double Q = least.value[1] * (1.0 + 1e-6);
+    const kxv_rating_result above = capacity(UA, Q, kCircuits);
+    ASSERT_EQ(above.reason, KXV_RATED) << mc::rating_reason_text(above);
+    EXPECT_NEAR(above.machine.Q_evap / Q, 1.0, 1e-9);
+    EXPECT_TRUE(same_bits(above, rate(UA, above.machine.design[5], kCircuits)));
 }
 
 // The circuits' crystallisation: hot water hot enough drives the machine's

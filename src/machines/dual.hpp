@@ -192,10 +192,12 @@ Dual<N> chain(double value, const double (&d)[M], const Dual<N>* const (&args)[M
     return r;
 }
 
-// A property source that remembers its last plain flashes: the same
-// searches run again (the feed enthalpy's, once for the machine's values and
-// once for its slopes) find their flashes' results, the same bits, without
-// computing them again. Every other call goes through.
+// A property source that remembers its last flashes, each with its slopes:
+// the same searches run again (the feed enthalpy's, once for the machine's
+// values and once for its slopes) and the states' flashes asked again for
+// their slopes find their results, the same bits (the sloped call's values
+// are the plain call's), without computing them again. Every other call
+// goes through.
 template <class P>
 struct Remembered {
     P& p;
@@ -203,6 +205,7 @@ struct Remembered {
     struct Kept {
         double h, pressure, x_in;
         Flash f;
+        double d[15];
     } kept[kKept];
     int count = 0;
 
@@ -213,12 +216,8 @@ struct Remembered {
     double volume(double T, double X) { return p.volume(T, X); }
     double t_cryst(double X) { return p.t_cryst(X); }
     Flash raw_flash(double h, double P_, double x_in) {
-        const int n = count < kKept ? count : kKept;
-        for (int i = 0; i < n; ++i)
-            if (kept[i].h == h && kept[i].pressure == P_ && kept[i].x_in == x_in) return kept[i].f;
-        const Flash f = p.raw_flash(h, P_, x_in);
-        kept[count++ % kKept] = {h, P_, x_in, f};
-        return f;
+        double d[15];
+        return raw_flash(h, P_, x_in, d);
     }
     double p_sat(double T, double X, double (&d)[2]) { return p.p_sat(T, X, d); }
     double t_sat(double P_, double X, double (&d)[2]) { return p.t_sat(P_, X, d); }
@@ -228,7 +227,17 @@ struct Remembered {
     }
     double volume(double T, double X, double (&d)[2]) { return p.volume(T, X, d); }
     Flash raw_flash(double h, double P_, double x_in, double (&d)[15]) {
-        return p.raw_flash(h, P_, x_in, d);
+        const int n = count < kKept ? count : kKept;
+        for (int i = 0; i < n; ++i)
+            if (kept[i].h == h && kept[i].pressure == P_ && kept[i].x_in == x_in) {
+                for (int k = 0; k < 15; ++k) d[k] = kept[i].d[k];
+                return kept[i].f;
+            }
+        const Flash f = p.raw_flash(h, P_, x_in, d);
+        Kept& k = kept[count++ % kKept];
+        k = {h, P_, x_in, f, {}};
+        for (int j = 0; j < 15; ++j) k.d[j] = d[j];
+        return f;
     }
 };
 

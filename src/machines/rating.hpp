@@ -39,8 +39,7 @@
 // cold start solve them (rating_solve.hpp), with a line search that keeps
 // the machine running; each step on the exact Jacobian at its start,
 // chained from the library's slopes through the machine and the
-// exchangers' integrals (single_effect_jacobian.hpp); the first steps on a
-// coarse rule for the integrals (kCoarse), the last on the fine one.
+// exchangers' integrals (single_effect_jacobian.hpp).
 #pragma once
 
 #include <cmath>
@@ -64,9 +63,7 @@ namespace kxv::machines {
 // the largest move of one step.
 constexpr int kRatingEvaluations = 300;
 constexpr double kRatingMaxMove = 8.0;  // K, the largest move of one step
-// The residuals below which the fine rule takes over from the coarse, and
-// those that end the solve where a step cannot lower them.
-constexpr double kRatingCoarse = 1e-3;
+// The residuals that end the solve where a step cannot lower them.
 constexpr double kRatingRoundOff = 1e-11;
 
 // Why a sizing or a rating has no result ("" when it has one).
@@ -461,10 +458,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     // library's slopes chained through the machine and its exchangers),
     // both kept for the solve's next call for the Jacobian, which comes at
     // the iterate it has just accepted; false where the machine cannot run
-    // or the streams of an exchanger with a glide meet. The exchangers'
-    // integrals by `rule`: the coarse one (kCoarse) on the way, then the
-    // given panels.
-    int rule = kCoarse;
+    // or the streams of an exchanger with a glide meet.
     struct Kept {
         double x[kN], F[kN], J[kN][kN], scale;
         bool valid;
@@ -474,7 +468,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         if (++r->evaluations > kRatingEvaluations) return false;
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
-        if (!single_effect_jacobian(q, x, m_pump, c, target, rule, F, kept.J, &trial.machine))
+        if (!single_effect_jacobian(q, x, m_pump, c, target, panels, F, kept.J, &trial.machine))
             return false;
         for (int k = 0; k < kN; ++k) kept.x[k] = x[k], kept.F[k] = F[k];
         kept.scale = scale;
@@ -487,7 +481,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         if (++r->evaluations > kRatingEvaluations) return false;
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
-        return single_effect_residual(q, x, m_pump, c, target, rule, F, &trial);
+        return single_effect_residual(q, x, m_pump, c, target, panels, F, &trial);
     };
     auto jacobian = [&](const double(&x)[kN], double scale, double(&J)[kN][kN]) {
         bool same = kept.valid && kept.scale == scale;
@@ -545,29 +539,21 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         if (dx[4] < 0.0) t = std::fmin(t, -0.5 * x_[4] / dx[4]);
         return t;
     };
-    // On the coarse rule to kRatingCoarse: from the cold start of the spread
-    // that most often lies closest (a seventh of the excess), Newton alone;
-    // where that fails, from the wider search, with the solve's continuation
-    // in the conductances. Then on the given rule to the end, from there, or
-    // from the wider search where the coarse rule found nothing.
-    RatingLimits coarse;
-    coarse.tolerance = coarse.round_off = kRatingCoarse;
-    RatingLimits first = coarse;
-    first.continuations = 0;
-    const std::initializer_list<double> wider = {0.1, 0.2, 0.05, 0.35, 0.5};
-    bool near =
-        (cold_start({0.14}) && rating_solve(residual, limit, jacobian, x, F, first, &r->passes)) ||
-        (cold_start(wider) && rating_solve(residual, limit, jacobian, x, F, coarse, &r->passes));
-    rule = panels;
-    if (!near && !cold_start(wider)) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
-    // The fine rule's residuals have a round-off of some 1e-12 (their
-    // searches settle to 1e-9 K, the flash to 1e-12 K, against slopes of
-    // some 0.05 per K); a step that cannot lower residuals below 1e-11 ends
-    // the solve, the temperatures then within some 2e-10 K of the answer.
+    // From the cold start of the spread that most often lies closest (a
+    // seventh of the excess), Newton alone; where that fails, from the
+    // wider search, with the solve's continuation in the conductances.
+    // The residuals have a round-off of some 1e-12 (their searches settle
+    // to 1e-9 K, the flash to 1e-12 K, against slopes of some 0.05 per K);
+    // a step that cannot lower residuals below 1e-11 ends the solve, the
+    // temperatures then within some 2e-10 K of the answer.
     RatingLimits fine;
     fine.round_off = kRatingRoundOff;
-    const bool solved = (!near || residual(x, F, 1.0)) &&
-                        rating_solve(residual, limit, jacobian, x, F, fine, &r->passes);
+    RatingLimits first = fine;
+    first.continuations = 0;
+    const std::initializer_list<double> wider = {0.1, 0.2, 0.05, 0.35, 0.5};
+    const bool solved =
+        (cold_start({0.14}) && rating_solve(residual, limit, jacobian, x, F, first, &r->passes)) ||
+        (cold_start(wider) && rating_solve(residual, limit, jacobian, x, F, fine, &r->passes));
     if (!solved) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
     // The operating point with the library's crystallisation line.
@@ -597,13 +583,19 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
 // The search walks from a flow of a 50th of the hot water's capacity rate
 // (kW/K; the worked design's 0.05 kg/s) by factors sqrt(2), first to a flow
 // that runs (up from one that crystallises, down from one that has no
-// operating point), then toward more capacity, finds the peak
-// by golden sections where it lies between steps, and closes on Q by the
-// Illinois form of false position (a flow that cannot be rated counting as
-// one that gives too little). The result is the rating at the flow found,
-// bit for bit.
+// operating point), then toward more capacity, finds the peak by golden
+// sections where it lies between steps, and closes on Q by the Illinois form
+// of false position (a flow that cannot be rated counting as one that gives
+// too little, except that between two flows that run, a flow the rating's
+// solve misses is passed over for another). A step that lands beyond either
+// end of the flows that run (crystallisation below; above, the flows where
+// the operating points fade out, the capacity there not always near 0) is
+// followed by a few bisections toward that end before the walk gives up, so
+// that a capacity given only near an end is found. The result is the rating
+// at the flow found, bit for bit.
 constexpr int kCapacityWalk = 24;
 constexpr int kCapacityStart = 10;
+constexpr int kCapacityFine = 32;
 constexpr int kCapacityPeakSteps = 30;
 constexpr int kCapacityEdgeSteps = 6;
 constexpr int kCapacitySteps = 60;
@@ -629,6 +621,8 @@ void capacity_search(Rate&& rate, Refused&& refused, double Q, double first, int
     kxv_rating_result at;
     Point best = {nan, -std::numeric_limits<double>::infinity(), false};
     Point least = {nan, std::numeric_limits<double>::infinity(), false};
+    // The least and the greatest flow met whose machine cannot run.
+    double crystal_lo = std::numeric_limits<double>::infinity(), crystal_hi = 0.0;
     auto eval = [&](double m) {
         rate(m, &at);
         evaluations += at.evaluations;
@@ -637,6 +631,8 @@ void capacity_search(Rate&& rate, Refused&& refused, double Q, double first, int
                          at.reason == KXV_RATING_MACHINE && at.machine.reason != KXV_REASON_PUMP};
         if (runs && x.g > best.g) best = x;
         if (runs && x.g < least.g) least = x;
+        if (x.crystallises)
+            crystal_lo = std::fmin(crystal_lo, m), crystal_hi = std::fmax(crystal_hi, m);
         return x;
     };
     auto low = [](const Point& x) { return !(x.g >= 0.0); };  // NaN too
@@ -645,11 +641,25 @@ void capacity_search(Rate&& rate, Refused&& refused, double Q, double first, int
     auto close = [&](Point x, Point y) {
         double g_x = x.g, g_y = y.g;
         int side = 0;  // the end the last step replaced: -1 x, 1 y
+        int misses = 0;
+        double retry = nan;
         for (int k = 0; k < kCapacitySteps && !(std::fabs(y.g) <= kCapacityTolerance * Q); ++k) {
-            double m = std::isnan(g_x) ? 0.5 * (x.m + y.m) : y.m - g_y * (y.m - x.m) / (g_y - g_x);
+            double m = !std::isnan(retry) ? retry
+                       : std::isnan(g_x)  ? 0.5 * (x.m + y.m)
+                                          : y.m - g_y * (y.m - x.m) / (g_y - g_x);
+            retry = nan;
             if (!(m > std::fmin(x.m, y.m) && m < std::fmax(x.m, y.m))) m = 0.5 * (x.m + y.m);
             if (!(m != x.m && m != y.m)) break;
             const Point z = eval(m);
+            // A flow between two that run where the rating finds no
+            // operating point (its solve misses some, near where they fade
+            // out) tells nothing of the capacity: the flow halfway to the
+            // farther end instead, a few times at most.
+            if (std::isnan(z.g) && !std::isnan(g_x)) {
+                if (++misses > kCapacityEdgeSteps) break;
+                retry = 0.5 * (m + (std::fabs(m - x.m) > std::fabs(m - y.m) ? x.m : y.m));
+                continue;
+            }
             // The end kept twice running has its value halved (Illinois).
             if (low(z)) {
                 x = z, g_x = z.g;
@@ -710,13 +720,30 @@ void capacity_search(Rate&& rate, Refused&& refused, double Q, double first, int
         x = eval(start.crystallises ? x.m * root2 : x.m / root2);
     for (int k = 0; k < kCapacityStart && std::isnan(x.g); ++k)
         x = eval((start.crystallises ? 1.0 / root2 : root2) * (k ? x.m : start.m));
+    // Where the machine barely runs, its solution crystallises on both sides
+    // of the flows that run, which may then lie between two steps: the
+    // flows from the least that crystallised to a step above the greatest,
+    // by steps of an eighth of an octave (coarser where that span would
+    // take more than kCapacityFine of them).
+    if (std::isnan(x.g) && crystal_hi > 0.0) {
+        const double top = crystal_hi * root2;
+        const double fine =
+            std::fmax(std::pow(2.0, 0.125), std::pow(top / crystal_lo, 1.0 / kCapacityFine));
+        for (double m = crystal_lo * fine; m < top && std::isnan(x.g); m *= fine) x = eval(m);
+    }
     Point found = {nan, nan, false};
     if (!std::isnan(x.g) && x.g >= 0.0) {
         found = down_from(x);
         // The capacity above Q down to the edge: the greater flow, beyond
-        // the peak, by steps up.
+        // the peak, by steps up. Where a step lands beyond the flows that
+        // have an operating point (the capacity fading out with them), the
+        // flow that gives Q may lie before that end: bisection toward it.
         for (int k = 0; k < kCapacityWalk && std::isnan(found.m); ++k) {
-            const Point y = eval(x.m * root2);
+            Point y = eval(x.m * root2);
+            for (int e = 0; e < kCapacityEdgeSteps && std::isnan(y.g); ++e) {
+                const Point z = eval(0.5 * (x.m + y.m));
+                (z.g >= 0.0 ? x : y) = z;
+            }
             if (std::isnan(y.g)) break;
             if (y.g < 0.0) found = close(y, x);
             x = y;
