@@ -34,34 +34,6 @@ struct TransformerCircuits {
     bool series;
 };
 
-// SlopedProperties' feed_enthalpy(P_, X, T) into *h and its flash(*h, P_,
-// X) into *f, the same values and slopes: above the boiling point both
-// take the library's sloped flash at the search's end, here asked for once.
-template <int N, class P>
-void feed_flash(SlopedProperties<N, P>& s, const Dual<N>& P_, const Dual<N>& X, const Dual<N>& T,
-                Dual<N>* h, DualFlash<N>* f) {
-    if (!(T.v > s.p.t_sat(P_.v, X.v))) {
-        *h = s.feed_enthalpy(P_, X, T);
-        *f = s.flash(*h, P_, X);
-        return;
-    }
-    *h = Dual<N>(feed_enthalpy(s.p, P_.v, X.v, T.v));
-    double d[15];
-    Flash r = s.p.raw_flash(h->v, P_.v, X.v, d);
-    for (int k = 0; k < N; ++k) h->d[k] = (T.d[k] - d[4] * P_.d[k] - d[5] * X.d[k]) / d[3];
-    // The machines' rule (cycle.hpp's flash), as SlopedProperties::flash.
-    if (r.q < 0.0 && r.q >= -kQRoundOff) r.q = 0.0;
-    if (r.q > 1.0 && r.q <= 1.0 + kQRoundOff) r.q = 1.0;
-    if (!(r.x >= 0.0 && r.q >= 0.0 && r.q <= 1.0)) r = no_flash();
-    const double v[5] = {r.q, r.T, r.x, r.hl, r.hv};
-    Dual<N> out[5];
-    for (int i = 0; i < 5; ++i) {
-        const double row[3] = {d[3 * i], d[3 * i + 1], d[3 * i + 2]};
-        out[i] = chain<N, 3>(v[i], row, {h, &P_, &X});
-    }
-    *f = {out[0], out[1], out[2], out[3], out[4]};
-}
-
 // The rating's residuals F at the unknowns x (transformer_residual's, to the
 // bit) and J[i][j] = dF_i / dx_j, the machine of pump flow m_pump on the
 // circuits c held to the conductances target. P gives slopes
@@ -94,9 +66,8 @@ bool heat_transformer_jacobian(P& p, const double (&x)[5], double m_pump,
     const D P_high = s.p_sat(T_evap, D(0.0));
     const D X1 = s.x_sat(T_abs, P_high);
     const D h1 = s.enthalpy(T_abs, X1, P_high);
-    D h_g;
-    DualFlash<5> gen;
-    feed_flash(s, P_low, X1, T_gen, &h_g, &gen);
+    const D h_g = s.feed_enthalpy(P_low, X1, T_gen);
+    const DualFlash<5> gen = s.flash(h_g, P_low, X1);
     const D m1_unit = m4_unit / (1.0 - gen.q);
     const D m7_unit = gen.q * m1_unit;
     const D X4 = gen.x, h4 = gen.hl;
