@@ -204,9 +204,9 @@ double transformer_top(P& p, const TransformerCircuits& c) {
 
 // The machine's unknowns: T_evap, T_gen, T_cond, T_abs, effectiveness.
 constexpr int kTransformerUnknowns = 5;
-// The rating's solve ends where its residuals lie below this: their own
-// round-off (see kRatingRoundOff), the temperatures then within some 2e-11 K
-// of the answer.
+// The rating's solve ends where its residuals lie below this, their own
+// round-off, the temperatures then within some 2e-11 K of the answer (or
+// below kRatingRoundOff, where a last step cannot lower them).
 constexpr double kTransformerTolerance = 1e-12;
 // The first cold start's approaches: this share of the circuits' lift
 // margin (see rate_heat_transformer), where the operating points of the
@@ -495,6 +495,7 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
     };
     RatingLimits fine;
     fine.tolerance = kTransformerTolerance;
+    fine.round_off = kRatingRoundOff;
     RatingLimits first = fine;
     first.continuations = 0;
     auto wider = [&]() {
