@@ -399,9 +399,10 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
     // Machines at most: a third of the rating's budget for Newton alone from
     // the first start, the rest for the wider search.
     int budget = kRatingEvaluations / 3;
-    // Where the last residuals were the plain ones, their exchangers' sizing
-    // in trial, at sized_at.
-    bool sized = false;
+    // Where the last residuals were the plain ones, their machine and its
+    // exchangers' sizing in trial, at sized_at; on_line: the machine with
+    // the library's crystallisation line.
+    bool sized = false, on_line = false;
     double sized_at[kN];
     double last = std::numeric_limits<double>::infinity(), last_scale = 0.0;
     bool exact = false;
@@ -411,7 +412,13 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
         if (!exact && scale == last_scale && last < kTransformerNearRoot) {
-            sized = transformer_residual(q, x, m_pump, c, target, panels, F, &trial);
+            // With the crystallisation line first: where the machine runs so,
+            // it is the operating point's machine if the solve ends here.
+            sized = on_line = transformer_residual(p, x, m_pump, c, target, panels, F, &trial);
+            if (trial.machine.reason != KXV_RUNS) {
+                on_line = false;
+                sized = transformer_residual(q, x, m_pump, c, target, panels, F, &trial);
+            }
             if (!sized) return false;
             for (int k = 0; k < kN; ++k) sized_at[k] = x[k];
             last = rating_detail::largest(F);
@@ -516,16 +523,22 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
         return transformer_no_operating_point(r);
     }
 
-    // The operating point with the library's crystallisation line.
-    const int passes = r->passes, evaluations = r->evaluations + 1;
-    const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
-    solve(p, KXV_HEAT_TRANSFORMER, row, &r->machine);
-    // The exchangers: the last residuals' sizing where it was at x and the
-    // machine runs (the same states: the crystallisation line changes only
-    // the margins), else sized afresh.
-    bool reuse = sized && r->machine.reason == KXV_RUNS;
-    for (int k = 0; k < kN; ++k) reuse = reuse && sized_at[k] == x[k];
-    if (reuse) {
+    // The operating point with the library's crystallisation line: the last
+    // residuals' machine and sizing where they were at x with it, else the
+    // machine solved again (its sizing, where it runs, the last residuals'
+    // at x: the crystallisation line changes only the margins).
+    const int passes = r->passes;
+    int evaluations = r->evaluations;
+    bool at_x = sized;
+    for (int k = 0; k < kN; ++k) at_x = at_x && sized_at[k] == x[k];
+    if (at_x && on_line) {
+        r->machine = trial.machine;
+    } else {
+        const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
+        solve(p, KXV_HEAT_TRANSFORMER, row, &r->machine);
+        ++evaluations;
+    }
+    if (at_x && r->machine.reason == KXV_RUNS) {
         for (int k = 0; k < KXV_HX_COUNT; ++k) r->pinch[k] = trial.pinch[k];
         for (int k = 0; k < kTransformerOutlets; ++k) r->T_out[k] = trial.T_out[k];
     } else {
