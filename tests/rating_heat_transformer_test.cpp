@@ -1,11 +1,12 @@
 // The heat transformer from its water circuits, over the library's calls:
 // the conductance integral converges and agrees with plain Simpson sums; a
-// rating at the conductances a sizing gave reproduces the design; ratings
-// from a cold start across the circuits' map obey the second law, keep
-// every exchanger's streams apart, deliver more with hotter waste heat and
-// less into a hotter process stream, and approach the circuits' own
-// temperatures as the exchangers grow; every input that cannot be rated is
-// refused with its reason.
+// rating at the conductances a sizing gave reproduces the design; the
+// rating's exact Jacobian agrees with central differences, its residuals
+// the plain ones to the bit; ratings from a cold start across the
+// circuits' map obey the second law, keep every exchanger's streams apart,
+// deliver more with hotter waste heat and less into a hotter process
+// stream, and approach the circuits' own temperatures as the exchangers
+// grow; every input that cannot be rated is refused with its reason.
 #include "rating_heat_transformer.hpp"
 
 #include <gtest/gtest.h>
