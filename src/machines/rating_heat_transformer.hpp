@@ -204,19 +204,11 @@ double transformer_top(P& p, const TransformerCircuits& c) {
 
 // The machine's unknowns: T_evap, T_gen, T_cond, T_abs, effectiveness.
 constexpr int kTransformerUnknowns = 5;
-// The rating's solve ends where its residuals lie below this, their own
-// round-off, the temperatures then within some 2e-11 K of the answer (or
-// below kRatingRoundOff, where a last step cannot lower them).
-constexpr double kTransformerTolerance = 1e-12;
 // The first cold start's approaches: this share of the circuits' lift
 // margin (see rate_heat_transformer), where the operating points of the
 // worked design's exchangers lie, to some 0.004 of the waste heat's excess
 // over the cooling water across the map.
 constexpr double kTransformerSpread = 0.155;
-// Below this, Newton's next step brings the residuals to their round-off,
-// where the solve ends without a Jacobian: the next trial point's residuals
-// are taken without one.
-constexpr double kTransformerNearRoot = 1e-6;
 
 // The heat transformer's design row with the pump flow m_pump, its other
 // inputs the machine's defaults.
@@ -389,7 +381,7 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
     // the solve's next call for the Jacobian, which comes at the iterate it
     // has just accepted; false where the machine cannot run or the streams
     // of an exchanger with a glide meet. Where the last residuals computed
-    // (at this scale) lie below kTransformerNearRoot, the plain residuals
+    // (at this scale) lie below kRatingNearRoot, the plain residuals
     // alone (transformer_residual, the same bits), unless the Jacobian is
     // asked for (`exact`).
     struct Kept {
@@ -411,7 +403,7 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
         if (++r->evaluations > budget) return false;
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
-        if (!exact && scale == last_scale && last < kTransformerNearRoot) {
+        if (!exact && scale == last_scale && last < kRatingNearRoot) {
             // With the crystallisation line first: where the machine runs so,
             // it is the operating point's machine if the solve ends here.
             sized = on_line = transformer_residual(p, x, m_pump, c, target, panels, F, &trial);
@@ -501,7 +493,7 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
         return t;
     };
     RatingLimits fine;
-    fine.tolerance = kTransformerTolerance;
+    fine.tolerance = kRatingTolerance;
     fine.round_off = kRatingRoundOff;
     RatingLimits first = fine;
     first.continuations = 0;
