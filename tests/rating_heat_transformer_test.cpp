@@ -1,11 +1,12 @@
 // The heat transformer from its water circuits, over the library's calls:
 // the conductance integral converges and agrees with plain Simpson sums; a
-// rating at the conductances a sizing gave reproduces the design; ratings
-// from a cold start across the circuits' map obey the second law, keep
-// every exchanger's streams apart, deliver more with hotter waste heat and
-// less into a hotter process stream, and approach the circuits' own
-// temperatures as the exchangers grow; every input that cannot be rated is
-// refused with its reason.
+// rating at the conductances a sizing gave reproduces the design; the
+// rating's exact Jacobian agrees with central differences, its residuals
+// the plain ones to the bit; ratings from a cold start across the
+// circuits' map obey the second law, keep every exchanger's streams apart,
+// deliver more with hotter waste heat and less into a hotter process
+// stream, and approach the circuits' own temperatures as the exchangers
+// grow; every input that cannot be rated is refused with its reason.
 #include "rating_heat_transformer.hpp"
 
 #include <gtest/gtest.h>
@@ -344,6 +345,125 @@ TEST(TransformerRating, AtTheConductancesASizingGaveReproducesTheDesign) {
         "passes; the largest error %.2e K, %.2e of a duty\n",
         trips, in_series, static_cast<double>(passes) / trips,
         static_cast<double>(evaluations) / trips, most, worst_T, worst_Q);
+}
+
+// The circuits with the waste heat in series, through the evaporator (at
+// `waste`) and then the generator.
+mc::TransformerCircuits in_series(mc::TransformerCircuits c) {
+    c.waste_gen = {kNaN, c.waste_evap.m, c.waste_evap.cp};
+    c.series = true;
+    return c;
+}
+
+// The rating's exact Jacobian (the library's slopes chained through the
+// machine and the exchangers' integrals) against central differences of
+// the residuals, at operating points across the map and at iterates off
+// them, two circuits and in series: its residuals are the plain ones'
+// bits, and each slope agrees with the differences to their own error.
+TEST(TransformerRating, TheJacobianAgreesWithCentralDifferences) {
+    mc::LibraryProperties p;
+    mc::Uncrystallised<mc::LibraryProperties> q{p};  // the rating's residuals' source
+    struct Case {
+        double waste, cooling, process;
+        bool series;
+        double off[5];  // the iterate: the operating point plus this
+    };
+    const Case cases[] = {
+        {90.0, 20.0, 110.0, false, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {90.0, 20.0, 110.0, false, {-0.8, 0.6, 0.5, -2.0, 0.05}},
+        {80.0, 15.0, 100.0, false, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {100.0, 25.0, 120.0, false, {0.4, -0.7, -0.3, 3.0, -0.1}},
+        {95.0, 20.0, 110.0, true, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {95.0, 20.0, 110.0, true, {-0.3, 0.4, 0.5, 1.5, 0.08}},
+    };
+    const double* UA = worked_UA();
+    const double target[5] = {UA[0], UA[1], UA[2], UA[3], UA[4]};
+    double worst = 0.0;
+    for (const Case& k : cases) {
+        mc::TransformerCircuits c = at(k.waste, k.cooling, k.process);
+        if (k.series) c = in_series(c);
+        const kxv_rating_result r = rate(UA, 0.05, c);
+        ASSERT_EQ(r.reason, KXV_RATED) << k.waste << " " << k.cooling << " " << k.process << " "
+                                       << k.series << ": " << mc::rating_reason_text(r);
+        double x[5];
+        for (int j = 0; j < 5; ++j) x[j] = r.machine.design[j] + k.off[j];
+        kxv_rating_result at_x;
+        double F[5], F_exact[5], J[5][5];
+        ASSERT_TRUE(mc::transformer_residual(q, x, 0.05, c, target, mc::kPanels, F, &at_x));
+        ASSERT_TRUE(mc::heat_transformer_jacobian(q, x, 0.05, c, target, mc::kPanels, F_exact, J,
+                                                  &at_x.machine));
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(F_exact[i], F[i]) << "residual " << i;
+        // Central differences at three steps (K; a tenth of them in the
+        // effectiveness): the round-off of the residuals' searches (to 1e-9
+        // K) spoils the differences at the small steps, the step's square
+        // at the large; a wrong slope spoils all three.
+        auto central = [&](int j, double h, double(&d)[5]) {
+            double x_p[5], x_m[5], F_p[5], F_m[5];
+            for (int i = 0; i < 5; ++i) x_p[i] = x_m[i] = x[i];
+            x_p[j] += h;
+            x_m[j] -= h;
+            const bool ok =
+                mc::transformer_residual(q, x_p, 0.05, c, target, mc::kPanels, F_p, &at_x) &&
+                mc::transformer_residual(q, x_m, 0.05, c, target, mc::kPanels, F_m, &at_x);
+            for (int i = 0; i < 5; ++i) d[i] = (F_p[i] - F_m[i]) / (2.0 * h);
+            return ok;
+        };
+        for (int j = 0; j < 5; ++j) {
+            const double scale = j == 4 ? 0.1 : 1.0;
+            double d_1[5], d_2[5], d_3[5];
+            ASSERT_TRUE(central(j, 1e-4 * scale, d_1) && central(j, 1e-3 * scale, d_2) &&
+                        central(j, 1e-2 * scale, d_3));
+            for (int i = 0; i < 5; ++i) {
+                double row = 0.0;
+                for (int l = 0; l < 5; ++l) row = std::max(row, std::fabs(J[i][l]));
+                const double e =
+                    std::fmin(std::fmin(std::fabs(J[i][j] - d_1[i]), std::fabs(J[i][j] - d_2[i])),
+                              std::fabs(J[i][j] - d_3[i])) /
+                    row;
+                worst = std::max(worst, e);
+                EXPECT_LT(e, 1e-6) << k.waste << " " << k.cooling << " " << k.process << " "
+                                   << k.series << ": dF" << i << "/dx" << j << " " << J[i][j]
+                                   << " against " << d_1[i] << " and " << d_2[i];
+            }
+        }
+    }
+    std::printf("the largest difference %.2e of a row's largest slope\n", worst);
+}
+
+// The Jacobian's residuals are the plain residuals, bit for bit, and it
+// refuses exactly the iterates they refuse (a machine that cannot run,
+// internal temperatures beyond the circuits' inlets, exchangers whose
+// streams meet), at random iterates about the circuits, two circuits and in
+// series.
+TEST(TransformerRating, TheJacobiansResidualsAreThePlainOnesEverywhere) {
+    mc::LibraryProperties p;
+    mc::Uncrystallised<mc::LibraryProperties> q{p};
+    std::mt19937_64 rng(6);
+    auto u = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    const double* UA = worked_UA();
+    const double target[5] = {UA[0], UA[1], UA[2], UA[3], UA[4]};
+    int both = 0, neither = 0, series = 0;
+    for (int i = 0; i < 300 / kThin; ++i) {
+        mc::TransformerCircuits c = at(u(70.0, 100.0), u(15.0, 35.0), u(90.0, 140.0));
+        if (i % 2) c = in_series(c);
+        const double waste = c.waste_evap.T_in;
+        const double x[5] = {waste - u(-1.0, 10.0), waste - u(-1.0, 15.0),
+                             c.cooling.T_in + u(-1.0, 15.0), c.process.T_in + u(-5.0, 30.0),
+                             u(0.05, 0.95)};
+        kxv_rating_result at_x;
+        double F[5], F_exact[5], J[5][5];
+        const bool plain = mc::transformer_residual(q, x, 0.05, c, target, mc::kPanels, F, &at_x);
+        const bool exact = mc::heat_transformer_jacobian(q, x, 0.05, c, target, mc::kPanels,
+                                                         F_exact, J, &at_x.machine);
+        ASSERT_EQ(exact, plain) << i;
+        (plain ? both : neither) += 1;
+        series += plain && c.series;
+        for (int k = 0; k < 5 && plain; ++k) ASSERT_EQ(F_exact[k], F[k]) << i << " residual " << k;
+    }
+    EXPECT_GE(both, 30 / kThin);
+    EXPECT_GE(series, 10 / kThin);
+    EXPECT_GE(neither, 30 / kThin);
+    std::printf("%d iterates with residuals (%d in series), %d without\n", both, series, neither);
 }
 
 // From a cold start across the map: waste heat 70 to 100 degC (both

@@ -192,12 +192,13 @@ Dual<N> chain(double value, const double (&d)[M], const Dual<N>* const (&args)[M
     return r;
 }
 
-// A property source that remembers its last flashes, each with its slopes:
-// the same searches run again (the feed enthalpy's, once for the machine's
-// values and once for its slopes) and the states' flashes asked again for
-// their slopes find their results, the same bits (the sloped call's values
-// are the plain call's), without computing them again. Every other call
-// goes through.
+// A property source that remembers its last flashes and equilibrium
+// solves, each with its slopes: the same searches run again (the feed
+// enthalpy's, once for the machine's values and once for its slopes) and
+// the states asked again for their slopes find their results, the same bits
+// (the sloped call's values are the plain call's), without computing them
+// again. The enthalpy and the volume, closed forms cheaper than a call for
+// slopes, go through.
 template <class P>
 struct Remembered {
     P& p;
@@ -206,12 +207,41 @@ struct Remembered {
         double h, pressure, x_in;
         Flash f;
         double d[15];
-    } kept[kKept];
+    } kept[kKept] = {};
     int count = 0;
+    // The equilibrium solves of two inputs: p_sat, t_sat, x_sat.
+    static constexpr int kSolves = 8;
+    struct Solve {
+        double a, b, v, d[2];
+    } solves[3][kSolves] = {};
+    int solve_count[3] = {0, 0, 0};
+    template <class F>
+    double remembered(int which, double a, double b, double (&d)[2], F&& call) {
+        const int n = solve_count[which] < kSolves ? solve_count[which] : kSolves;
+        for (int i = 0; i < n; ++i) {
+            const Solve& k = solves[which][i];
+            if (k.a == a && k.b == b) {
+                d[0] = k.d[0], d[1] = k.d[1];
+                return k.v;
+            }
+        }
+        const double v = call(d);
+        solves[which][solve_count[which]++ % kSolves] = {a, b, v, {d[0], d[1]}};
+        return v;
+    }
 
-    double p_sat(double T, double X) { return p.p_sat(T, X); }
-    double t_sat(double P_, double X) { return p.t_sat(P_, X); }
-    double x_sat(double T, double P_) { return p.x_sat(T, P_); }
+    double p_sat(double T, double X) {
+        double d[2];
+        return p_sat(T, X, d);
+    }
+    double t_sat(double P_, double X) {
+        double d[2];
+        return t_sat(P_, X, d);
+    }
+    double x_sat(double T, double P_) {
+        double d[2];
+        return x_sat(T, P_, d);
+    }
     double enthalpy(double T, double X, double P_) { return p.enthalpy(T, X, P_); }
     double volume(double T, double X) { return p.volume(T, X); }
     double t_cryst(double X) { return p.t_cryst(X); }
@@ -219,9 +249,15 @@ struct Remembered {
         double d[15];
         return raw_flash(h, P_, x_in, d);
     }
-    double p_sat(double T, double X, double (&d)[2]) { return p.p_sat(T, X, d); }
-    double t_sat(double P_, double X, double (&d)[2]) { return p.t_sat(P_, X, d); }
-    double x_sat(double T, double P_, double (&d)[2]) { return p.x_sat(T, P_, d); }
+    double p_sat(double T, double X, double (&d)[2]) {
+        return remembered(0, T, X, d, [&](double(&s)[2]) { return p.p_sat(T, X, s); });
+    }
+    double t_sat(double P_, double X, double (&d)[2]) {
+        return remembered(1, P_, X, d, [&](double(&s)[2]) { return p.t_sat(P_, X, s); });
+    }
+    double x_sat(double T, double P_, double (&d)[2]) {
+        return remembered(2, T, P_, d, [&](double(&s)[2]) { return p.x_sat(T, P_, s); });
+    }
     double enthalpy(double T, double X, double P_, double (&d)[3]) {
         return p.enthalpy(T, X, P_, d);
     }

@@ -65,6 +65,13 @@ constexpr int kRatingEvaluations = 300;
 constexpr double kRatingMaxMove = 8.0;  // K, the largest move of one step
 // The residuals that end the solve where a step cannot lower them.
 constexpr double kRatingRoundOff = 1e-11;
+// The residuals that end it: their own round-off, the temperatures then
+// within some 2e-11 K of the answer.
+constexpr double kRatingTolerance = 1e-12;
+// Below this, Newton's next step brings the residuals to their round-off,
+// where the solve ends without a Jacobian: the next trial point's residuals
+// are taken without one.
+constexpr double kRatingNearRoot = 1e-6;
 
 // Why a sizing or a rating has no result ("" when it has one).
 std::string rating_reason_text(const kxv_rating_result& r);
@@ -458,20 +465,44 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     // library's slopes chained through the machine and its exchangers),
     // both kept for the solve's next call for the Jacobian, which comes at
     // the iterate it has just accepted; false where the machine cannot run
-    // or the streams of an exchanger with a glide meet.
+    // or the streams of an exchanger with a glide meet. Where the last
+    // residuals computed (at this scale) lie below kRatingNearRoot, the
+    // plain residuals alone (single_effect_residual, the same bits), unless
+    // the Jacobian is asked for (`exact`).
     struct Kept {
         double x[kN], F[kN], J[kN][kN], scale;
         bool valid;
     } kept{};
+    // Where the last residuals were the plain ones, their machine and its
+    // exchangers' sizing in trial, at sized_at; on_line: the machine with
+    // the library's crystallisation line.
+    bool sized = false, on_line = false, exact = false;
+    double sized_at[kN];
+    double last = std::numeric_limits<double>::infinity(), last_scale = 0.0;
     auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
         kept.valid = false;
         if (++r->evaluations > kRatingEvaluations) return false;
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
+        if (!exact && scale == last_scale && last < kRatingNearRoot) {
+            // With the crystallisation line first: where the machine runs so,
+            // it is the operating point's machine if the solve ends here.
+            sized = on_line = single_effect_residual(p, x, m_pump, c, target, panels, F, &trial);
+            if (trial.machine.reason != KXV_RUNS) {
+                on_line = false;
+                sized = single_effect_residual(q, x, m_pump, c, target, panels, F, &trial);
+            }
+            if (!sized) return false;
+            for (int k = 0; k < kN; ++k) sized_at[k] = x[k];
+            last = rating_detail::largest(F);
+            return true;
+        }
+        sized = false;
         if (!single_effect_jacobian(q, x, m_pump, c, target, panels, F, kept.J, &trial.machine))
             return false;
         for (int k = 0; k < kN; ++k) kept.x[k] = x[k], kept.F[k] = F[k];
-        kept.scale = scale;
+        kept.scale = last_scale = scale;
+        last = rating_detail::largest(F);
         return kept.valid = true;
     };
     // The Jacobian at x: the one kept with its residuals; where a slope is
@@ -481,13 +512,17 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         if (++r->evaluations > kRatingEvaluations) return false;
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
+        sized = false;
         return single_effect_residual(q, x, m_pump, c, target, panels, F, &trial);
     };
     auto jacobian = [&](const double(&x)[kN], double scale, double(&J)[kN][kN]) {
         bool same = kept.valid && kept.scale == scale;
         for (int k = 0; k < kN; ++k) same = same && kept.x[k] == x[k];
         double F_x[kN];
-        if (!same && !residual(x, F_x, scale)) return false;
+        exact = true;
+        const bool at_x = same || residual(x, F_x, scale);
+        exact = false;
+        if (!at_x) return false;
         bool finite = true;
         for (int i = 0; i < kN; ++i)
             for (int j = 0; j < kN; ++j) finite = finite && std::isfinite(J[i][j] = kept.J[i][j]);
@@ -547,6 +582,7 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     // a step that cannot lower residuals below 1e-11 ends the solve, the
     // temperatures then within some 2e-10 K of the answer.
     RatingLimits fine;
+    fine.tolerance = kRatingTolerance;
     fine.round_off = kRatingRoundOff;
     RatingLimits first = fine;
     first.continuations = 0;
@@ -556,11 +592,27 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
         (cold_start(wider) && rating_solve(residual, limit, jacobian, x, F, fine, &r->passes));
     if (!solved) return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
-    // The operating point with the library's crystallisation line.
-    const int passes = r->passes, evaluations = r->evaluations + 1;
-    const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
-    solve(p, KXV_SINGLE_EFFECT, row, &r->machine, Checks::kWaterMayFreeze);
-    size_exchangers(p, r->machine, c, panels, r);
+    // The operating point with the library's crystallisation line: the last
+    // residuals' machine and sizing where they were at x with it, else the
+    // machine solved again (its sizing, where it runs, the last residuals'
+    // at x: the crystallisation line changes only the margins).
+    const int passes = r->passes;
+    int evaluations = r->evaluations;
+    bool at_x = sized;
+    for (int k = 0; k < kN; ++k) at_x = at_x && sized_at[k] == x[k];
+    if (at_x && on_line) {
+        r->machine = trial.machine;
+    } else {
+        const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
+        solve(p, KXV_SINGLE_EFFECT, row, &r->machine, Checks::kWaterMayFreeze);
+        ++evaluations;
+    }
+    if (at_x && r->machine.reason == KXV_RUNS) {
+        for (int k = 0; k < KXV_HX_COUNT; ++k) r->pinch[k] = trial.pinch[k];
+        for (int k = 0; k < kSingleEffectOutlets; ++k) r->T_out[k] = trial.T_out[k];
+    } else {
+        size_exchangers(p, r->machine, c, panels, r);
+    }
     r->passes = passes;
     r->evaluations = evaluations;
     for (int k = 0; k < KXV_HX_COUNT; ++k) r->UA[k] = UA[k];

@@ -37,9 +37,11 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "cycle.hpp"
+#include "heat_transformer_jacobian.hpp"
 #include "kxv.h"
 #include "machines.hpp"
 #include "rating.hpp"
@@ -63,14 +65,9 @@ constexpr int kColumnProcess = 15, kColumnWasteSeries = 18;
 constexpr int kOutWasteGen = 0, kOutWasteEvap = 1, kOutCooling = 2, kOutProcess = 3;
 constexpr int kTransformerOutlets = 4;
 
-// In series the generator's circuit is the evaporator's stream: its flow
-// and heat capacity, its inlet NaN (the evaporator's outlet, set by each
-// machine's duty).
-struct TransformerCircuits {
-    kxv_circuit waste_gen, waste_evap, cooling, process;
-    bool series;
-};
-
+// The circuits (TransformerCircuits, heat_transformer_jacobian.hpp) from
+// the row's thirteen columns: in series the generator's the evaporator's
+// stream.
 inline TransformerCircuits transformer_circuits(const double* col) {
     const bool series = col[kColumnWasteSeries - kColumnWasteGen] != 0.0;
     const kxv_circuit evap = {col[3], col[4], col[5]};
@@ -207,6 +204,11 @@ double transformer_top(P& p, const TransformerCircuits& c) {
 
 // The machine's unknowns: T_evap, T_gen, T_cond, T_abs, effectiveness.
 constexpr int kTransformerUnknowns = 5;
+// The first cold start's approaches: this share of the circuits' lift
+// margin (see rate_heat_transformer), where the operating points of the
+// worked design's exchangers lie, to some 0.004 of the waste heat's excess
+// over the cooling water across the map.
+constexpr double kTransformerSpread = 0.155;
 
 // The heat transformer's design row with the pump flow m_pump, its other
 // inputs the machine's defaults.
@@ -281,9 +283,12 @@ bool transformer_inputs_hold(P& p, const double* UA, const double* circuits, kxv
     return true;
 }
 
-// Rating: the machine of conductances UA (kW/K, in the exchangers' order)
-// and pump flow m_pump on the circuits' twelve columns (a row's from
-// kColumnWasteGen).
+// The rating's residuals at the unknowns x (T_evap, T_gen, T_cond, T_abs,
+// the solution heat exchanger's effectiveness) of the machine of pump flow
+// m_pump on the circuits c, held to the conductances target: F and, in *at,
+// the machine and its exchangers there. False where the machine cannot run,
+// the condenser's or the evaporator's temperature lies beyond its circuit's
+// inlet, or the streams of an exchanger with a glide meet.
 //
 // Each exchanger's equation is its effectiveness needed minus that of its
 // UA given, over the capacity rates of its two streams at the iterate (a
@@ -292,13 +297,63 @@ bool transformer_inputs_hold(P& p, const double* UA, const double* circuits, kxv
 // UA needed grows without limit, 1 - eps goes to 0 as the pinch does, so
 // that Newton's steps stay quadratic. The isothermal exchangers' needed
 // effectiveness is the water's own temperature ratio, defined where the
-// streams cross too.
+// streams cross too. heat_transformer_jacobian follows this arithmetic step
+// by step.
+template <class P>
+bool transformer_residual(P& q, const double (&x)[5], double m_pump, const TransformerCircuits& c,
+                          const double (&target)[5], int panels, double (&F)[5],
+                          kxv_rating_result* at) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double T_we = c.waste_evap.T_in, T_cool = c.cooling.T_in;
+    const double C_circuit[4] = {c.waste_gen.m * c.waste_gen.cp, c.process.m * c.process.cp,
+                                 c.cooling.m * c.cooling.cp, c.waste_evap.m * c.waste_evap.cp};
+    const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
+    rating_begin(at);
+    kxv_machine_result& m = at->machine;
+    solve(q, KXV_HEAT_TRANSFORMER, row, &m);
+    if (m.reason != KXV_RUNS) return false;
+    if (!(x[2] > T_cool && T_we > x[0])) return false;
+    const double T_mix = size_transformer_exchangers(q, m, c, panels, at);
+    const kxv_stream* s = m.state;
+    const double C_gen = m.Q_gen / (s[3].T - s[2].T);
+    const double C_abs = m.Q_abs / (T_mix - s[0].T);
+    const double C_weak = m.Q_shx / (s[0].T - s[1].T), C_strong = m.Q_shx / (s[5].T - s[4].T);
+    const double C[KXV_HX_COUNT][2] = {{C_circuit[0], C_gen},
+                                       {C_circuit[1], C_abs},
+                                       {C_circuit[2], inf},
+                                       {C_circuit[3], inf},
+                                       {C_weak, C_strong}};
+    for (int k = 0; k < KXV_HX_COUNT; ++k) {
+        const double C_min = std::fmin(C[k][0], C[k][1]);
+        const double ratio = C_min / std::fmax(C[k][0], C[k][1]);
+        double needed = counterflow_effectiveness(at->UA[k] / C_min, ratio);
+        if (k == KXV_HX_CONDENSER) needed = (at->T_out[kOutCooling] - T_cool) / (x[2] - T_cool);
+        if (k == KXV_HX_EVAPORATOR) needed = (T_we - at->T_out[kOutWasteEvap]) / (T_we - x[0]);
+        F[k] = needed - counterflow_effectiveness(target[k] / C_min, ratio);
+        if (std::isnan(F[k])) return false;
+    }
+    return true;
+}
+
+// Rating: the machine of conductances UA (kW/K, in the exchangers' order)
+// and pump flow m_pump on the circuits' twelve columns (a row's from
+// kColumnWasteGen): the residuals (transformer_residual) solved by Newton's
+// steps (rating_solve), each on the exact Jacobian at its start
+// (heat_transformer_jacobian: the library's slopes chained through the
+// machine and its exchangers).
 //
-// The cold start: the evaporator and the generator a little below their
-// waste heat's inlets, the condenser as far above the cooling water's; the
-// absorber part of the way from the process stream's inlet (or the
-// evaporator or generator, if hotter) to the most the solution then reaches;
-// a wider spread each try, until the machine runs with its streams apart.
+// The cold start: the evaporator and the generator below their waste
+// heat's inlets, the condenser as far above the cooling water's (in series
+// the generator 1.4 times as far below the evaporator's inlet, where its
+// operating points most often lie); the absorber part of the way from the
+// process stream's inlet (or the evaporator or generator, if hotter) to the
+// most the solution then reaches. First with these approaches a share
+// (kTransformerSpread) of the circuits' lift margin, the effectiveness at
+// 0.68: the operating points' approaches shrink with the margin, and vanish
+// with it, where the machine fades out. Where Newton alone fails from there,
+// a wider spread each try (a share of the waste heat's excess over the
+// cooling water, the effectiveness at 0.6) until the machine runs with its
+// streams apart, and the solve's continuation.
 template <class P>
 void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* circuits,
                            int panels, kxv_rating_result* r) {
@@ -321,63 +376,112 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
 
     Uncrystallised<P> q{p};
     kxv_rating_result trial;
-    const double inf = std::numeric_limits<double>::infinity();
-    const double C_circuit[4] = {c.waste_gen.m * c.waste_gen.cp, c.process.m * c.process.cp,
-                                 c.cooling.m * c.cooling.cp, c.waste_evap.m * c.waste_evap.cp};
+    // The residuals at x, the machine held to the conductances UA times
+    // scale, with their Jacobian (heat_transformer_jacobian), both kept for
+    // the solve's next call for the Jacobian, which comes at the iterate it
+    // has just accepted; false where the machine cannot run or the streams
+    // of an exchanger with a glide meet. Where the last residuals computed
+    // (at this scale) lie below kRatingNearRoot, the plain residuals
+    // alone (transformer_residual, the same bits), unless the Jacobian is
+    // asked for (`exact`).
+    struct Kept {
+        double x[kN], F[kN], J[kN][kN], scale;
+        bool valid;
+    } kept{};
+    // Machines at most: a third of the rating's budget for Newton alone from
+    // the first start, the rest for the wider search.
+    int budget = kRatingEvaluations / 3;
+    // Where the last residuals were the plain ones, their machine and its
+    // exchangers' sizing in trial, at sized_at; on_line: the machine with
+    // the library's crystallisation line.
+    bool sized = false, on_line = false;
+    double sized_at[kN];
+    double last = std::numeric_limits<double>::infinity(), last_scale = 0.0;
+    bool exact = false;
     auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
-        const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
-        rating_begin(&trial);
-        if (++r->evaluations > kRatingEvaluations) return false;
-        kxv_machine_result& m = trial.machine;
-        solve(q, KXV_HEAT_TRANSFORMER, row, &m);
-        if (m.reason != KXV_RUNS) return false;
-        if (!(x[2] > T_cool && T_we > x[0])) return false;
-        const double T_mix = size_transformer_exchangers(q, m, c, panels, &trial);
-        const kxv_stream* s = m.state;
-        const double C_gen = m.Q_gen / (s[3].T - s[2].T);
-        const double C_abs = m.Q_abs / (T_mix - s[0].T);
-        const double C_weak = m.Q_shx / (s[0].T - s[1].T), C_strong = m.Q_shx / (s[5].T - s[4].T);
-        const double C[KXV_HX_COUNT][2] = {{C_circuit[0], C_gen},
-                                           {C_circuit[1], C_abs},
-                                           {C_circuit[2], inf},
-                                           {C_circuit[3], inf},
-                                           {C_weak, C_strong}};
-        for (int k = 0; k < kN; ++k) {
-            const double C_min = std::fmin(C[k][0], C[k][1]);
-            const double ratio = C_min / std::fmax(C[k][0], C[k][1]);
-            double needed = counterflow_effectiveness(trial.UA[k] / C_min, ratio);
-            if (k == KXV_HX_CONDENSER)
-                needed = (trial.T_out[kOutCooling] - T_cool) / (x[2] - T_cool);
-            if (k == KXV_HX_EVAPORATOR)
-                needed = (T_we - trial.T_out[kOutWasteEvap]) / (T_we - x[0]);
-            F[k] = needed - counterflow_effectiveness(scale * UA[k] / C_min, ratio);
-            if (std::isnan(F[k])) return false;
+        kept.valid = false;
+        if (++r->evaluations > budget) return false;
+        double target[kN];
+        for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
+        if (!exact && scale == last_scale && last < kRatingNearRoot) {
+            // With the crystallisation line first: where the machine runs so,
+            // it is the operating point's machine if the solve ends here.
+            sized = on_line = transformer_residual(p, x, m_pump, c, target, panels, F, &trial);
+            if (trial.machine.reason != KXV_RUNS) {
+                on_line = false;
+                sized = transformer_residual(q, x, m_pump, c, target, panels, F, &trial);
+            }
+            if (!sized) return false;
+            for (int k = 0; k < kN; ++k) sized_at[k] = x[k];
+            last = rating_detail::largest(F);
+            return true;
+        }
+        sized = false;
+        if (!heat_transformer_jacobian(q, x, m_pump, c, target, panels, F, kept.J, &trial.machine))
+            return false;
+        for (int k = 0; k < kN; ++k) kept.x[k] = x[k], kept.F[k] = F[k];
+        kept.scale = last_scale = scale;
+        last = rating_detail::largest(F);
+        return kept.valid = true;
+    };
+    // The Jacobian at x: the one kept with its residuals; where a slope is
+    // NaN, by forward differences of the plain residuals (backward where
+    // forward leaves the region where the machine runs).
+    auto plain = [&](const double(&x)[kN], double(&F)[kN], double scale) {
+        if (++r->evaluations > budget) return false;
+        double target[kN];
+        for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
+        sized = false;
+        return transformer_residual(q, x, m_pump, c, target, panels, F, &trial);
+    };
+    auto jacobian = [&](const double(&x)[kN], double scale, double(&J)[kN][kN]) {
+        bool same = kept.valid && kept.scale == scale;
+        for (int k = 0; k < kN; ++k) same = same && kept.x[k] == x[k];
+        double F_x[kN];
+        exact = true;
+        const bool at_x = same || residual(x, F_x, scale);
+        exact = false;
+        if (!at_x) return false;
+        bool finite = true;
+        for (int i = 0; i < kN; ++i)
+            for (int j = 0; j < kN; ++j) finite = finite && std::isfinite(J[i][j] = kept.J[i][j]);
+        for (int j = 0; j < kN && !finite; ++j) {
+            double x_h[kN], F_h[kN];
+            for (int i = 0; i < kN; ++i) x_h[i] = x[i];
+            double h = RatingLimits{}.difference;
+            x_h[j] = x[j] + h;
+            if (!plain(x_h, F_h, scale)) {
+                h = -h;
+                x_h[j] = x[j] + h;
+                if (!plain(x_h, F_h, scale)) return false;
+            }
+            for (int i = 0; i < kN; ++i) J[i][j] = (F_h[i] - kept.F[i]) / h;
         }
         return true;
     };
 
+    // A cold start at each spread in turn (a share of the waste heat's
+    // excess over the cooling water) and the effectiveness eff, until the
+    // machine runs with its streams apart, x and F there; false where it
+    // runs at none.
     const double span = std::fmin(T_wg, T_we) - T_cool;
     double x[kN], F[kN];
-    bool started = false;
-    for (double spread : {0.03, 0.06, 0.015, 0.1, 0.2}) {
-        const double a = spread * span;
-        x[0] = T_we - a;
-        x[1] = T_wg - (c.series ? 2.0 : 1.0) * a;
-        x[2] = T_cool + a;
-        x[4] = 0.6;
-        const double X4 = p.x_sat(x[1], p.p_sat(x[2], 0.0));
-        const double T_top = p.t_sat(p.p_sat(x[0], 0.0), X4);
-        const double low = std::fmax(T_proc, std::fmax(x[0], x[1]));
-        for (double share : {0.3, 0.1, 0.6}) {
-            x[3] = low + share * (T_top - low);
-            if ((started = T_top > low && residual(x, F, 1.0))) break;
+    auto cold_start = [&](const auto& spreads, double eff) {
+        for (double spread : spreads) {
+            const double a = spread * span;
+            x[0] = T_we - a;
+            x[1] = T_wg - (c.series ? 1.4 : 1.0) * a;
+            x[2] = T_cool + a;
+            x[4] = eff;
+            const double X4 = p.x_sat(x[1], p.p_sat(x[2], 0.0));
+            const double T_top = p.t_sat(p.p_sat(x[0], 0.0), X4);
+            const double low = std::fmax(T_proc, std::fmax(x[0], x[1]));
+            for (double share : {0.3, 0.1, 0.6})
+                if (x[3] = low + share * (T_top - low), T_top > low && residual(x, F, 1.0))
+                    return true;
         }
-        if (started) break;
-    }
-    if (!started) {
-        rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
-        return transformer_no_operating_point(r);
-    }
+        return false;
+    };
 
     // At most kRatingMaxMove K, and the effectiveness at most half way to 0
     // or 1.
@@ -388,16 +492,50 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
         if (dx[4] < 0.0) t = std::fmin(t, -0.5 * x_[4] / dx[4]);
         return t;
     };
-    if (!rating_solve<kN>(residual, limit, NoJacobian{}, x, F, RatingLimits{}, &r->passes)) {
+    RatingLimits fine;
+    fine.tolerance = kRatingTolerance;
+    fine.round_off = kRatingRoundOff;
+    RatingLimits first = fine;
+    first.continuations = 0;
+    auto wider = [&]() {
+        budget = kRatingEvaluations;
+        return cold_start(std::initializer_list<double>{0.03, 0.06, 0.015, 0.1, 0.2}, 0.6);
+    };
+    // The circuits' lift margin: how far the most the absorber's solution
+    // reaches lies above the process stream's inlet (transformer_top; NaN
+    // where the strong solution lies beyond the properties' range).
+    const double margin = transformer_top(p, c) - T_proc;
+    const bool solved =
+        (margin > 0.0 &&
+         cold_start(std::initializer_list<double>{kTransformerSpread * margin / span}, 0.68) &&
+         rating_solve(residual, limit, jacobian, x, F, first, &r->passes)) ||
+        (wider() && rating_solve(residual, limit, jacobian, x, F, fine, &r->passes));
+    if (!solved) {
         rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
         return transformer_no_operating_point(r);
     }
 
-    // The operating point with the library's crystallisation line.
-    const int passes = r->passes, evaluations = r->evaluations + 1;
-    const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
-    solve(p, KXV_HEAT_TRANSFORMER, row, &r->machine);
-    size_transformer_exchangers(p, r->machine, c, panels, r);
+    // The operating point with the library's crystallisation line: the last
+    // residuals' machine and sizing where they were at x with it, else the
+    // machine solved again (its sizing, where it runs, the last residuals'
+    // at x: the crystallisation line changes only the margins).
+    const int passes = r->passes;
+    int evaluations = r->evaluations;
+    bool at_x = sized;
+    for (int k = 0; k < kN; ++k) at_x = at_x && sized_at[k] == x[k];
+    if (at_x && on_line) {
+        r->machine = trial.machine;
+    } else {
+        const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
+        solve(p, KXV_HEAT_TRANSFORMER, row, &r->machine);
+        ++evaluations;
+    }
+    if (at_x && r->machine.reason == KXV_RUNS) {
+        for (int k = 0; k < KXV_HX_COUNT; ++k) r->pinch[k] = trial.pinch[k];
+        for (int k = 0; k < kTransformerOutlets; ++k) r->T_out[k] = trial.T_out[k];
+    } else {
+        size_transformer_exchangers(p, r->machine, c, panels, r);
+    }
     r->passes = passes;
     r->evaluations = evaluations;
     for (int k = 0; k < KXV_HX_COUNT; ++k) r->UA[k] = UA[k];

@@ -158,6 +158,8 @@ bool rating_solve(Residual&& residual, Limit&& limit, Jacobian&& jacobian, doubl
             if (moved)
                 for (int i = 0; i < N; ++i) F[i] = F_t[i];
             fresh = false;
+            // The next pass ends the solve: no Jacobian there.
+            if (d::largest(F) < lim.tolerance) continue;
             if (exact || !(moved && step == 1.0)) {
                 if (!fresh_jacobian()) break;
                 fresh = true;
