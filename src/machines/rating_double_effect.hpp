@@ -272,38 +272,69 @@ void rate_double_operating_point(P& p, const double* UA, double m_pump, const do
     // library's slopes chained through the machine and its exchangers),
     // both kept for the solve's next call for the Jacobian, which comes at
     // the iterate it has just accepted; false where the machine cannot run
-    // or the streams of an exchanger with a glide meet.
+    // or the streams of an exchanger with a glide meet. Where the last
+    // residuals computed (at this scale) lie below kRatingNearRoot, the
+    // next iterate is most likely the last: the plain residuals alone
+    // (double_effect_residual, the same bits), unless the Jacobian is asked
+    // for (`exact`).
     kxv_machine_result trial;
+    DoubleExchangers trial_at;
     struct Kept {
         double x[kN], F[kN], J[kN][kN], scale;
         bool valid;
     } kept{};
+    // Where the last residuals were the plain ones, their machine and its
+    // exchangers' sizing in trial and trial_at, at sized_at; on_line: the
+    // machine with the library's crystallisation line.
+    bool sized = false, on_line = false, exact = false;
+    double sized_at[kN];
+    double last = std::numeric_limits<double>::infinity(), last_scale = 0.0;
     auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
         kept.valid = false;
         if (++r->evaluations > kDoubleEvaluations) return false;
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
+        if (!exact && scale == last_scale && last < kRatingNearRoot) {
+            // With the crystallisation line first: where the machine runs so,
+            // it is the operating point's machine if the solve ends here.
+            sized = on_line =
+                double_effect_residual(p, x, m_pump, dc, target, panels, F, &trial, &trial_at);
+            if (trial.reason != KXV_RUNS) {
+                on_line = false;
+                sized =
+                    double_effect_residual(q, x, m_pump, dc, target, panels, F, &trial, &trial_at);
+            }
+            if (!sized) return false;
+            for (int k = 0; k < kN; ++k) sized_at[k] = x[k];
+            last = rating_detail::largest(F);
+            return true;
+        }
+        sized = false;
         if (!double_effect_jacobian(q, x, m_pump, dc, target, panels, F, kept.J, &trial))
             return false;
         for (int k = 0; k < kN; ++k) kept.x[k] = x[k], kept.F[k] = F[k];
-        kept.scale = scale;
+        kept.scale = last_scale = scale;
+        last = rating_detail::largest(F);
         return kept.valid = true;
     };
     // The Jacobian at x: the one kept with its residuals; where a slope is
     // NaN, by forward differences of the plain residuals (backward where
     // forward leaves the region where the machine runs).
-    DoubleExchangers trial_at;
     auto plain = [&](const double(&x)[kN], double(&F)[kN], double scale) {
         if (++r->evaluations > kDoubleEvaluations) return false;
         double target[kN];
         for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
+        sized = false;
         return double_effect_residual(q, x, m_pump, dc, target, panels, F, &trial, &trial_at);
     };
     auto jacobian = [&](const double(&x)[kN], double scale, double(&J)[kN][kN]) {
         bool same = kept.valid && kept.scale == scale;
         for (int k = 0; k < kN; ++k) same = same && kept.x[k] == x[k];
         double F_x[kN];
-        if (!same && !residual(x, F_x, scale)) return false;
+        exact = true;
+        const bool at_x = same || residual(x, F_x, scale);
+        exact = false;
+        if (!at_x) return false;
         bool finite = true;
         for (int i = 0; i < kN; ++i)
             for (int j = 0; j < kN; ++j) finite = finite && std::isfinite(J[i][j] = kept.J[i][j]);
@@ -385,13 +416,25 @@ void rate_double_operating_point(P& p, const double* UA, double m_pump, const do
     if (!rating_solve<kN>(residual, limit, jacobian, x, F, lim, &r->passes))
         return rating_refuse(r, KXV_RATING_NO_SOLUTION, 0);
 
-    // The operating point with the library's crystallisation line.
-    const int passes = r->passes, evaluations = r->evaluations + 1;
-    double row[kDeMachineColumns];
-    d::design_row(x, m_pump, row);
-    solve(p, KXV_DOUBLE_EFFECT, row, &r->machine, Checks::kWaterMayFreeze);
-    DoubleExchangers at;
-    size_double_exchangers(p, r->machine, dc, panels, &at);
+    // The operating point with the library's crystallisation line: the last
+    // residuals' machine and sizing where they were at x with it, else the
+    // machine solved again (its sizing, where it runs, the last residuals'
+    // at x: the crystallisation line changes only the margins).
+    const int passes = r->passes;
+    int evaluations = r->evaluations;
+    bool at_x = sized;
+    for (int k = 0; k < kN; ++k) at_x = at_x && sized_at[k] == x[k];
+    if (at_x && on_line) {
+        r->machine = trial;
+    } else {
+        double row[kDeMachineColumns];
+        d::design_row(x, m_pump, row);
+        solve(p, KXV_DOUBLE_EFFECT, row, &r->machine, Checks::kWaterMayFreeze);
+        ++evaluations;
+    }
+    DoubleExchangers at = trial_at;
+    if (!(at_x && r->machine.reason == KXV_RUNS))
+        size_double_exchangers(p, r->machine, dc, panels, &at);
     store_double(at, r);
     r->passes = passes;
     r->evaluations = evaluations;
