@@ -350,8 +350,8 @@ TEST(DoubleRating, AtTheConductancesASizingGaveReproducesTheDesign) {
 // machine, its condensing temperature's search by the implicit function
 // theorem, and the exchangers' integrals) against central differences of
 // the residuals, at operating points across the map and at iterates off
-// them, hot water and steam, series and split cooling water, on the fine
-// and the coarse rule: its residuals are the plain ones' bits, and each
+// them, hot water and steam, series and split cooling water, with one and
+// two panels in each graded one: its residuals are the plain ones' bits, and each
 // slope agrees with the differences to their own error.
 TEST(DoubleRating, TheJacobianAgreesWithCentralDifferences) {
     constexpr int kN = mc::kDoubleUnknowns;
@@ -368,7 +368,7 @@ TEST(DoubleRating, TheJacobianAgreesWithCentralDifferences) {
         {160.0, 27.0, 12.0, false, false, mc::kPanels, {0.6, -0.5, 0.4, -2.0, 0.05, -0.04, 0.5}},
         {145.0, 24.0, 9.0, false, true, mc::kPanels, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}},
         {170.0, 30.0, 14.0, true, false, mc::kPanels, {-0.3, 0.6, -0.4, 2.5, -0.08, 0.06, -0.7}},
-        {155.0, 27.0, 12.0, true, true, mc::kCoarse, {0.4, 0.3, -0.2, 1.5, 0.03, 0.05, 0.3}},
+        {155.0, 27.0, 12.0, true, true, 2, {0.4, 0.3, -0.2, 1.5, 0.03, 0.05, 0.3}},
     };
     const double* UA = worked_UA();
     double target[kHX];
@@ -458,7 +458,7 @@ TEST(DoubleRating, TheJacobiansResidualsAreThePlainOnesEverywhere) {
         kxv_machine_result m;
         mc::DoubleExchangers ex;
         double F[kHX], F_exact[kHX], J[kHX][kN];
-        const int panels = i % 5 == 4 ? mc::kCoarse : mc::kPanels;
+        const int panels = i % 5 == 4 ? 2 : mc::kPanels;
         const bool plain = mc::double_effect_residual(q, x, 0.05, c, target, panels, F, &m, &ex);
         const bool exact =
             mc::double_effect_jacobian(q, x, 0.05, c, target, panels, F_exact, J, &m);

@@ -147,10 +147,6 @@ TEST(Sizing, TheConductanceIntegralConverges) {
                 EXPECT_NEAR(r.UA[k] / fine.UA[k], 1.0, 2e-9)
                     << panels << " panels, exchanger " << k << ", pinch " << r.pinch[k];
         }
-        // The coarse rule of the rating's first passes: close, not exact.
-        const kxv_rating_result coarse = size(kDesign, c, mc::kCoarse);
-        for (int k = 0; k < KXV_HX_COUNT; ++k)
-            EXPECT_NEAR(coarse.UA[k] / fine.UA[k], 1.0, 3e-3) << "exchanger " << k;
     }
     const kxv_rating_result fine = size(kDesign, kCircuits, 64);
     // The generator by a plain sum along the temperature t of its weak

@@ -1,8 +1,7 @@
 // The counterflow exchangers of the machines' circuits: the conductance
-// integral of 1 / dT over an exchanger's duty, and the effectiveness at a
-// number of transfer units. Templates over the scalar: doubles, or the
-// duals (dual.hpp) that carry the rating's derivatives through the same
-// arithmetic.
+// integral of 1 / dT over an exchanger's duty, taken along its solution's
+// temperature, and the effectiveness at a number of transfer units. Templates over the scalar:
+// doubles, or the duals (dual.hpp) that carry the rating's derivatives through the same arithmetic.
 #pragma once
 
 #include <cmath>
@@ -17,60 +16,9 @@ constexpr double kGaussX[4] = {0.18343464249564978, 0.525532409916329, 0.7966664
                                0.9602898564975362};
 constexpr double kGaussW[4] = {0.36268378337836177, 0.31370664587788705, 0.22238103445337434,
                                0.10122853629037669};
-// Equal panels in each graded one (see conductance): the integral has
-// converged to its round-off with one (see the tests).
+// Equal panels in each graded one (see conductance_along): the integral
+// has converged to its round-off with one (see the tests).
 constexpr int kPanels = 1;
-// `panels` kCoarse: one panel each, by 2-point Gauss-Legendre (nodes
-// +-1/sqrt(3), weights 1) over the duty, 4-point along the solution's
-// temperature (conductance_along): the integral to some 1e-3 and 1e-4 of
-// itself, at a quarter and a half of the points. The rating's first Newton
-// passes, far from the answer, take it.
-constexpr int kCoarse = 0;
-constexpr double kGauss2X[1] = {0.57735026918962576};
-constexpr double kGauss2W[1] = {1.0};
-
-// Integral of 1 / dT(Q) over [a, b] by 8-point Gauss on panels graded
-// toward the end where the streams come closest: from one boundary to the
-// next the difference would double were it straight in the duty, so that
-// the nearest pole of 1 / dT lies a panel's width away from each panel and
-// eight points give its integral to round-off however close the streams
-// come. Each graded panel is cut into `panels` equal ones. d_a and d_b:
-// dT at the ends. *lowest becomes the least dT met; NaN where dT is not
-// above 0 or NaN.
-template <class S, class F>
-S conductance(F&& dT, S a, S b, S d_a, S d_b, int panels, S* lowest) {
-    using std::fabs, std::fmax, std::fmin, std::isnan;
-    for (const S& d : {d_a, d_b}) *lowest = d < *lowest || isnan(d) ? d : *lowest;
-    if (!(d_a > 0.0 && d_b > 0.0)) return S(std::numeric_limits<double>::quiet_NaN());
-    const S small = fmin(d_a, d_b), big = fmax(d_a, d_b);
-    const S from = d_a <= d_b ? a : b, span = d_a <= d_b ? b - a : a - b;
-    constexpr int kMostGraded = 60;
-    S edges[kMostGraded + 2] = {S(0.0)};
-    int n = 1;
-    for (S level = 2.0 * small; level < big && n <= kMostGraded; level *= 2.0)
-        edges[n++] = (level - small) / (big - small);
-    edges[n++] = S(1.0);
-    const bool coarse = panels == kCoarse;
-    const int count = coarse ? 1 : panels, points = coarse ? 1 : 4;
-    const double *nodes = coarse ? kGauss2X : kGaussX, *weights = coarse ? kGauss2W : kGaussW;
-    const double pieces = count;
-    S sum(0.0);
-    for (int e = 0; e + 1 < n; ++e) {
-        const S half = 0.5 * (edges[e + 1] - edges[e]) * span / pieces;
-        for (int k = 0; k < count; ++k) {
-            const S mid = from + edges[e] * span + static_cast<double>(2 * k + 1) * half;
-            S panel(0.0);
-            for (int i = 0; i < points; ++i)
-                for (double side : {-1.0, 1.0}) {
-                    const S d = dT(mid + side * nodes[i] * half);
-                    *lowest = d < *lowest || isnan(d) ? d : *lowest;
-                    panel += weights[i] / d;
-                }
-            sum += panel * fabs(half);
-        }
-    }
-    return sum;
-}
 
 // A Gauss-Legendre rule of N nodes in ascending order with its weights, and
 // the derivative at each node of the polynomial through the values at all
@@ -106,10 +54,7 @@ constexpr NodeRule<N> node_rule(const double (&half)[N / 2], const double (&weig
     }
     return r;
 }
-constexpr double kGauss4X[2] = {0.33998104358485626, 0.8611363115940526};
-constexpr double kGauss4W[2] = {0.6521451548625461, 0.34785484513745385};
 constexpr NodeRule<8> kRule8 = node_rule<8>(kGaussX, kGaussW);
-constexpr NodeRule<4> kRule4 = node_rule<4>(kGauss4X, kGauss4W);
 
 // The vapour over a solution at a fixed pressure: its enthalpy runs linear
 // in its temperature (the vapour's heat capacity at a pressure is the
@@ -143,8 +88,12 @@ S boiling_enthalpy(Pr& p, const S& t, const S& P_, const S& X, const VapourLine<
 // runs), dT(t, q) the two streams' difference there; d_a and d_b: dT at the
 // ends. The temperature is where the properties are evaluated directly (an
 // equilibrium mass fraction and enthalpies), where the duty would need a
-// flash's search at each point. Graded panels toward the closer end as in
-// conductance, 8-point Gauss-Legendre in t on each (the coarse rule: 4).
+// flash's search at each point. 8-point Gauss-Legendre in t on panels graded toward the end where
+// the streams come closest: from one boundary to the next the difference would double were it
+// straight in t, so that the nearest pole of 1 / dT lies a panel's width
+// away from each panel and eight points give its integral to round-off
+// however close the streams come. Each graded panel is cut into `panels`
+// equal ones.
 //
 // Against a water circuit of capacity rate C (`circuit`; 0: the other
 // stream is a solution), the water's temperature runs linear in the duty,
@@ -170,8 +119,7 @@ S conductance_along(Duty&& duty, F&& dT, S a, S b, S d_a, S d_b, double circuit,
     for (S level = 2.0 * small; level < big && n <= kMostGraded; level *= 2.0)
         edges[n++] = (level - small) / (big - small);
     edges[n++] = S(1.0);
-    const bool coarse = panels == kCoarse;
-    const int count = coarse ? 1 : panels;
+    const int count = panels;
     const double pieces = count;
     // One panel of the rule about mid: the integral of dt / dT (against a
     // circuit), else of dq / dT by the slopes of the polynomial through the
@@ -201,7 +149,7 @@ S conductance_along(Duty&& duty, F&& dT, S a, S b, S d_a, S d_b, double circuit,
         const S half = 0.5 * (edges[e + 1] - edges[e]) * span / pieces;
         for (int k = 0; k < count; ++k) {
             const S mid = from + edges[e] * span + static_cast<double>(2 * k + 1) * half;
-            sum += coarse ? panel(kRule4, mid, half) : panel(kRule8, mid, half);
+            sum += panel(kRule8, mid, half);
         }
     }
     // The panels run from the closer end: from b, against the direction
@@ -230,15 +178,6 @@ S heating_conductance(Pr& p, F&& dT, const S& m, const S& X, const S& P_, const 
     const S d_c = dT(t_bubble, liquid(t_bubble));
     return conductance_along(liquid, dT, t_a, t_bubble, d_a, d_c, circuit, 1.0, panels, lowest) +
            conductance_along(boiling, dT, t_bubble, t_b, d_c, d_b, circuit, 1.0, panels, lowest);
-}
-
-// The integral over [a, b] split at c when c lies inside.
-template <class S, class F>
-S conductance_split(F&& dT, S a, S c, S b, S d_a, S d_b, int panels, S* lowest) {
-    if (!(c > a && c < b)) return conductance(dT, a, b, d_a, d_b, panels, lowest);
-    const S d_c = dT(c);
-    return conductance(dT, a, c, d_a, d_c, panels, lowest) +
-           conductance(dT, c, b, d_c, d_b, panels, lowest);
 }
 
 // A counterflow exchanger's effectiveness at NTU = UA / C_min and capacity
