@@ -75,49 +75,6 @@ inline DoubleStates<double> double_states(const kxv_machine_result& r) {
     return st;
 }
 
-// A property source that remembers its last plain flashes, for the
-// double effect's Jacobian: the machine's condensing temperature's search
-// runs some hundred flashes, of which the cycle over duals asks again only
-// for its two feed searches' (their slopes taken at their roots) and a few
-// states'; those plain flashes it finds, the same bits, and the flashes
-// with slopes pass through (computing every one of the search's with its
-// slopes would cost more than the few asked for again).
-template <class P>
-struct RememberedPlain {
-    P& p;
-    static constexpr int kKept = 24;
-    struct Kept {
-        double h, pressure, x_in;
-        Flash f;
-    } kept[kKept];
-    int count = 0;
-
-    double p_sat(double T, double X) { return p.p_sat(T, X); }
-    double t_sat(double P_, double X) { return p.t_sat(P_, X); }
-    double x_sat(double T, double P_) { return p.x_sat(T, P_); }
-    double enthalpy(double T, double X, double P_) { return p.enthalpy(T, X, P_); }
-    double volume(double T, double X) { return p.volume(T, X); }
-    double t_cryst(double X) { return p.t_cryst(X); }
-    Flash raw_flash(double h, double P_, double x_in) {
-        const int n = count < kKept ? count : kKept;
-        for (int i = 0; i < n; ++i)
-            if (kept[i].h == h && kept[i].pressure == P_ && kept[i].x_in == x_in) return kept[i].f;
-        const Flash f = p.raw_flash(h, P_, x_in);
-        kept[count++ % kKept] = {h, P_, x_in, f};
-        return f;
-    }
-    double p_sat(double T, double X, double (&d)[2]) { return p.p_sat(T, X, d); }
-    double t_sat(double P_, double X, double (&d)[2]) { return p.t_sat(P_, X, d); }
-    double x_sat(double T, double P_, double (&d)[2]) { return p.x_sat(T, P_, d); }
-    double enthalpy(double T, double X, double P_, double (&d)[3]) {
-        return p.enthalpy(T, X, P_, d);
-    }
-    double volume(double T, double X, double (&d)[2]) { return p.volume(T, X, d); }
-    Flash raw_flash(double h, double P_, double x_in, double (&d)[15]) {
-        return p.raw_flash(h, P_, x_in, d);
-    }
-};
-
 // The flash with the machines' rule, on doubles or on duals.
 template <class P>
 Flash state_flash(P& p, double h, double P_, double x_in) {
@@ -330,12 +287,12 @@ bool double_effect_jacobian(P& p, const double (&x)[kDoubleUnknowns], double m_p
                             kxv_machine_result* m) {
     constexpr int kN = kDoubleUnknowns;
     const double row[8] = {x[0], x[1], x[2], x[3], x[4], x[5], m_pump, x[6]};
-    RememberedPlain<P> kept{p, {}};
+    Remembered<P, false> kept{p};
     solve(kept, KXV_DOUBLE_EFFECT, row, m, Checks::kWaterMayFreeze);
     if (m->reason != KXV_RUNS) return false;
     // The unknowns and, last, the condensing temperature.
     using D = Dual<kN + 1>;
-    SlopedProperties<kN + 1, RememberedPlain<P>> s{kept};
+    SlopedProperties<kN + 1, Remembered<P, false>> s{kept};
     const D T_evap = D::unknown(x[0], 0), T_abs = D::unknown(x[1], 1), T_cond = D::unknown(x[2], 2),
             T_gen = D::unknown(x[3], 3), eff_low = D::unknown(x[4], 4),
             eff_high = D::unknown(x[5], 5), approach = D::unknown(x[6], 6),

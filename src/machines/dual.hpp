@@ -198,8 +198,11 @@ Dual<N> chain(double value, const double (&d)[M], const Dual<N>* const (&args)[M
 // the states asked again for their slopes find their results, the same bits
 // (the sloped call's values are the plain call's), without computing them
 // again. The enthalpy and the volume, closed forms cheaper than a call for
-// slopes, go through.
-template <class P>
+// slopes, go through. With_slopes false: it remembers plain flashes only,
+// and every call for slopes goes through, for a machine whose searches run
+// many more flashes than its states ask again for their slopes (the double
+// effect's condensing temperature's).
+template <class P, bool with_slopes = true>
 struct Remembered {
     P& p;
     static constexpr int kKept = 24;
@@ -217,6 +220,7 @@ struct Remembered {
     int solve_count[3] = {0, 0, 0};
     template <class F>
     double remembered(int which, double a, double b, double (&d)[2], F&& call) {
+        if (!with_slopes) return call(d);
         const int n = solve_count[which] < kSolves ? solve_count[which] : kSolves;
         for (int i = 0; i < n; ++i) {
             const Solve& k = solves[which][i];
@@ -229,26 +233,44 @@ struct Remembered {
         solves[which][solve_count[which]++ % kSolves] = {a, b, v, {d[0], d[1]}};
         return v;
     }
+    // The flash remembered (with its slopes where d is given and the source
+    // keeps them).
+    Flash flash_of(double h, double P_, double x_in, double (*d)[15]) {
+        if (d && !with_slopes) return p.raw_flash(h, P_, x_in, *d);
+        const int n = count < kKept ? count : kKept;
+        for (int i = 0; i < n; ++i)
+            if (kept[i].h == h && kept[i].pressure == P_ && kept[i].x_in == x_in) {
+                if (d)
+                    for (int k = 0; k < 15; ++k) (*d)[k] = kept[i].d[k];
+                return kept[i].f;
+            }
+        Kept& k = kept[count++ % kKept];
+        k = {h, P_, x_in, Flash{}, {}};
+        k.f = with_slopes ? p.raw_flash(h, P_, x_in, k.d) : p.raw_flash(h, P_, x_in);
+        if (d)
+            for (int j = 0; j < 15; ++j) (*d)[j] = k.d[j];
+        return k.f;
+    }
 
     double p_sat(double T, double X) {
+        if (!with_slopes) return p.p_sat(T, X);
         double d[2];
         return p_sat(T, X, d);
     }
     double t_sat(double P_, double X) {
+        if (!with_slopes) return p.t_sat(P_, X);
         double d[2];
         return t_sat(P_, X, d);
     }
     double x_sat(double T, double P_) {
+        if (!with_slopes) return p.x_sat(T, P_);
         double d[2];
         return x_sat(T, P_, d);
     }
     double enthalpy(double T, double X, double P_) { return p.enthalpy(T, X, P_); }
     double volume(double T, double X) { return p.volume(T, X); }
     double t_cryst(double X) { return p.t_cryst(X); }
-    Flash raw_flash(double h, double P_, double x_in) {
-        double d[15];
-        return raw_flash(h, P_, x_in, d);
-    }
+    Flash raw_flash(double h, double P_, double x_in) { return flash_of(h, P_, x_in, nullptr); }
     double p_sat(double T, double X, double (&d)[2]) {
         return remembered(0, T, X, d, [&](double(&s)[2]) { return p.p_sat(T, X, s); });
     }
@@ -263,17 +285,7 @@ struct Remembered {
     }
     double volume(double T, double X, double (&d)[2]) { return p.volume(T, X, d); }
     Flash raw_flash(double h, double P_, double x_in, double (&d)[15]) {
-        const int n = count < kKept ? count : kKept;
-        for (int i = 0; i < n; ++i)
-            if (kept[i].h == h && kept[i].pressure == P_ && kept[i].x_in == x_in) {
-                for (int k = 0; k < 15; ++k) d[k] = kept[i].d[k];
-                return kept[i].f;
-            }
-        const Flash f = p.raw_flash(h, P_, x_in, d);
-        Kept& k = kept[count++ % kKept];
-        k = {h, P_, x_in, f, {}};
-        for (int j = 0; j < 15; ++j) k.d[j] = d[j];
-        return f;
+        return flash_of(h, P_, x_in, &d);
     }
 };
 

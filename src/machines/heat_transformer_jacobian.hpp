@@ -47,7 +47,7 @@ bool heat_transformer_jacobian(P& p, const double (&x)[5], double m_pump,
                                const TransformerCircuits& c, const double (&target)[5], int panels,
                                double (&F)[5], double (&J)[5][5], kxv_machine_result* m) {
     const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
-    Remembered<P> kept{p, {}};
+    Remembered<P> kept{p};
     solve(kept, KXV_HEAT_TRANSFORMER, row, m);
     if (m->reason != KXV_RUNS) return false;
     const double T_we = c.waste_evap.T_in, T_cool = c.cooling.T_in;

@@ -41,7 +41,7 @@ bool single_effect_jacobian(P& p, const double (&x)[5], double m_pump,
                             const kxv_chiller_circuits& c, const double (&target)[5], int panels,
                             double (&F)[5], double (&J)[5][5], kxv_machine_result* m) {
     const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};
-    Remembered<P> kept{p, {}};
+    Remembered<P> kept{p};
     solve(kept, KXV_SINGLE_EFFECT, row, m, Checks::kWaterMayFreeze);
     if (m->reason != KXV_RUNS) return false;
     using D = Dual<5>;
