@@ -68,10 +68,6 @@ constexpr double kRatingRoundOff = 1e-11;
 // The residuals that end it: their own round-off, the temperatures then
 // within some 2e-11 K of the answer.
 constexpr double kRatingTolerance = 1e-12;
-// Below this, Newton's next step brings the residuals to their round-off,
-// where the solve ends without a Jacobian: the next trial point's residuals
-// are taken without one.
-constexpr double kRatingNearRoot = 1e-6;
 
 // Why a sizing or a rating has no result ("" when it has one).
 std::string rating_reason_text(const kxv_rating_result& r);
@@ -460,85 +456,26 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
 
     Uncrystallised<P> q{p};
     kxv_rating_result trial;
-    // The residuals at x, the machine held to the conductances UA times
-    // scale, with their Jacobian exactly (single_effect_jacobian: the
-    // library's slopes chained through the machine and its exchangers),
-    // both kept for the solve's next call for the Jacobian, which comes at
-    // the iterate it has just accepted; false where the machine cannot run
-    // or the streams of an exchanger with a glide meet. Where the last
-    // residuals computed (at this scale) lie below kRatingNearRoot, the
-    // plain residuals alone (single_effect_residual, the same bits), unless
-    // the Jacobian is asked for (`exact`).
-    struct Kept {
-        double x[kN], F[kN], J[kN][kN], scale;
-        bool valid;
-    } kept{};
-    // Where the last residuals were the plain ones, their machine and its
-    // exchangers' sizing in trial, at sized_at; on_line: the machine with
-    // the library's crystallisation line.
-    bool sized = false, on_line = false, exact = false;
-    double sized_at[kN];
-    double last = std::numeric_limits<double>::infinity(), last_scale = 0.0;
-    auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
-        kept.valid = false;
-        if (++r->evaluations > kRatingEvaluations) return false;
-        double target[kN];
-        for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
-        if (!exact && scale == last_scale && last < kRatingNearRoot) {
-            // With the crystallisation line first: where the machine runs so,
-            // it is the operating point's machine if the solve ends here.
-            sized = on_line = single_effect_residual(p, x, m_pump, c, target, panels, F, &trial);
-            if (trial.machine.reason != KXV_RUNS) {
-                on_line = false;
-                sized = single_effect_residual(q, x, m_pump, c, target, panels, F, &trial);
-            }
-            if (!sized) return false;
-            for (int k = 0; k < kN; ++k) sized_at[k] = x[k];
-            last = rating_detail::largest(F);
-            return true;
-        }
-        sized = false;
-        if (!single_effect_jacobian(q, x, m_pump, c, target, panels, F, kept.J, &trial.machine))
-            return false;
-        for (int k = 0; k < kN; ++k) kept.x[k] = x[k], kept.F[k] = F[k];
-        kept.scale = last_scale = scale;
-        last = rating_detail::largest(F);
-        return kept.valid = true;
+    // The residuals and their Jacobian exactly (single_effect_jacobian: the
+    // library's slopes chained through the machine and its exchangers), or
+    // plainly (single_effect_residual, the same bits) into trial.
+    auto sloped = [&](const double(&x)[kN], const double(&target)[kN], double(&F)[kN],
+                      double(&J)[kN][kN]) {
+        return single_effect_jacobian(q, x, m_pump, c, target, panels, F, J, &trial.machine);
     };
-    // The Jacobian at x: the one kept with its residuals; where a slope is
-    // NaN, by forward differences of the plain residuals (backward where
-    // forward leaves the region where the machine runs).
-    auto plain = [&](const double(&x)[kN], double(&F)[kN], double scale) {
-        if (++r->evaluations > kRatingEvaluations) return false;
-        double target[kN];
-        for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
-        sized = false;
-        return single_effect_residual(q, x, m_pump, c, target, panels, F, &trial);
+    auto plain = [&](bool line, const double(&x)[kN], const double(&target)[kN], double(&F)[kN],
+                     bool& runs) {
+        const bool ok = line ? single_effect_residual(p, x, m_pump, c, target, panels, F, &trial)
+                             : single_effect_residual(q, x, m_pump, c, target, panels, F, &trial);
+        runs = trial.machine.reason == KXV_RUNS;
+        return ok;
+    };
+    auto rs = rating_residuals<kN>(sloped, plain, UA, &r->evaluations, kRatingEvaluations);
+    auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
+        return rs.residual(x, F, scale);
     };
     auto jacobian = [&](const double(&x)[kN], double scale, double(&J)[kN][kN]) {
-        bool same = kept.valid && kept.scale == scale;
-        for (int k = 0; k < kN; ++k) same = same && kept.x[k] == x[k];
-        double F_x[kN];
-        exact = true;
-        const bool at_x = same || residual(x, F_x, scale);
-        exact = false;
-        if (!at_x) return false;
-        bool finite = true;
-        for (int i = 0; i < kN; ++i)
-            for (int j = 0; j < kN; ++j) finite = finite && std::isfinite(J[i][j] = kept.J[i][j]);
-        for (int j = 0; j < kN && !finite; ++j) {
-            double x_h[kN], F_h[kN];
-            for (int i = 0; i < kN; ++i) x_h[i] = x[i];
-            double h = RatingLimits{}.difference;
-            x_h[j] = x[j] + h;
-            if (!plain(x_h, F_h, scale)) {
-                h = -h;
-                x_h[j] = x[j] + h;
-                if (!plain(x_h, F_h, scale)) return false;
-            }
-            for (int i = 0; i < kN; ++i) J[i][j] = (F_h[i] - kept.F[i]) / h;
-        }
-        return true;
+        return rs.jacobian(x, scale, J);
     };
 
     // A cold start: the evaporator, the absorber and the condenser a little
@@ -598,9 +535,8 @@ void rate_operating_point(P& p, const double* UA, double m_pump, const double* c
     // at x: the crystallisation line changes only the margins).
     const int passes = r->passes;
     int evaluations = r->evaluations;
-    bool at_x = sized;
-    for (int k = 0; k < kN; ++k) at_x = at_x && sized_at[k] == x[k];
-    if (at_x && on_line) {
+    const bool at_x = rs.at_root(x);
+    if (at_x && rs.on_line) {
         r->machine = trial.machine;
     } else {
         const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};

@@ -267,90 +267,30 @@ void rate_double_operating_point(P& p, const double* UA, double m_pump, const do
     const double T_hot = c.hot.T_in, T_cool = c.cooling.T_in, T_chill = c.chilled.T_in;
 
     Uncrystallised<P> q{p};
-    // The residuals at x, the machine held to the conductances UA times
-    // scale, with their Jacobian exactly (double_effect_jacobian: the
-    // library's slopes chained through the machine and its exchangers),
-    // both kept for the solve's next call for the Jacobian, which comes at
-    // the iterate it has just accepted; false where the machine cannot run
-    // or the streams of an exchanger with a glide meet. Where the last
-    // residuals computed (at this scale) lie below kRatingNearRoot, the
-    // next iterate is most likely the last: the plain residuals alone
-    // (double_effect_residual, the same bits), unless the Jacobian is asked
-    // for (`exact`).
+    // The residuals and their Jacobian exactly (double_effect_jacobian: the
+    // library's slopes chained through the machine and its exchangers), or
+    // plainly (double_effect_residual, the same bits) into trial and
+    // trial_at.
     kxv_machine_result trial;
     DoubleExchangers trial_at;
-    struct Kept {
-        double x[kN], F[kN], J[kN][kN], scale;
-        bool valid;
-    } kept{};
-    // Where the last residuals were the plain ones, their machine and its
-    // exchangers' sizing in trial and trial_at, at sized_at; on_line: the
-    // machine with the library's crystallisation line.
-    bool sized = false, on_line = false, exact = false;
-    double sized_at[kN];
-    double last = std::numeric_limits<double>::infinity(), last_scale = 0.0;
-    auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
-        kept.valid = false;
-        if (++r->evaluations > kDoubleEvaluations) return false;
-        double target[kN];
-        for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
-        if (!exact && scale == last_scale && last < kRatingNearRoot) {
-            // With the crystallisation line first: where the machine runs so,
-            // it is the operating point's machine if the solve ends here.
-            sized = on_line =
-                double_effect_residual(p, x, m_pump, dc, target, panels, F, &trial, &trial_at);
-            if (trial.reason != KXV_RUNS) {
-                on_line = false;
-                sized =
-                    double_effect_residual(q, x, m_pump, dc, target, panels, F, &trial, &trial_at);
-            }
-            if (!sized) return false;
-            for (int k = 0; k < kN; ++k) sized_at[k] = x[k];
-            last = rating_detail::largest(F);
-            return true;
-        }
-        sized = false;
-        if (!double_effect_jacobian(q, x, m_pump, dc, target, panels, F, kept.J, &trial))
-            return false;
-        for (int k = 0; k < kN; ++k) kept.x[k] = x[k], kept.F[k] = F[k];
-        kept.scale = last_scale = scale;
-        last = rating_detail::largest(F);
-        return kept.valid = true;
+    auto sloped = [&](const double(&x)[kN], const double(&target)[kN], double(&F)[kN],
+                      double(&J)[kN][kN]) {
+        return double_effect_jacobian(q, x, m_pump, dc, target, panels, F, J, &trial);
     };
-    // The Jacobian at x: the one kept with its residuals; where a slope is
-    // NaN, by forward differences of the plain residuals (backward where
-    // forward leaves the region where the machine runs).
-    auto plain = [&](const double(&x)[kN], double(&F)[kN], double scale) {
-        if (++r->evaluations > kDoubleEvaluations) return false;
-        double target[kN];
-        for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
-        sized = false;
-        return double_effect_residual(q, x, m_pump, dc, target, panels, F, &trial, &trial_at);
+    auto plain = [&](bool line, const double(&x)[kN], const double(&target)[kN], double(&F)[kN],
+                     bool& runs) {
+        const bool ok =
+            line ? double_effect_residual(p, x, m_pump, dc, target, panels, F, &trial, &trial_at)
+                 : double_effect_residual(q, x, m_pump, dc, target, panels, F, &trial, &trial_at);
+        runs = trial.reason == KXV_RUNS;
+        return ok;
+    };
+    auto rs = rating_residuals<kN>(sloped, plain, UA, &r->evaluations, kDoubleEvaluations);
+    auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
+        return rs.residual(x, F, scale);
     };
     auto jacobian = [&](const double(&x)[kN], double scale, double(&J)[kN][kN]) {
-        bool same = kept.valid && kept.scale == scale;
-        for (int k = 0; k < kN; ++k) same = same && kept.x[k] == x[k];
-        double F_x[kN];
-        exact = true;
-        const bool at_x = same || residual(x, F_x, scale);
-        exact = false;
-        if (!at_x) return false;
-        bool finite = true;
-        for (int i = 0; i < kN; ++i)
-            for (int j = 0; j < kN; ++j) finite = finite && std::isfinite(J[i][j] = kept.J[i][j]);
-        for (int j = 0; j < kN && !finite; ++j) {
-            double x_h[kN], F_h[kN];
-            for (int i = 0; i < kN; ++i) x_h[i] = x[i];
-            double h = RatingLimits{}.difference;
-            x_h[j] = x[j] + h;
-            if (!plain(x_h, F_h, scale)) {
-                h = -h;
-                x_h[j] = x[j] + h;
-                if (!plain(x_h, F_h, scale)) return false;
-            }
-            for (int i = 0; i < kN; ++i) J[i][j] = (F_h[i] - kept.F[i]) / h;
-        }
-        return true;
+        return rs.jacobian(x, scale, J);
     };
     // At most kDoubleMaxMove K, each effectiveness at most half way to 0 or
     // 1, the approach at most half way to 0.
@@ -422,9 +362,8 @@ void rate_double_operating_point(P& p, const double* UA, double m_pump, const do
     // at x: the crystallisation line changes only the margins).
     const int passes = r->passes;
     int evaluations = r->evaluations;
-    bool at_x = sized;
-    for (int k = 0; k < kN; ++k) at_x = at_x && sized_at[k] == x[k];
-    if (at_x && on_line) {
+    const bool at_x = rs.at_root(x);
+    if (at_x && rs.on_line) {
         r->machine = trial;
     } else {
         double row[kDeMachineColumns];

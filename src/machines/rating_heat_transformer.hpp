@@ -376,88 +376,27 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
 
     Uncrystallised<P> q{p};
     kxv_rating_result trial;
-    // The residuals at x, the machine held to the conductances UA times
-    // scale, with their Jacobian (heat_transformer_jacobian), both kept for
-    // the solve's next call for the Jacobian, which comes at the iterate it
-    // has just accepted; false where the machine cannot run or the streams
-    // of an exchanger with a glide meet. Where the last residuals computed
-    // (at this scale) lie below kRatingNearRoot, the plain residuals
-    // alone (transformer_residual, the same bits), unless the Jacobian is
-    // asked for (`exact`).
-    struct Kept {
-        double x[kN], F[kN], J[kN][kN], scale;
-        bool valid;
-    } kept{};
-    // Machines at most: a third of the rating's budget for Newton alone from
-    // the first start, the rest for the wider search.
-    int budget = kRatingEvaluations / 3;
-    // Where the last residuals were the plain ones, their machine and its
-    // exchangers' sizing in trial, at sized_at; on_line: the machine with
-    // the library's crystallisation line.
-    bool sized = false, on_line = false;
-    double sized_at[kN];
-    double last = std::numeric_limits<double>::infinity(), last_scale = 0.0;
-    bool exact = false;
-    auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
-        kept.valid = false;
-        if (++r->evaluations > budget) return false;
-        double target[kN];
-        for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
-        if (!exact && scale == last_scale && last < kRatingNearRoot) {
-            // With the crystallisation line first: where the machine runs so,
-            // it is the operating point's machine if the solve ends here.
-            sized = on_line = transformer_residual(p, x, m_pump, c, target, panels, F, &trial);
-            if (trial.machine.reason != KXV_RUNS) {
-                on_line = false;
-                sized = transformer_residual(q, x, m_pump, c, target, panels, F, &trial);
-            }
-            if (!sized) return false;
-            for (int k = 0; k < kN; ++k) sized_at[k] = x[k];
-            last = rating_detail::largest(F);
-            return true;
-        }
-        sized = false;
-        if (!heat_transformer_jacobian(q, x, m_pump, c, target, panels, F, kept.J, &trial.machine))
-            return false;
-        for (int k = 0; k < kN; ++k) kept.x[k] = x[k], kept.F[k] = F[k];
-        kept.scale = last_scale = scale;
-        last = rating_detail::largest(F);
-        return kept.valid = true;
+    // The residuals and their Jacobian exactly (heat_transformer_jacobian),
+    // or plainly (transformer_residual, the same bits) into trial; machines
+    // at most: a third of the rating's budget for Newton alone from the
+    // first start, the rest for the wider search.
+    auto sloped = [&](const double(&x)[kN], const double(&target)[kN], double(&F)[kN],
+                      double(&J)[kN][kN]) {
+        return heat_transformer_jacobian(q, x, m_pump, c, target, panels, F, J, &trial.machine);
     };
-    // The Jacobian at x: the one kept with its residuals; where a slope is
-    // NaN, by forward differences of the plain residuals (backward where
-    // forward leaves the region where the machine runs).
-    auto plain = [&](const double(&x)[kN], double(&F)[kN], double scale) {
-        if (++r->evaluations > budget) return false;
-        double target[kN];
-        for (int k = 0; k < kN; ++k) target[k] = scale * UA[k];
-        sized = false;
-        return transformer_residual(q, x, m_pump, c, target, panels, F, &trial);
+    auto plain = [&](bool line, const double(&x)[kN], const double(&target)[kN], double(&F)[kN],
+                     bool& runs) {
+        const bool ok = line ? transformer_residual(p, x, m_pump, c, target, panels, F, &trial)
+                             : transformer_residual(q, x, m_pump, c, target, panels, F, &trial);
+        runs = trial.machine.reason == KXV_RUNS;
+        return ok;
+    };
+    auto rs = rating_residuals<kN>(sloped, plain, UA, &r->evaluations, kRatingEvaluations / 3);
+    auto residual = [&](const double(&x)[kN], double(&F)[kN], double scale) {
+        return rs.residual(x, F, scale);
     };
     auto jacobian = [&](const double(&x)[kN], double scale, double(&J)[kN][kN]) {
-        bool same = kept.valid && kept.scale == scale;
-        for (int k = 0; k < kN; ++k) same = same && kept.x[k] == x[k];
-        double F_x[kN];
-        exact = true;
-        const bool at_x = same || residual(x, F_x, scale);
-        exact = false;
-        if (!at_x) return false;
-        bool finite = true;
-        for (int i = 0; i < kN; ++i)
-            for (int j = 0; j < kN; ++j) finite = finite && std::isfinite(J[i][j] = kept.J[i][j]);
-        for (int j = 0; j < kN && !finite; ++j) {
-            double x_h[kN], F_h[kN];
-            for (int i = 0; i < kN; ++i) x_h[i] = x[i];
-            double h = RatingLimits{}.difference;
-            x_h[j] = x[j] + h;
-            if (!plain(x_h, F_h, scale)) {
-                h = -h;
-                x_h[j] = x[j] + h;
-                if (!plain(x_h, F_h, scale)) return false;
-            }
-            for (int i = 0; i < kN; ++i) J[i][j] = (F_h[i] - kept.F[i]) / h;
-        }
-        return true;
+        return rs.jacobian(x, scale, J);
     };
 
     // A cold start at each spread in turn (a share of the waste heat's
@@ -498,7 +437,7 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
     RatingLimits first = fine;
     first.continuations = 0;
     auto wider = [&]() {
-        budget = kRatingEvaluations;
+        rs.budget = kRatingEvaluations;
         return cold_start(std::initializer_list<double>{0.03, 0.06, 0.015, 0.1, 0.2}, 0.6);
     };
     // The circuits' lift margin: how far the most the absorber's solution
@@ -521,9 +460,8 @@ void rate_heat_transformer(P& p, const double* UA, double m_pump, const double* 
     // at x: the crystallisation line changes only the margins).
     const int passes = r->passes;
     int evaluations = r->evaluations;
-    bool at_x = sized;
-    for (int k = 0; k < kN; ++k) at_x = at_x && sized_at[k] == x[k];
-    if (at_x && on_line) {
+    const bool at_x = rs.at_root(x);
+    if (at_x && rs.on_line) {
         r->machine = trial.machine;
     } else {
         const double row[6] = {x[0], x[1], x[2], x[3], x[4], m_pump};

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -190,6 +191,121 @@ bool rating_solve(Residual&& residual, Limit&& limit, Jacobian&& jacobian, doubl
         solved = step > 1.01 && at_scale(reached, x_last);
     }
     return solved;
+}
+
+// A rating's residuals for rating_solve on the exact Jacobian, the
+// bookkeeping the machines share. sloped(x, target, F, J): the residuals
+// and their Jacobian at x, the machine held to the conductances target;
+// plain(line, x, target, F, &runs): the plain residuals (the same bits),
+// with the library's crystallisation line or without it, runs telling
+// whether the machine ran. Each false where the machine cannot run or the
+// streams of an exchanger with a glide meet. The conductances are UA times
+// the solve's scale; every residual counts in *evaluations, at most budget.
+//
+// residual() keeps the residuals and Jacobian it computes for the solve's
+// next call for the Jacobian, which comes at the iterate it has just
+// accepted. Where the last residuals computed (at this scale) lie below
+// kRatingNearRoot, Newton's next step most likely brings them to their
+// round-off and ends the solve: that trial point's residuals are the plain
+// ones, with the crystallisation line first (without it where the machine
+// crystallises), so that where the solve ends there, its machine is the
+// operating point's (at_root). jacobian() gives the kept Jacobian; where a
+// slope is NaN, forward differences of the plain residuals (backward where
+// forward leaves the region where the machine runs).
+// Below this, Newton's next step brings the residuals to their round-off,
+// where the solve ends without a Jacobian: the next trial point's residuals
+// are taken without one.
+constexpr double kRatingNearRoot = 1e-6;
+
+template <int N, class Sloped, class Plain>
+struct RatingResiduals {
+    Sloped sloped;
+    Plain plain;
+    const double* UA;
+    int* evaluations;
+    int budget;
+
+    double x_kept[N] = {}, F_kept[N] = {}, J_kept[N][N] = {}, scale_kept = 0.0;
+    bool kept = false;
+    // The last residuals were the plain ones (sized), at x_plain; on_line:
+    // with the crystallisation line.
+    bool sized = false, on_line = false, exact = false;
+    double x_plain[N] = {};
+    double last = std::numeric_limits<double>::infinity(), last_scale = 0.0;
+
+    bool counted(double scale, double (&target)[N]) {
+        if (++*evaluations > budget) return false;
+        for (int k = 0; k < N; ++k) target[k] = scale * UA[k];
+        return true;
+    }
+    bool residual(const double (&x)[N], double (&F)[N], double scale) {
+        kept = false;
+        double target[N];
+        if (!counted(scale, target)) return false;
+        if (!exact && scale == last_scale && last < kRatingNearRoot) {
+            bool runs = false;
+            sized = on_line = plain(true, x, target, F, runs);
+            if (!runs) {
+                on_line = false;
+                sized = plain(false, x, target, F, runs);
+            }
+            if (!sized) return false;
+            for (int k = 0; k < N; ++k) x_plain[k] = x[k];
+            last = rating_detail::largest(F);
+            return true;
+        }
+        sized = false;
+        if (!sloped(x, target, F, J_kept)) return false;
+        for (int k = 0; k < N; ++k) x_kept[k] = x[k], F_kept[k] = F[k];
+        scale_kept = last_scale = scale;
+        last = rating_detail::largest(F);
+        return kept = true;
+    }
+    bool differences(const double (&x)[N], double (&F)[N], double scale) {
+        double target[N];
+        if (!counted(scale, target)) return false;
+        sized = false;
+        bool runs = false;
+        return plain(false, x, target, F, runs);
+    }
+    bool jacobian(const double (&x)[N], double scale, double (&J)[N][N]) {
+        bool same = kept && scale_kept == scale;
+        for (int k = 0; k < N; ++k) same = same && x_kept[k] == x[k];
+        double F_x[N];
+        exact = true;
+        const bool at_x = same || residual(x, F_x, scale);
+        exact = false;
+        if (!at_x) return false;
+        bool finite = true;
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j) finite = finite && std::isfinite(J[i][j] = J_kept[i][j]);
+        for (int j = 0; j < N && !finite; ++j) {
+            double x_h[N], F_h[N];
+            for (int i = 0; i < N; ++i) x_h[i] = x[i];
+            double h = RatingLimits{}.difference;
+            x_h[j] = x[j] + h;
+            if (!differences(x_h, F_h, scale)) {
+                h = -h;
+                x_h[j] = x[j] + h;
+                if (!differences(x_h, F_h, scale)) return false;
+            }
+            for (int i = 0; i < N; ++i) J[i][j] = (F_h[i] - F_kept[i]) / h;
+        }
+        return true;
+    }
+    // The last residuals were the plain ones at x: their machine and sizing
+    // are x's; with the crystallisation line where on_line.
+    bool at_root(const double (&x)[N]) const {
+        bool at = sized;
+        for (int k = 0; k < N; ++k) at = at && x_plain[k] == x[k];
+        return at;
+    }
+};
+
+template <int N, class Sloped, class Plain>
+RatingResiduals<N, Sloped, Plain> rating_residuals(Sloped sloped, Plain plain, const double* UA,
+                                                   int* evaluations, int budget) {
+    return {sloped, plain, UA, evaluations, budget};
 }
 
 }  // namespace kxv::machines
