@@ -160,6 +160,16 @@ void quantity(Json& j, const kxv_quantity& q) {
     j.key("unit_text").utf8(unit_for_people(q.unit).c_str()).close('}');
 }
 
+// A result field of a machine's or a rating's record.
+void field(Json& j, const kxv_machine_field& f) {
+    j.open('{').key("name").string(f.name).key("unit").string(f.unit);
+    j.key("unit_text").string(unit_for_people(f.unit).c_str());
+    j.key("meaning").string(f.meaning).key("offset").integer(f.offset);
+    j.key("type").integer(f.type).key("rows").integer(f.rows);
+    j.key("columns").integer(f.columns).key("used").integer(f.used);
+    j.key("column_names").string(f.column_names).close('}');
+}
+
 void function(Json& j, const kxv_info& d) {
     j.open('{');
     j.key("id").integer(d.id).key("name").string(d.name);
@@ -274,12 +284,7 @@ size_t kxv_web_machines(char* text, size_t size) {
         for (int k = 0; k < kxv_machine_field_count(); ++k) {
             kxv_machine_field f;
             if (kxv_machine_field_describe(machine, k, &f) != KXV_OK) continue;
-            j.open('{').key("name").string(f.name).key("unit").string(f.unit);
-            j.key("unit_text").string(unit_for_people(f.unit).c_str());
-            j.key("meaning").string(f.meaning).key("offset").integer(f.offset);
-            j.key("type").integer(f.type).key("rows").integer(f.rows);
-            j.key("columns").integer(f.columns).key("used").integer(f.used);
-            j.key("column_names").string(f.column_names).close('}');
+            field(j, f);
         }
         j.close(']').key("states").open('[');
         for (int k = 0; k < d.states; ++k) j.string(d.state_names[k]);
@@ -357,12 +362,7 @@ size_t kxv_web_ratings(char* text, size_t size) {
         for (int k = 0; k < kxv_rating_field_count(); ++k) {
             kxv_machine_field f;
             if (kxv_rating_field_describe(machine, k, &f) != KXV_OK) continue;
-            j.open('{').key("name").string(f.name).key("unit").string(f.unit);
-            j.key("unit_text").string(unit_for_people(f.unit).c_str());
-            j.key("meaning").string(f.meaning).key("offset").integer(f.offset);
-            j.key("type").integer(f.type).key("rows").integer(f.rows);
-            j.key("columns").integer(f.columns).key("used").integer(f.used);
-            j.key("column_names").string(f.column_names).close('}');
+            field(j, f);
         }
         j.close(']').close('}');
     }
